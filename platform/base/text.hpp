@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/bytes.hpp"
+
+// There are three kinds of text. std::string is UTF-8: names, SQL and messages. TAnsiString is Windows-1250, the form
+// in which 8-bit text is stored. std::u16string is wide text.
+
+namespace platform {
+
+/// Does nothing but make 8-bit text a type that the compiler will not mix with UTF-8.
+struct TAnsiTraits : std::char_traits<char> {};
+
+/// Windows-1250 text. Write only ASCII literals into one; anything else goes through ToAnsi.
+using TAnsiString = std::basic_string<char, TAnsiTraits>;
+using TAnsiView = std::basic_string_view<char, TAnsiTraits>;
+
+/// All of `bytes` as 8-bit text.
+inline TAnsiView AnsiOf(TBytes bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+/// The 8-bit text in `bytes` up to the first zero, or all of it when there is none.
+inline TAnsiView TerminatedAnsiOf(TBytes bytes) {
+    const TAnsiView text = AnsiOf(bytes);
+    return text.substr(0, text.find('\0'));
+}
+
+/// A copy of the UTF-16 units in `bytes`, which need not be aligned. An odd last byte is left out.
+std::u16string WideOf(TBytes bytes);
+/// The same up to the first zero unit.
+std::u16string TerminatedWideOf(TBytes bytes);
+
+/// The character that a byte of the code page stands for. All 256 bytes come back from WideCharToAnsi.
+char16_t AnsiCharToWide(char c);
+/// Nothing when the code page lacks the character.
+std::optional<char> WideCharToAnsi(char16_t c);
+
+/// A character that the code page lacks becomes "?".
+TAnsiString ToAnsi(std::string_view utf8);
+TAnsiString ToAnsi(std::u16string_view wide);
+/// Whether ToAnsi loses nothing.
+bool FitsAnsi(std::string_view utf8);
+bool FitsAnsi(std::u16string_view wide);
+
+/// Malformed UTF-8 becomes U+FFFD. A lone surrogate passes both ways, so wide text always survives the round trip.
+std::u16string ToWide(std::string_view utf8);
+std::u16string AnsiToWide(TAnsiView ansi);
+std::string ToUtf8(std::u16string_view wide);
+std::string ToUtf8(TAnsiView ansi);
+
+constexpr bool IsAsciiDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool IsAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// Without the blanks and control characters at both ends.
+std::string_view Trim(std::string_view text);
+
+/// The pieces between separators, empty ones too. The empty text has no pieces.
+std::vector<std::string> Split(std::string_view text, char separator);
+std::string Join(const std::vector<std::string>& pieces, std::string_view separator);
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+/// `text` between two `quote` characters, with each of those inside it doubled.
+std::string Quoted(std::string_view text, char quote = '\'');
+
+}  // namespace platform
