@@ -8,6 +8,7 @@ namespace platform {
 /// How numbers, dates and times are written and read as text. The defaults are Czech; all texts are UTF-8.
 struct TFormatSettings {
     char DecimalSeparator = ',';
+    std::string ThousandSeparator = "\u00A0";
     /// Patterns of FormatDateTime. The parsers take the order of day, month and year from ShortDateFormat.
     std::string ShortDateFormat = "d.M.yyyy";
     std::string LongTimeFormat = "H:mm:ss";

@@ -1,0 +1,10 @@
+#include "platform/base/format_settings.hpp"
+
+namespace platform {
+
+TFormatSettings& FormatSettings() {
+    static TFormatSettings settings;
+    return settings;
+}
+
+}  // namespace platform

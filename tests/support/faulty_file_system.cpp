@@ -1,0 +1,93 @@
+#include "tests/support/faulty_file_system.hpp"
+
+namespace test {
+
+using platform::TByteRange;
+using platform::TFile;
+using std::filesystem::path;
+
+class TFaultyFileSystem::TWatchedFile final : public TFile {
+public:
+    TWatchedFile(const TFaultyFileSystem& system, path name, std::unique_ptr<TFile> file)
+        : LSystem(system), FName(std::move(name)), FFile(std::move(file)) {}
+
+    std::size_t ReadAt(std::int64_t offset, platform::TMutableBytes buffer) override {
+        LSystem.Announce(TFileOperation::Read, FName);
+        return FFile->ReadAt(offset, buffer);
+    }
+
+    void WriteAt(std::int64_t offset, std::span<const platform::TBytes> buffers) override {
+        for (const platform::TBytes buffer : buffers) {
+            LSystem.Announce(TFileOperation::Write, FName);
+            FFile->WriteAt(offset, buffer);
+            offset += std::ssize(buffer);
+        }
+    }
+
+    void SetSize(std::int64_t size) override {
+        LSystem.Announce(size > Size() ? TFileOperation::Grow : TFileOperation::Shrink, FName);
+        FFile->SetSize(size);
+    }
+
+    void Flush() override {
+        LSystem.Announce(TFileOperation::Flush, FName);
+        FFile->Flush();
+    }
+
+    std::int64_t Size() override { return FFile->Size(); }
+    platform::TFileIdentity Identity() override { return FFile->Identity(); }
+    bool TryLock(TByteRange range) override { return FFile->TryLock(range); }
+    bool Unlock(TByteRange range) override { return FFile->Unlock(range); }
+    std::optional<TByteRange> FindLock(TByteRange range) override { return FFile->FindLock(range); }
+
+private:
+    const TFaultyFileSystem& LSystem;
+    path FName;
+    std::unique_ptr<TFile> FFile;
+};
+
+void TFaultyFileSystem::Fail(TFileOperation operation, int n, bool forGood, int errorCode) {
+    FHasFailed = false;
+    BeforeOperation = [=, this, seen = 0](TFileOperation announced, const path& name) mutable {
+        if (announced != operation || ++seen < n || (seen > n && !forGood)) return;
+        FHasFailed = true;
+        throw platform::EOSError(errorCode, "use", name);
+    };
+}
+
+std::unique_ptr<TFile> TFaultyFileSystem::Open(const path& name, platform::TFileAccess access,
+                                               platform::TFileShare share) {
+    Announce(TFileOperation::Open, name);
+    return std::make_unique<TWatchedFile>(*this, name, LReal.Open(name, access, share));
+}
+
+std::unique_ptr<TFile> TFaultyFileSystem::Create(const path& name) {
+    Announce(TFileOperation::Create, name);
+    return std::make_unique<TWatchedFile>(*this, name, LReal.Create(name));
+}
+
+std::unique_ptr<TFile> TFaultyFileSystem::CreateTemporary(std::string_view prefix) {
+    Announce(TFileOperation::Create, prefix);
+    return std::make_unique<TWatchedFile>(*this, prefix, LReal.CreateTemporary(prefix));
+}
+
+void TFaultyFileSystem::Delete(const path& name) {
+    Announce(TFileOperation::Delete, name);
+    LReal.Delete(name);
+}
+
+void TFaultyFileSystem::Rename(const path& from, const path& to) {
+    Announce(TFileOperation::Rename, from);
+    LReal.Rename(from, to);
+}
+
+void TFaultyFileSystem::Replace(const path& from, const path& to) {
+    Announce(TFileOperation::Replace, to);
+    LReal.Replace(from, to);
+}
+
+void TFaultyFileSystem::Announce(TFileOperation operation, const path& name) const {
+    if (BeforeOperation) BeforeOperation(operation, name);
+}
+
+}  // namespace test
