@@ -1,0 +1,131 @@
+#include "platform/system/file.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/system/file_replacement.hpp"
+#include "platform/system/file_stream.hpp"
+#include "platform/system/temporary_folder.hpp"
+#include "tests/support/bytes.hpp"
+#include "tests/support/faulty_file_system.hpp"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using enum TFileAccess;
+using enum TFileShare;
+
+class File : public testing::Test {
+protected:
+    File() { WriteFile(Path, test::FromHex("010203")); }
+
+    std::unique_ptr<TFile> Open(TFileAccess access = ReadWrite, TFileShare share = DenyNone) {
+        return FileSystem().Open(Path, access, share);
+    }
+
+    /// The errno that `action` raises, or 0.
+    static int ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+            return 0;
+        } catch (const EOSError& error) {
+            return error.ErrorCode();
+        }
+    }
+
+    TTemporaryFolder Folder;
+    fs::path Path = Folder / "file";
+};
+
+TEST_F(File, WritesAnyNumberOfBuffersAndReadsUpToTheEnd) {
+    const TByteVector content = test::SeededBytes(3000);
+    std::vector<TBytes> buffers = {{}};
+    for (std::size_t at = 0; at < content.size(); at += 3) buffers.push_back(TBytes(content).subspan(at, 3));
+    const auto file = Open();
+    file->WriteAt(5, buffers);
+
+    TByteVector read(4000);
+    read.resize(file->ReadAt(5, read));
+    EXPECT_EQ(read, content);
+    EXPECT_EQ(ErrorOf([&] { Open(ReadOnly)->WriteAt(0, content); }), EBADF);
+}
+
+TEST_F(File, ShareModesAdmitOnlyOpenersThatAgree) {
+    const struct {
+        TFileAccess firstAccess;
+        TFileShare firstShare;
+        TFileAccess access;
+        TFileShare share;
+        int error;
+    } cases[] = {{ReadWrite, DenyNone, ReadWrite, DenyNone, 0},     {ReadOnly, DenyWrite, ReadOnly, DenyWrite, 0},
+                 {ReadWrite, DenyWrite, ReadOnly, DenyNone, 0},     {ReadOnly, DenyWrite, ReadWrite, DenyNone, EBUSY},
+                 {ReadWrite, DenyNone, ReadOnly, DenyWrite, EBUSY}, {ReadOnly, Exclusive, ReadOnly, DenyNone, EBUSY},
+                 {ReadOnly, DenyNone, ReadWrite, Exclusive, EBUSY}};
+    for (const auto& c : cases) {
+        const auto first = Open(c.firstAccess, c.firstShare);
+        EXPECT_EQ(ErrorOf([&] { Open(c.access, c.share); }), c.error) << "case " << &c - cases;
+    }
+}
+
+TEST_F(File, LocksExcludeTheirOwnHolderAndReadOnlyOpeners) {
+    for (const TFileAccess access : {ReadWrite, ReadOnly}) {
+        auto holder = Open(access);
+        const auto other = Open(access);
+        ASSERT_TRUE(holder->TryLock({100, 4}));
+        EXPECT_FALSE(holder->TryLock({103}));
+        EXPECT_FALSE(other->TryLock({103}));
+        EXPECT_FALSE(other->Unlock({100, 4}));
+        EXPECT_TRUE(holder->IsLocked({101}));
+        EXPECT_EQ(other->FindLock({0, 102}), (TByteRange{100, 2}));
+        EXPECT_TRUE(other->TryLock({104}));
+        EXPECT_TRUE(other->Unlock({104}));
+        EXPECT_FALSE(holder->IsLocked({104}));
+
+        holder.reset();
+        EXPECT_TRUE(other->TryLock({103}));
+    }
+}
+
+TEST_F(File, InUseIsNeitherDeletedNorRenamedNorCreatedOver) {
+    const fs::path other = Folder / "other";
+    auto user = Open(ReadOnly);
+    EXPECT_EQ(ErrorOf([&] { FileSystem().Delete(Path); }), EBUSY);
+    EXPECT_EQ(ErrorOf([&] { FileSystem().Rename(Path, other); }), EBUSY);
+    EXPECT_EQ(ErrorOf([&] { FileSystem().Create(Path); }), EBUSY);
+    user.reset();
+
+    FileSystem().Create(other);
+    EXPECT_EQ(ErrorOf([&] { FileSystem().Rename(other, Path); }), EEXIST);
+    EXPECT_EQ(test::ToHex(ReadFile(Path)), "010203");
+    EXPECT_EQ(FileSystem().Create(Path)->Size(), 0);
+}
+
+TEST_F(File, WithoutWritePermissionOpensOnlyForReading) {
+    EXPECT_EQ(fs::status(Path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(Path, fs::perms::owner_read);
+    EXPECT_EQ(ErrorOf([&] { Open(ReadWrite); }), EACCES);
+    EXPECT_EQ(Open(ReadOnly)->Size(), 3);
+}
+
+TEST_F(File, ReplacementKeepsTheModeAndGoesBehindALink) {
+    const auto mode = fs::perms::owner_all | fs::perms::group_read;
+    fs::permissions(Path, mode);
+    fs::create_symlink(Path, Folder / "link");
+    WriteFile(Folder / "link", test::FromHex("ff"));
+    EXPECT_EQ(test::ToHex(ReadFile(Path)), "ff");
+    EXPECT_EQ(fs::status(Path).permissions(), mode);
+    EXPECT_TRUE(IsSameFile(Path, Folder / "link"));
+}
+
+TEST_F(File, FailedReplacementLeavesTheOldFileAndNothingElse) {
+    test::TFaultyFileSystem faults;
+    for (const auto operation : {test::TFileOperation::Write, test::TFileOperation::Replace}) {
+        faults.Fail(operation, 1);
+        EXPECT_EQ(ErrorOf([&] { WriteFile(Path, test::FromHex("ff")); }), ENOSPC);
+        EXPECT_EQ(test::ToHex(ReadFile(Path)), "010203");
+        EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), {}), 1);
+    }
+}
+
+}  // namespace
+}  // namespace platform
