@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/foundation/base_expression.hpp"
+#include "engine/sql/expression/expression.hpp"
+
+namespace kes {
+
+/// A bound expression as a cursor sees it. A descendant supplies AssignCursorBuffer, which makes the columns of the
+/// cursor's table read the record.
+class TKESCursorExpression : public TKESBaseExpression {
+public:
+    explicit TKESCursorExpression(const TKESCursor& cursor) : LCursor(cursor) {}
+
+    TKESExpression& Expression() { return FExpression; }
+
+    const TKESVariant& GetValue() override { return FExpression.GetValue(); }
+    bool GetResult() override { return FExpression.GetResult(); }
+    bool DependsOnRecordOnly() const override;
+    void CreateIndexScanConditions(const TKESIndexDefs& indexDefs, TKESScanSearchConditionArray& conditions,
+                                   TSessionID sessionID) override;
+    bool ExtendMultiFieldIndexCondition(TKESScanSearchCondition& condition, const TKESIndexDef& indexDef) override;
+
+private:
+    const TKESCursor& LCursor;
+    TKESExpression FExpression;
+};
+
+}  // namespace kes

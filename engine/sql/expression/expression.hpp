@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/foundation/values/variant.hpp"
+#include "engine/sql/expression/scope.hpp"
+#include "engine/sql/expression/statement_context.hpp"
+
+namespace kes {
+
+class TKESExprNode;
+class TKESLexer;
+
+/// A parsed expression. It is parsed, then bound once to the columns that it names, then evaluated for row after row.
+/// It refers to neither the lexer nor the scope afterwards.
+class TKESExpression {
+public:
+    /// An empty expression.
+    TKESExpression();
+    TKESExpression(TKESExpression&&) noexcept;
+    TKESExpression& operator=(TKESExpression&&) noexcept;
+    ~TKESExpression();
+
+    // The parsers leave the lexer on the first token that they did not use. Without a context there are no subqueries.
+
+    /// Raises 30118 at the end of the command and 30066 when no condition begins at the current token.
+    static TKESExpression ParseForBooleanExpression(TKESLexer& lexer, TKESStatementContext* context);
+    /// Raises 30136 at the end of the command. Empty, with the lexer unmoved, when no value begins at the current
+    /// token.
+    static TKESExpression ParseForValueExpression(TKESLexer& lexer, TKESStatementContext* context);
+
+    bool IsEmpty() const;
+    /// The name when the expression is one column reference and nothing else; "t.*" has the field name "*".
+    std::optional<TKESColumnName> GetFieldInfo() const;
+    /// The two names when the expression is "column = column".
+    std::optional<std::pair<TKESColumnName, TKESColumnName>> GetFieldEquality() const;
+    /// Whether it holds an aggregate outside its subqueries.
+    bool IsAggregated() const;
+    /// Whether it is COUNT(*) and nothing else.
+    bool IsAggregatedCountAll() const;
+
+    /// The operands of its ANDs at any depth, or the expression itself, unbound as it is; none when it is empty.
+    std::vector<TKESExpression> SplitConjuncts() &&;
+    /// Makes this "this AND other". Either may be empty, and both may be bound already.
+    void AddAndMoveNodesFromExpression(TKESExpression other);
+
+    /// Resolves every column and plans every subquery, from left to right.
+    void Bind(TKESScope& scope);
+
+    // Everything below needs a bound expression that is not empty.
+
+    /// The type and the size (in characters) of a result column that holds every value of the expression.
+    TKESAdvancedFieldType GetDataType() const;
+    int GetDataSize();
+
+    /// The value for the current row, valid until the next evaluation or until the row changes.
+    const TKESVariant& GetValue();
+    /// Whether the condition holds; NULL does not.
+    bool GetResult();
+
+    /// Starts a group in every aggregate.
+    void Init();
+    /// Adds the current row to every aggregate.
+    void Accumulate();
+    /// Gives a COUNT(*) its result without the rows.
+    void SetCountAll(std::int64_t recordCount);
+
+private:
+    std::unique_ptr<TKESExprNode> FRootExprNode;
+};
+
+/// How many characters a value of that type and declared size can take as text.
+int GetSizeAsText(TKESAdvancedFieldType type, int size);
+
+}  // namespace kes
