@@ -5,6 +5,15 @@
 
 namespace platform {
 
+/// Runs an action whose failure has nobody to hear of it, as in a destructor.
+template <class TAction>
+void Quietly(TAction&& action) noexcept {
+    try {
+        action();
+    } catch (const std::exception&) {
+    }
+}
+
 /// Runs an action when the scope is left, however that happens. The action must not throw.
 template <class TAction>
 class [[nodiscard]] TScopeExit {
@@ -33,11 +42,7 @@ public:
     TScopeFail(const TScopeFail&) = delete;
     TScopeFail& operator=(const TScopeFail&) = delete;
     ~TScopeFail() {
-        if (std::uncaught_exceptions() <= FExceptionsAtStart) return;
-        try {
-            FAction();
-        } catch (const std::exception&) {
-        }
+        if (std::uncaught_exceptions() > FExceptionsAtStart) Quietly(FAction);
     }
 
 private:

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/bytes.hpp"
+
+namespace platform {
+
+/// Names a record to the dataset that it came from.
+using TBookmarkData = std::array<std::byte, 7>;
+
+/// What the bookmark of a record buffer means.
+enum TBookmarkFlag : std::uint8_t {
+    bfCurrent,   ///< the record itself
+    bfBOF,       ///< nothing: this is a new record of an empty dataset
+    bfEOF,       ///< nothing: this is a new record behind the last one
+    bfInserted,  ///< the record that this new one stands in front of
+};
+
+struct TRecordBuffer {
+    /// The record in the form of its source, then the calculated fields.
+    TByteVector Bytes;
+    TBookmarkData Bookmark{};
+    TBookmarkFlag Flag = bfCurrent;
+};
+
+enum TGetMode : std::uint8_t { gmCurrent, gmNext, gmPrior };
+
+/// A cursor over records in some order.
+class TRecordSource {
+public:
+    /// Moves as `mode` says and fills the bytes and the bookmark of `record`. False when there is no such record;
+    /// a failure to read must raise, so that nobody takes it for the end.
+    virtual bool GetRecord(TRecordBuffer& record, TGetMode mode) = 0;
+    /// Stand before the first record, after the last one, and on a given one.
+    virtual void InternalFirst() = 0;
+    virtual void InternalLast() = 0;
+    virtual void InternalGotoBookmark(const TBookmarkData& bookmark) = 0;
+
+protected:
+    ~TRecordSource() = default;
+};
+
+/// A run of neighbouring records held in memory, one of which is the active record. It is as long as a grid needs
+/// it, and one record long otherwise. A fetch that raises leaves it a valid run.
+class TRecordWindow {
+public:
+    explicit TRecordWindow(TRecordSource& source) : LSource(source) {}
+
+    /// Makes an empty window for up to `capacity` records of `recordSize` bytes.
+    void Allocate(int capacity, std::size_t recordSize);
+    void Release();
+    int Capacity() const { return static_cast<int>(FBuffers.size()) - 1; }
+    /// Keeps the active record and as many of its neighbours as fit, and fetches more when there is room.
+    void SetCapacity(int capacity);
+
+    int Count() const { return FCount; }
+    int ActiveIndex() const { return FActive; }
+    void SetActiveIndex(int index) { FActive = index; }
+    TRecordBuffer& Active() { return FBuffers[static_cast<std::size_t>(FActive)]; }
+    const TRecordBuffer& Active() const { return FBuffers[static_cast<std::size_t>(FActive)]; }
+    /// A buffer outside the run, whose content lasts until the window next fetches.
+    TRecordBuffer& Spare() { return FBuffers[static_cast<std::size_t>(FCount)]; }
+
+    /// Puts the source's cursor on the active record.
+    void UpdateCursorPos();
+    /// Someone else has moved the source's cursor.
+    void CursorPosChanged() { FCursorAt = Nowhere; }
+
+    void LoadFirst();
+    void LoadLast();
+    /// False at that end of the source.
+    bool MoveNext();
+    bool MovePrior();
+
+    /// Reads the record at the source's cursor into the spare buffer; false when there is none.
+    bool FetchCurrent() { return Fetch(gmCurrent); }
+    /// The same, but takes the next record, or else the one before, when the cursor's is gone.
+    bool FetchNearest() { return Fetch(gmCurrent) || Fetch(gmNext) || Fetch(gmPrior); }
+    /// Starts afresh from the record in the spare buffer, on which the source's cursor stands. It becomes the active
+    /// record, at position `row` if enough records lie before it.
+    void LoadAroundSpare(int row);
+    void Clear();
+
+    /// These make the spare buffer the active record: a new one in front of the active record, or behind the last.
+    void InsertSpare();
+    void AppendSpare();
+
+private:
+    static constexpr int Nowhere = -1;
+
+    bool Fetch(TGetMode mode);
+    void PutCursorOn(int index);
+    void StartFromSpare();
+    /// These add a record at one end; when the window is full, it loses one at the other.
+    bool ExtendForward();
+    bool ExtendBackward();
+    void Fill();
+    void MoveSpareTo(int index);
+    void DropFirst();
+
+    TRecordSource& LSource;
+    /// The run, then at least one unused buffer.
+    std::vector<TRecordBuffer> FBuffers;
+    int FCount = 0;
+    int FActive = 0;
+    int FCursorAt = Nowhere;
+};
+
+}  // namespace platform
