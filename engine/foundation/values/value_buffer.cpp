@@ -1,0 +1,33 @@
+#include "engine/foundation/values/value_buffer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace kes {
+
+TKESValueBuffer& TKESValueBuffer::operator=(TKESValueBuffer&& other) noexcept {
+    FInline = other.FInline;
+    FHeap = std::move(other.FHeap);
+    FCapacity = std::exchange(other.FCapacity, InlineSize);
+    FSize = std::exchange(other.FSize, 0);
+    return *this;
+}
+
+void TKESValueBuffer::Assign(platform::TBytes head, platform::TBytes tail, std::size_t zeros) {
+    const std::size_t size = head.size() + tail.size() + zeros;
+    // The sources may lie in the old block, so it lives until they are copied.
+    std::unique_ptr<std::byte[]> oldBlock;
+    if (size > FCapacity) {
+        const std::size_t capacity = std::max(size, 2 * FCapacity);
+        oldBlock = std::exchange(FHeap, std::make_unique_for_overwrite<std::byte[]>(capacity));
+        FCapacity = capacity;
+    }
+    std::byte* const start = Start();
+    if (!tail.empty()) std::memmove(start + head.size(), tail.data(), tail.size());
+    if (!head.empty() && head.data() != start) std::memmove(start, head.data(), head.size());
+    for (std::size_t i = size - zeros; i < size; ++i) start[i] = std::byte{0};
+    FSize = size;
+}
+
+}  // namespace kes
