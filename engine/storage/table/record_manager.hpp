@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/foundation/navigation.hpp"
+#include "engine/foundation/page_item_id.hpp"
+#include "engine/foundation/session_id.hpp"
+#include "platform/base/bytes.hpp"
+
+namespace kes {
+
+/// The store of a table's records. Its storage order is the order of the record ids.
+///
+/// Records come and go in their memory form. A buffer may be longer than a record; the rest is neither read nor
+/// written.
+class TKESBaseRecordManager {
+public:
+    explicit TKESBaseRecordManager(int recordBufferSize) : FRecordBufferSize(recordBufferSize) {}
+    TKESBaseRecordManager(const TKESBaseRecordManager&) = delete;
+    TKESBaseRecordManager& operator=(const TKESBaseRecordManager&) = delete;
+    virtual ~TKESBaseRecordManager() = default;
+
+    int RecordBufferSize() const { return FRecordBufferSize; }
+    std::int64_t RecordCount() const { return FRecordCount; }
+    /// The stamp that is stored with a disk table: one more for each changed record, 0 after emptying. A rollback takes
+    /// it back, so it may repeat.
+    std::int32_t TableState() const { return FTableState; }
+    /// Only ever grows. Whatever was worked out from the records holds for as long as this stays the same.
+    std::uint64_t ChangeCount() const { return FChangeCount; }
+
+    /// Takes over stored counters; ChangeCount moves when they differ from those in hand.
+    void SetCounters(std::int32_t tableState, std::int64_t recordCount) {
+        if (tableState != FTableState || recordCount != FRecordCount) Outdate();
+        FTableState = tableState;
+        FRecordCount = recordCount;
+    }
+    /// The records may have changed in a way that the counters do not show.
+    void Outdate() { ++FChangeCount; }
+
+    virtual void Empty(TSessionID sessionID) = 0;
+    /// Raises when the record cannot be stored.
+    virtual TKESPageItemID AddRecord(TSessionID sessionID, platform::TBytes record) = 0;
+    /// Both are false when there is no such record.
+    virtual bool UpdateRecord(TSessionID sessionID, platform::TBytes record, TKESPageItemID recordID) = 0;
+    virtual bool DeleteRecord(TSessionID sessionID, TKESPageItemID recordID) = 0;
+
+    /// False, with `record` untouched, when there is no such record; any id may be asked for.
+    virtual bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) = 0;
+    /// One step in storage order. Any result but grrOK leaves the rest of `info`, and its buffer, as they were.
+    virtual void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) = 0;
+
+    /// Record numbers count from 1 in storage order. The record exists, and the number lies within the record count.
+    virtual std::int64_t GetRecNo(TSessionID sessionID, TKESPageItemID recordID) = 0;
+    virtual TKESPageItemID GetRecordIDByRecNo(TSessionID sessionID, std::int64_t recNo) = 0;
+
+protected:
+    /// To be called for each record that was added (1), updated (0) or deleted (-1).
+    void CountChange(int addedRecords) {
+        SetCounters(static_cast<std::int32_t>(static_cast<std::uint32_t>(FTableState) + 1),
+                    FRecordCount + addedRecords);
+    }
+
+private:
+    int FRecordBufferSize;
+    std::int64_t FRecordCount = 0;
+    std::int32_t FTableState = 0;
+    std::uint64_t FChangeCount = 0;
+};
+
+}  // namespace kes
