@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "engine/foundation/memory_manager.hpp"
+#include "engine/storage/pages/page_header.hpp"
+#include "platform/base/bytes.hpp"
+
+namespace kes {
+
+struct TKESSessionPageInfo;
+
+/// A page in memory. Its manager owns it; everybody but the stores reaches it through a TKESPageHandle.
+class TKESPage {
+public:
+    TKESPage(TPageNo pageNo, TKESBuffer buffer) : FPageNo(pageNo), FPageBuffer(std::move(buffer)) {}
+
+    TPageNo PageNo() const { return FPageNo; }
+    /// The whole page: the header, in a store that has one, and then the data.
+    platform::TBytes PageBuffer() const { return FPageBuffer; }
+    platform::TMutableBytes PageBuffer() { return FPageBuffer; }
+
+    /// What a store that is shared between processes remembers about when it last found this copy current. It is 0
+    /// after every read, and is kept while the page is changed and written.
+    std::uint64_t Stamp() const { return FStamp; }
+    void SetStamp(std::uint64_t stamp) { FStamp = stamp; }
+
+private:
+    friend class TKESPageCache;
+    friend class TKESPageHandle;
+    friend class TKESPageManager;
+    friend class TKESPageMap;
+
+    TPageNo FPageNo;
+    int FUseCount = 0;
+    bool FIsDirty = false;
+    bool FIsDisplaced = false;
+    TKESBuffer FPageBuffer;
+    std::uint64_t FStamp = 0;
+    /// The session that took the page last.
+    TKESSessionPageInfo* LUser = nullptr;
+
+    std::unique_ptr<TKESPage> FNextInBucket;
+
+    /// The place in one of the recency lists, while the page is in the cache.
+    std::int8_t FRecencyList = 0;
+    TKESPage* LOlder = nullptr;
+    TKESPage* LNewer = nullptr;
+};
+
+}  // namespace kes

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+#include "engine/storage/pages/page.hpp"
+#include "engine/storage/pages/page_map.hpp"
+
+namespace kes {
+
+/// The pages that all sessions share, with the order in which they were last used.
+///
+/// BLOB pages are mostly read once, and by the thousand. They compete only with each other, for a small part of the
+/// room, so that reading a large value does not push out the records and the indexes.
+class TKESPageCache {
+public:
+    explicit TKESPageCache(std::size_t capacity);
+
+    std::size_t Count() const { return FPages.Count(); }
+    TKESPage* Find(TPageNo pageNo) const { return FPages.Find(pageNo); }
+
+    /// Takes the page in as the one used last. The cache must not hold a page of that number.
+    TKESPage& Insert(std::unique_ptr<TKESPage> page, TKESPageType type);
+    /// Null when the cache does not hold the page.
+    std::unique_ptr<TKESPage> Extract(TPageNo pageNo);
+
+    /// Makes a page of the cache the one used last.
+    void UpdateLRU(TKESPage& page) {
+        if (!page.LNewer) return;
+        Unlink(page);
+        Append(page);
+    }
+
+    /// While the cache holds more than it should: the unused page that was used longest ago. Otherwise null.
+    TKESPage* FindPageToEvict() const;
+
+private:
+    struct TRecencyList {
+        std::size_t Capacity = 0;
+        std::size_t Count = 0;
+        TKESPage* Oldest = nullptr;
+        TKESPage* Newest = nullptr;
+    };
+
+    void Append(TKESPage& page) {
+        TRecencyList& list = FLists[page.FRecencyList];
+        page.LOlder = list.Newest;
+        page.LNewer = nullptr;
+        (list.Newest ? list.Newest->LNewer : list.Oldest) = &page;
+        list.Newest = &page;
+    }
+
+    void Unlink(TKESPage& page) {
+        TRecencyList& list = FLists[page.FRecencyList];
+        (page.LOlder ? page.LOlder->LNewer : list.Oldest) = page.LNewer;
+        (page.LNewer ? page.LNewer->LOlder : list.Newest) = page.LOlder;
+    }
+
+    TKESPageMap FPages;
+    std::array<TRecencyList, 2> FLists;
+};
+
+}  // namespace kes

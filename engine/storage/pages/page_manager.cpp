@@ -1,0 +1,209 @@
+#include "engine/storage/pages/page_manager.hpp"
+
+#include <algorithm>
+
+#include "engine/foundation/exception.hpp"
+#include "engine/foundation/memory_manager.hpp"
+#include "platform/system/random.hpp"
+
+namespace kes {
+namespace {
+
+constexpr std::int64_t FreeBytesPerCachedPage = 65536;
+constexpr std::int64_t MaxCachedPages = 32768;
+constexpr std::int32_t InitialStateLimit = 0x3FFFFFFF;
+
+std::size_t SlotOf(TSessionID sessionID) {
+    return static_cast<std::size_t>(sessionID - SystemSessionID);
+}
+
+}  // namespace
+
+std::size_t TKESPageManager::DefaultCacheCapacity() {
+    return std::min(MemoryManager.GetFreeMemorySize() / FreeBytesPerCachedPage, MaxCachedPages);
+}
+
+TKESPageHandle TKESPageManager::GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type) {
+    TKESSessionPageInfo& session = Session(sessionID);
+    if (TKESPage* changed = session.DirtyPages.Find(pageNo)) return {*this, *changed, session};
+
+    if (TKESPage* cached = FCache.Find(pageNo)) {
+        const bool inUse = cached->FUseCount > 0;
+        if (inUse && cached->LUser != &session) throw EKESException(20090, "Page is used by other session");
+        if (!FMultiUser || inUse || IsCachedPageCurrent(*cached)) {
+            FCache.UpdateLRU(*cached);
+            return {*this, *cached, session};
+        }
+        DropFromCache(pageNo);
+    }
+
+    TKESPageHandle page(*this, ReadPage(pageNo, type), session);
+    TrimCache();
+    return page;
+}
+
+TKESPageHandle TKESPageManager::AddPage(TSessionID sessionID, TKESPageType type) {
+    return std::move(AddPages(sessionID, type, 1).front());
+}
+
+std::vector<TKESPageHandle> TKESPageManager::AddPages(TSessionID sessionID, TKESPageType type, int count) {
+    TKESSessionPageInfo& session = Session(sessionID);
+    const std::vector<TPageNo> numbers = InternalAddPages(count);
+    if (FChanges == TKESPageChanges::PerSession) {
+        session.AddedPageNumbers.insert(session.AddedPageNumbers.end(), numbers.begin(), numbers.end());
+    }
+    std::vector<TKESPageHandle> pages;
+    pages.reserve(numbers.size());
+    for (const TPageNo pageNo : numbers) pages.push_back({*this, CreatePage(session, pageNo, type), session});
+    TrimCache();
+    return pages;
+}
+
+void TKESPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
+    std::vector<TPageNo>& removed = Session(sessionID).RemovedPageNumbers;
+    removed.push_back(pageNo);
+    if (FChanges == TKESPageChanges::InPlace) {
+        DropFromCache(pageNo);
+        InternalRemovePages(removed);
+    }
+}
+
+bool TKESPageManager::HasChanges(TSessionID sessionID) const {
+    const TKESSessionPageInfo* session = FindSession(sessionID);
+    return session && (session->DirtyPages.Count() > 0 || !session->AddedPageNumbers.empty() ||
+                       !session->RemovedPageNumbers.empty());
+}
+
+const TKESPage* TKESPageManager::FindChangedPage(TSessionID sessionID, TPageNo pageNo) const {
+    const TKESSessionPageInfo* session = FindSession(sessionID);
+    return session ? session->DirtyPages.Find(pageNo) : nullptr;
+}
+
+void TKESPageManager::ApplyChanges(TSessionID sessionID) {
+    TKESSessionPageInfo* session = FindSession(sessionID);
+    if (!session || FChanges == TKESPageChanges::InPlace) return;
+    if (session->UseCount > 0) {
+        if (UsesOfDirtyPages(*session) < session->UseCount)
+            throw EKESException(20152, "Some session pages not released");
+        throw EKESException(20086, "Cannot write used page");
+    }
+
+    // From the first write on the store may refer to the added pages, so a later CancelChanges must leave them be.
+    session->AddedPageNumbers.clear();
+    for (const TPageNo pageNo : session->RemovedPageNumbers) {
+        session->DirtyPages.Extract(pageNo);
+        DropFromCache(pageNo);
+    }
+    if (session->DirtyPages.Count() > 0) WriteDirtyPages(*session);
+    if (!session->RemovedPageNumbers.empty()) InternalRemovePages(session->RemovedPageNumbers);
+}
+
+void TKESPageManager::CancelChanges(TSessionID sessionID) {
+    TKESSessionPageInfo* session = FindSession(sessionID);
+    if (!session) return;
+    if (session->UseCount > 0 && UsesOfDirtyPages(*session) > 0) throw EKESException(20088, "Cannot remove used page");
+
+    session->DirtyPages.Clear();
+    session->RemovedPageNumbers.clear();
+    for (const TPageNo pageNo : session->AddedPageNumbers) DropFromCache(pageNo);
+    if (!session->AddedPageNumbers.empty()) InternalRemovePages(session->AddedPageNumbers);
+}
+
+void TKESPageManager::CheckAllChangesApplied() const {
+    for (const auto& session : FSessions) {
+        if (session && session->DirtyPages.Count() > 0) throw EKESException(20097, "Cannot free non-commited pages");
+    }
+}
+
+TKESSessionPageInfo* TKESPageManager::FindSession(TSessionID sessionID) const {
+    return SlotOf(sessionID) < FSessions.size() ? FSessions[SlotOf(sessionID)].get() : nullptr;
+}
+
+TKESSessionPageInfo& TKESPageManager::AddSession(TSessionID sessionID) {
+    if (sessionID < 0 && sessionID != SystemSessionID) throw EKESException(20186, "Invalid Session ID");
+    FSessions.resize(std::max(FSessions.size(), SlotOf(sessionID) + 1));
+    return *(FSessions[SlotOf(sessionID)] = std::make_unique<TKESSessionPageInfo>());
+}
+
+TKESSessionPageInfo& TKESPageManager::Session(TSessionID sessionID) {
+    TKESSessionPageInfo* session = FindSession(sessionID);
+    return session ? *session : AddSession(sessionID);
+}
+
+int TKESPageManager::UsesOfDirtyPages(const TKESSessionPageInfo& session) {
+    int uses = 0;
+    for (const TKESPage* page : session.DirtyPages.SortedPages()) uses += page->FUseCount;
+    return uses;
+}
+
+TKESPageType TKESPageManager::TypeOf(const TKESPage& page) const {
+    return FPageHeaderSize > 0 ? TKESDiskPageHeader::PageType.Get(page.PageBuffer()) : TKESPageType::Any;
+}
+
+TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
+    auto page = std::make_unique<TKESPage>(pageNo, MemoryManager.GetMem(FPageSize));
+    InternalReadPage(*page);
+    const TKESPageType found = TypeOf(*page);
+    if (FPageHeaderSize > 0 && type != TKESPageType::Any && found != type) {
+        throw EKESException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
+                            static_cast<int>(type), static_cast<int>(found));
+    }
+    return FCache.Insert(std::move(page), found);
+}
+
+TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type) {
+    // A store whose map of free pages is damaged can hand out a page that the session is working on.
+    if (pageNo == InvalidPageNo || session.DirtyPages.Find(pageNo)) throw EKESException(20064, "Invalid page number");
+    auto page = std::make_unique<TKESPage>(pageNo, MemoryManager.AllocMem(FPageSize));
+    page->FIsDirty = true;
+    if (FPageHeaderSize > 0) {
+        InitPageHeader(page->PageBuffer(), type);
+        TKESDiskPageHeader::State.Set(page->PageBuffer(),
+                                      static_cast<std::int32_t>(platform::Random(InitialStateLimit)));
+    }
+    DropFromCache(pageNo);
+    if (FChanges == TKESPageChanges::InPlace) return FCache.Insert(std::move(page), type);
+    return session.DirtyPages.Insert(std::move(page));
+}
+
+void TKESPageManager::WriteDirtyPages(TKESSessionPageInfo& session) {
+    const std::vector<TKESPage*> pages = session.DirtyPages.SortedPages();
+    // Other sessions may have read the stored versions in the meantime.
+    for (const TKESPage* page : pages) DropFromCache(page->PageNo());
+    InternalWritePages(pages);
+    for (TKESPage* page : pages) {
+        page->FIsDirty = false;
+        FCache.Insert(session.DirtyPages.Extract(page->PageNo()), TypeOf(*page));
+    }
+    session.DirtyPages.Clear();
+    TrimCache();
+}
+
+void TKESPageManager::MarkDirty(TKESPage& page) {
+    if (FChanges == TKESPageChanges::PerSession) {
+        // Only a damaged store hands out anew a page that somebody is about to change.
+        if (page.FIsDisplaced) throw EKESException(20085, "Invalid page");
+        page.LUser->DirtyPages.Insert(FCache.Extract(page.PageNo()));
+    }
+    page.FIsDirty = true;
+}
+
+void TKESPageManager::DropFromCache(TPageNo pageNo) {
+    auto page = FCache.Extract(pageNo);
+    if (!page || page->FUseCount == 0) return;
+    page->FIsDisplaced = true;
+    FDisplacedPages.push_back(std::move(page));
+}
+
+void TKESPageManager::TrimCache() {
+    while (TKESPage* page = FCache.FindPageToEvict()) {
+        if (page->FIsDirty) InternalWritePages({&page, 1});
+        FCache.Extract(page->PageNo());
+    }
+}
+
+void TKESPageManager::FreeDisplaced(const TKESPage& page) noexcept {
+    std::erase_if(FDisplacedPages, [&](const auto& displaced) { return displaced.get() == &page; });
+}
+
+}  // namespace kes

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/foundation/session_id.hpp"
+#include "engine/storage/pages/page.hpp"
+#include "engine/storage/pages/page_cache.hpp"
+#include "engine/storage/pages/page_header.hpp"
+#include "engine/storage/pages/page_map.hpp"
+#include "platform/base/bytes.hpp"
+
+namespace kes {
+
+class TKESPageManager;
+
+/// What one session has changed and not yet applied.
+struct TKESSessionPageInfo {
+    TKESPageMap DirtyPages;
+    std::vector<TPageNo> AddedPageNumbers;
+    std::vector<TPageNo> RemovedPageNumbers;
+    /// The handles that the session holds.
+    int UseCount = 0;
+};
+
+/// One use of a page. Gives the page back to its manager when it goes out of scope. The bytes stay where they are for
+/// as long as the handle lives, and all handles of one session on a page see the same bytes.
+class TKESPageHandle {
+public:
+    TKESPageHandle(TKESPageHandle&& other) noexcept
+        : LManager(other.LManager), LPage(std::exchange(other.LPage, nullptr)), FData(other.FData) {}
+    TKESPageHandle& operator=(TKESPageHandle other) noexcept {
+        std::swap(LManager, other.LManager);
+        std::swap(LPage, other.LPage);
+        std::swap(FData, other.FData);
+        return *this;
+    }
+    ~TKESPageHandle();
+
+    TPageNo PageNo() const { return LPage->PageNo(); }
+    TKESPage& Page() const { return *LPage; }
+
+    platform::TBytes Data() const { return FData; }
+    /// Marks the page dirty first, so that a failure half way is undone by CancelChanges.
+    platform::TMutableBytes DataForWriting();
+
+    /// For the fields of TKESDiskPageHeader. Empty in a store whose pages have no header.
+    platform::TBytes Header() const { return {LPage->PageBuffer().data(), FData.data()}; }
+    platform::TMutableBytes HeaderForWriting() { return {LPage->PageBuffer().data(), DataForWriting().data()}; }
+
+private:
+    friend class TKESPageManager;
+
+    TKESPageHandle(TKESPageManager& manager, TKESPage& page, TKESSessionPageInfo& user);
+
+    TKESPageManager* LManager;
+    TKESPage* LPage;
+    platform::TMutableBytes FData;
+};
+
+/// When the changes that a session makes to pages take effect.
+enum class TKESPageChanges : std::uint8_t {
+    /// At ApplyChanges. Until then they stay in memory, only that session sees them, and CancelChanges drops them.
+    PerSession,
+    /// At once and for everybody; there is nothing to apply or to cancel. A page is written only to make room.
+    InPlace,
+};
+
+/// A store of pages of one size, behind a cache that all sessions share. A derived class supplies the four operations
+/// on the medium. Callers serialise their calls, and hold no handle across ApplyChanges or CancelChanges.
+///
+/// A page object is in exactly one place: in the cache, in the dirty pages of one session, or, when it had to leave
+/// those while in use, among the displaced pages until its last handle goes.
+class TKESPageManager {
+public:
+    TKESPageManager(const TKESPageManager&) = delete;
+    TKESPageManager& operator=(const TKESPageManager&) = delete;
+    /// Changes that were not applied are dropped.
+    virtual ~TKESPageManager() = default;
+
+    /// A sixteenth of the free memory in pages of the usual size, and no more than 128 MiB of them.
+    static std::size_t DefaultCacheCapacity();
+
+    int PageSize() const { return FPageSize; }
+    int PageHeaderSize() const { return FPageHeaderSize; }
+    int PageDataSize() const { return FPageSize - FPageHeaderSize; }
+    TKESPageChanges Changes() const { return FChanges; }
+    /// Other processes may change the store.
+    bool MultiUser() const { return FMultiUser; }
+
+    /// The page as the session sees it. Raises 20186 for session -1, 20090 while another session holds the page, and
+    /// 20153 when the page has to be read and turns out to be of another type. A page whose read failed is not kept.
+    TKESPageHandle GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
+    /// A new page with zeroed data.
+    TKESPageHandle AddPage(TSessionID sessionID, TKESPageType type);
+    /// The pages that as many calls of AddPage would give, for one request to the store.
+    std::vector<TKESPageHandle> AddPages(TSessionID sessionID, TKESPageType type, int count);
+    /// The page goes back to the store when the change takes effect, and can be read until then.
+    virtual void RemovePage(TSessionID sessionID, TPageNo pageNo);
+
+    bool HasChanges(TSessionID sessionID) const;
+    /// The session's own version of the page, or null when it has not changed it.
+    const TKESPage* FindChangedPage(TSessionID sessionID, TPageNo pageNo) const;
+
+    /// Writes the session's pages and then releases those it removed. What is done is forgotten, so the call can be
+    /// repeated after a failure. Raises 20152 or 20086, before anything is done, while the session holds a page.
+    virtual void ApplyChanges(TSessionID sessionID);
+    /// Drops the session's changes and releases the pages it added. Raises 20088 while it holds a changed page.
+    virtual void CancelChanges(TSessionID sessionID);
+    /// For an orderly end of the store's life: raises 20097 when any session still has changed pages.
+    void CheckAllChangesApplied() const;
+
+protected:
+    TKESPageManager(TKESPageChanges changes, std::size_t cacheCapacity) : FChanges(changes), FCache(cacheCapacity) {}
+
+    /// Before the first page is asked for. The header size is 0 or that of TKESDiskPageHeader.
+    void SetPageSize(int pageSize, int pageHeaderSize) {
+        FPageSize = pageSize;
+        FPageHeaderSize = pageHeaderSize;
+    }
+    void SetMultiUser(bool multiUser) { FMultiUser = multiUser; }
+
+    /// Allocates that many pages, all or none.
+    virtual std::vector<TPageNo> InternalAddPages(int count) = 0;
+    /// Releases the pages in the order given, and takes those that are done off the list, also when it fails.
+    virtual void InternalRemovePages(std::vector<TPageNo>& pageNumbers) = 0;
+    /// Fills the page's whole buffer, or raises.
+    virtual void InternalReadPage(TKESPage& page) = 0;
+    /// Writes the pages, which come by ascending number. After a failure all of them count as still unwritten.
+    virtual void InternalWritePages(std::span<TKESPage* const> pages) = 0;
+    /// Asked, with MultiUser only, before a cached page is handed out. On false the page is read again.
+    virtual bool IsCachedPageCurrent(TKESPage& /*page*/) { return true; }
+
+private:
+    friend class TKESPageHandle;
+
+    TKESSessionPageInfo* FindSession(TSessionID sessionID) const;
+    TKESSessionPageInfo& AddSession(TSessionID sessionID);
+    TKESSessionPageInfo& Session(TSessionID sessionID);
+
+    static int UsesOfDirtyPages(const TKESSessionPageInfo& session);
+
+    TKESPageType TypeOf(const TKESPage& page) const;
+    TKESPage& ReadPage(TPageNo pageNo, TKESPageType type);
+    TKESPage& CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type);
+    void WriteDirtyPages(TKESSessionPageInfo& session);
+    void MarkDirty(TKESPage& page);
+    void DropFromCache(TPageNo pageNo);
+    void TrimCache();
+    void FreeDisplaced(const TKESPage& page) noexcept;
+
+    const TKESPageChanges FChanges;
+    int FPageSize = 0;
+    int FPageHeaderSize = 0;
+    bool FMultiUser = false;
+    TKESPageCache FCache;
+    std::vector<std::unique_ptr<TKESPage>> FDisplacedPages;
+    /// By session id, from SystemSessionID on; null for those that have not been here.
+    std::vector<std::unique_ptr<TKESSessionPageInfo>> FSessions;
+};
+
+inline TKESPageHandle::TKESPageHandle(TKESPageManager& manager, TKESPage& page, TKESSessionPageInfo& user)
+    : LManager(&manager), LPage(&page), FData(page.PageBuffer().subspan(manager.FPageHeaderSize)) {
+    page.LUser = &user;
+    ++page.FUseCount;
+    ++user.UseCount;
+}
+
+inline TKESPageHandle::~TKESPageHandle() {
+    if (!LPage) return;
+    --LPage->LUser->UseCount;
+    if (--LPage->FUseCount == 0 && LPage->FIsDisplaced) LManager->FreeDisplaced(*LPage);
+}
+
+inline platform::TMutableBytes TKESPageHandle::DataForWriting() {
+    if (!LPage->FIsDirty) LManager->MarkDirty(*LPage);
+    return FData;
+}
+
+}  // namespace kes
