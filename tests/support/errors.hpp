@@ -12,7 +12,7 @@ testing::AssertionResult RaisesEngineError(int code, TAction action) {
     try {
         action();
     } catch (const kes::EKESException& error) {
-        if (error.NativeError == code) return testing::AssertionSuccess();
+        if (error.NativeError() == code) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "expected error " << code << ", got: " << error.what();
     }
     return testing::AssertionFailure() << "expected error " << code << ", but nothing was raised";
