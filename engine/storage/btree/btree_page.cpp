@@ -1,0 +1,72 @@
+#include "engine/storage/btree/btree_page.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/foundation/exception.hpp"
+
+namespace kes {
+
+using platform::TBytes;
+
+TKESBTreePage TKESBTreePage::Init(TKESPageHandle page, const TKESBTreeKeyRef& keyRef) {
+    std::ranges::fill(page.DataForWriting().first(HeaderSize), std::byte{0});
+    TKESBTreePage view(std::move(page), keyRef);
+    view.SetField<std::uint8_t>(IsLeafOffset, 1);
+    view.SetNeighbourPageNo(TKESSide::Left, InvalidPageNo);
+    view.SetNeighbourPageNo(TKESSide::Right, InvalidPageNo);
+    view.SetField<std::uint8_t>(HasKeysOffset, 1);
+    view.SetField<std::uint16_t>(KeyPrefixSizeOffset, keyRef.ShortKeySize());
+    return view;
+}
+
+void TKESBTreePage::Reset(bool isLeaf) {
+    SetField<std::uint8_t>(IsLeafOffset, isLeaf);
+    SetField<std::uint16_t>(EntryCountOffset, 0);
+}
+
+void TKESBTreePage::InsertEntryAt(int entryNo, TBytes key, TBytes reference) {
+    std::byte* entry = OpenGap(entryNo, 1);
+    std::ranges::copy(reference, std::ranges::copy(key, entry).out);
+}
+
+void TKESBTreePage::InsertEntriesAt(int entryNo, TBytes entries) {
+    std::ranges::copy(entries, OpenGap(entryNo, static_cast<int>(entries.size()) / EntrySize()));
+}
+
+void TKESBTreePage::AppendEntries(std::span<const std::byte* const> entries) {
+    const int entrySize = EntrySize();
+    std::byte* target = OpenGap(EntryCount(), static_cast<int>(entries.size()));
+    for (const std::byte* entry : entries) target = std::copy_n(entry, entrySize, target);
+}
+
+void TKESBTreePage::DeleteEntryAt(int entryNo) {
+    if (entryNo >= EntryCount()) throw EKESException(20025, "Index error: page is empty");
+    std::byte* data = FPage.DataForWriting().data();
+    std::memmove(data + OffsetOf(entryNo), data + OffsetOf(entryNo + 1),
+                 OffsetOf(EntryCount()) - OffsetOf(entryNo + 1));
+    SetField<std::uint16_t>(EntryCountOffset, EntryCount() - 1);
+}
+
+void TKESBTreePage::UpdateKey(int entryNo, const std::byte* key) {
+    std::memmove(FPage.DataForWriting().data() + OffsetOf(entryNo), key, FKeySize);
+}
+
+void TKESBTreePage::UpdateReference(int entryNo, TBytes reference) {
+    std::ranges::copy(reference, FPage.DataForWriting().data() + OffsetOf(entryNo) + FKeySize);
+}
+
+void TKESBTreePage::RaiseDamaged(int entryNo) const {
+    throw EKESException(20028, "Index integrity error. PageNo=%d EntryNo=%d", PageNo(), entryNo);
+}
+
+std::byte* TKESBTreePage::OpenGap(int entryNo, int count) {
+    const int oldCount = EntryCount();
+    if (entryNo > oldCount || OffsetOf(oldCount + count) > DataSize()) RaiseDamaged(entryNo);
+    std::byte* data = FPage.DataForWriting().data();
+    std::memmove(data + OffsetOf(entryNo + count), data + OffsetOf(entryNo), OffsetOf(oldCount) - OffsetOf(entryNo));
+    SetField<std::uint16_t>(EntryCountOffset, oldCount + count);
+    return data + OffsetOf(entryNo);
+}
+
+}  // namespace kes

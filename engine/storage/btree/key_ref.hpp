@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/foundation/session_id.hpp"
+#include "platform/base/bytes.hpp"
+
+namespace kes {
+
+/// How one short key stands to another.
+enum class TKESKeyOrder : std::int8_t {
+    Lower = -1,
+    Equal = 0,
+    Greater = 1,
+    /// Both were cut and agree as far as they go. Keys that are undecided against one key are so among themselves, and
+    /// stand alike to every other key; the searches rely on this.
+    Undecided = 2,
+};
+
+template <class T>
+constexpr TKESKeyOrder KeyOrderOf(const T& value1, const T& value2) {
+    return static_cast<TKESKeyOrder>((value1 > value2) - (value1 < value2));
+}
+
+/// What a tree is searched for. The bytes belong to the caller.
+struct TKESSearchKey {
+    platform::TBytes ShortKey;
+    /// How many leading parts of the key count.
+    int FieldCount = 1;
+    /// The record that the key was made from, where short keys may be cut.
+    platform::TBytes Record;
+    /// Names one entry among those with equal keys. Empty in a search by key alone.
+    platform::TBytes Reference;
+};
+
+/// What the keys and references of a B-tree mean. The tree itself only moves their bytes. Entries are ordered by full
+/// key and then by reference, but hold only a short key, in which long texts are cut.
+class TKESBTreeKeyRef {
+public:
+    TKESBTreeKeyRef(const TKESBTreeKeyRef&) = delete;
+    TKESBTreeKeyRef& operator=(const TKESBTreeKeyRef&) = delete;
+    virtual ~TKESBTreeKeyRef() = default;
+
+    int ShortKeySize() const { return FShortKeySize; }
+    int ReferenceSize() const { return FReferenceSize; }
+
+    virtual int PartCount() const = 0;
+    virtual TKESKeyOrder CompareShortKeys(const std::byte* key1, const std::byte* key2, int fieldCount) const = 0;
+    /// Settles an undecided comparison of `key` with the entry that has this reference. Only keys that can be cut
+    /// need it.
+    virtual int CompareFullKeys(TSessionID /*sessionID*/, const TKESSearchKey& /*key*/,
+                                const std::byte* /*reference*/) const {
+        return 0;
+    }
+    virtual int CompareReferences(const std::byte* reference1, const std::byte* reference2) const = 0;
+
+protected:
+    TKESBTreeKeyRef(int shortKeySize, int referenceSize) : FShortKeySize(shortKeySize), FReferenceSize(referenceSize) {}
+
+    int FShortKeySize;
+    const int FReferenceSize;
+};
+
+}  // namespace kes

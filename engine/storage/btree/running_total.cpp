@@ -1,0 +1,50 @@
+#include "engine/storage/btree/running_total.hpp"
+
+namespace kes {
+
+std::int64_t TKESRunningTotal::RecordsBeforeLeaf(const TKESBTree& tree, std::uint64_t changeCount,
+                                                 const TKESKeyPath& position) {
+    if (!Start(tree, changeCount)) return 0;
+    const TKESSide side = position.Compare(FLeaf->Position) < 0 ? TKESSide::Left : TKESSide::Right;
+    while (FLeaf->Position.Leaf().PageNo != position.Leaf().PageNo) {
+        if (!Step(tree, side)) tree.GetLeaf(position).RaiseDamaged();
+    }
+    return FLeaf->RecordsBefore;
+}
+
+std::optional<TKESRunningTotal::TLeaf> TKESRunningTotal::FindLeaf(const TKESBTree& tree, std::uint64_t changeCount,
+                                                                  std::int64_t recordsBefore) {
+    if (!Start(tree, changeCount)) return std::nullopt;
+    while (recordsBefore < FLeaf->RecordsBefore) {
+        if (!Step(tree, TKESSide::Left)) return std::nullopt;
+    }
+    while (recordsBefore >= FLeaf->RecordsBefore + FWeight(tree.GetLeaf(FLeaf->Position))) {
+        if (!Step(tree, TKESSide::Right)) return std::nullopt;
+    }
+    return FLeaf;
+}
+
+bool TKESRunningTotal::Start(const TKESBTree& tree, std::uint64_t changeCount) {
+    if (FLeaf && FSessionID == tree.SessionID() && FChangeCount == changeCount) return true;
+    Forget();
+    TLeaf first;
+    if (!tree.GotoEnd(TKESSide::Left, first.Position)) return false;
+    FLeaf = first;
+    FSessionID = tree.SessionID();
+    FChangeCount = changeCount;
+    return true;
+}
+
+bool TKESRunningTotal::Step(const TKESBTree& tree, TKESSide side) {
+    TLeaf next = *FLeaf;
+    if (!tree.GotoNeighbourLeaf(side, next.Position)) return false;
+    if (side == TKESSide::Left) {
+        next.RecordsBefore -= FWeight(tree.GetLeaf(next.Position));
+    } else {
+        next.RecordsBefore += FWeight(tree.GetLeaf(FLeaf->Position));
+    }
+    FLeaf = next;
+    return true;
+}
+
+}  // namespace kes
