@@ -19,6 +19,14 @@ function(zorvan_library name)
     target_link_libraries(${name} ${scope} ${arg_LIBRARIES})
 endfunction()
 
+# zorvan_program(NAME EXECUTABLE [LIBRARIES ...])
+# The program EXECUTABLE of the current folder. All but main.cpp is the library NAME, which the tests link too.
+function(zorvan_program name executable)
+    zorvan_library(${name} EXCLUDE ^main.cpp$ ${ARGN})
+    add_executable(${executable} main.cpp)
+    target_link_libraries(${executable} PRIVATE ${name})
+endfunction()
+
 # zorvan_tests(NAME LABEL label FOLDERS ... [EXCLUDE regex] [LIBRARIES ...])
 # The GoogleTest program NAME_tests of the sources in and below FOLDERS; CTest knows each test under LABEL.
 function(zorvan_tests name)

@@ -156,6 +156,25 @@ std::string ToUtf8(TAnsiView ansi) {
     return utf8;
 }
 
+bool HasControlCharacter(std::string_view text) {
+    return std::ranges::any_of(text, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
+
+std::string PercentEncode(std::string_view text, std::string_view keep) {
+    constexpr std::string_view Marks = "-._~";
+    constexpr std::string_view HexDigits = "0123456789ABCDEF";
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsAsciiLetter(byte) || IsAsciiDigit(byte) || Marks.find(c) != Marks.npos || keep.find(c) != keep.npos) {
+            result += c;
+        } else {
+            result += {'%', HexDigits[byte >> 4], HexDigits[byte & 0xF]};
+        }
+    }
+    return result;
+}
+
 std::string_view Trim(std::string_view text) {
     const auto isBlank = [](char c) { return static_cast<std::uint8_t>(c) <= ' '; };
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);

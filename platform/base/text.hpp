@@ -62,6 +62,11 @@ constexpr bool IsAsciiLetter(char32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool HasControlCharacter(std::string_view text);
+
+/// Writes every byte as "%XX", but for those that mean nothing in a URL (letters, digits, "-._~") and those in `keep`.
+std::string PercentEncode(std::string_view text, std::string_view keep = {});
+
 /// Without the blanks and control characters at both ends.
 std::string_view Trim(std::string_view text);
 

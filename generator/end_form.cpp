@@ -1,0 +1,28 @@
+#include "generator/end_form.hpp"
+
+namespace zorvan {
+
+using platform::Column;
+using platform::Row;
+using platform::Stretch;
+
+Tfrm_OK::Tfrm_OK() : TForm("Zorvan Generator - potvrzení", {.StayOnTop = true}) {
+    lb_text.setText(
+        "Jakmile se tento program ukončí nebude možné již generovat k dané hře HTML tagy.\n"
+        "\n"
+        "Doporučení:\n"
+        "Klepněte na \"NE\" a vygenerujte si HTML jak pro \"Vertikální\", tak i pro \"Horzontální\" zobrazení.\n"
+        "Program uloží záložní soubory do datové složky \"..\\ProgramData\\Zorvan\\<nazev-hry>\\html\".\n"
+        "\n"
+        "Klepnutím na ANO, dojde k ukončení programu a smazání dočasných souborů.");
+    lb_text.setWordWrap(true);
+    lb_text.setFixedWidth(480);
+    platform::SetBold(lb_text);
+    SetContent(Column(lb_text, platform::Gap, Row(Stretch, btn_ANo, btn_ne)));
+    SetCancelButton(btn_ne);
+
+    OnClick(btn_ANo, &QDialog::accept);
+    OnClick(btn_ne, &QDialog::reject);
+}
+
+}  // namespace zorvan

@@ -1,0 +1,81 @@
+#include "generator/html_form.hpp"
+
+#include "platform/system/file.hpp"
+#include "platform/ui/message_box.hpp"
+#include "suite/hand_off.hpp"
+#include "suite/product_folder.hpp"
+
+namespace zorvan {
+
+using platform::Column;
+using platform::Group;
+using platform::Row;
+using platform::Stretch;
+using platform::ToQString;
+
+Tfrm_html::Tfrm_html(TProgramStarter startProgram)
+    : TForm("Zorvan - generátor HTML tagů", {.Width = 560, .StayOnTop = true}), FStartProgram(std::move(startProgram)) {
+    SetContent(Column(Group("Název hry", Row(nazev)), Group("Výběr obrázku v příspěvku", Row(small, medium, large)),
+                      Group("URL adresa kde bude příspěvek - odkaz na hru", Row(url_prispevek)),
+                      Group("URL adresa hry (swf) - automaticky generováno", Row(url_game)),
+                      Group("URL adresa vaší domény - zadejte prosím včetně http://", Row(ed_domain)),
+                      Group("Instrukce ovládání hry", Row(instrukce)), Group("Popis hry", Row(popis)),
+                      Group("Styl zobrazení příspěvku", Row(rb_svisle, rb_vodorovne, Stretch)), platform::Gap,
+                      Row(Stretch, Generovat, btn_End)));
+    small.setChecked(true);
+    rb_svisle.setChecked(true);
+    url_game.setReadOnly(true);
+    SetDefaultButton(Generovat);
+
+    platform::Connect(ed_domain, &QLineEdit::textChanged, *this, &Tfrm_html::ed_domainChange);
+    OnClick(Generovat, &Tfrm_html::GenerovatClick);
+    OnClick(btn_End, &Tfrm_html::btn_EndClick);
+}
+
+void Tfrm_html::FormShow() {
+    if (!platform::FileExists(HandOffFile())) {
+        platform::ShowMessage("Oops, buď je program spuštěn neoprávněně, nebo nebyl vytvořen konfigurační soubor!");
+        close();
+        return;
+    }
+    const TGameFolder game(LoadHandOff().Folder);
+    url_prispevek.setText(ToQString("http://<vase domena>/hry/" + game.Name()));
+    // The one thing that every user has to change.
+    ed_domain.setText("http://www.example.com");
+    ed_domain.selectAll();
+    ed_domain.setFocus();
+    DeleteDirectory(game.UnpackedFolder(), platform::ShowMessage);
+}
+
+void Tfrm_html::ed_domainChange() {
+    url_game.setText(ToQString(TSnippetBuilder(LoadHandOff(), LoadUploadedFiles(), Choices()).GameLocation()));
+}
+
+void Tfrm_html::GenerovatClick() {
+    const THandOff game = LoadHandOff();
+    const TSnippetChoices choices = Choices();
+    const TSnippetBuilder builder(game, LoadUploadedFiles(), choices);
+    frm_generate.SetSnippets(TGameFolder(game.Folder), choices.Layout, builder.PostSnippet(), builder.GameSnippet());
+    frm_generate.ShowModalInPlaceOf(*this);
+}
+
+void Tfrm_html::btn_EndClick() {
+    if (!frm_OK.ShowModalInPlaceOf(*this)) return;
+    // In this order, so that we can stay open and still generate when the catalogue does not start.
+    FStartProgram(TProgram::Catalogue);
+    platform::RunGuarded([] { std::filesystem::remove(HandOffFile()); });
+    close();
+}
+
+TSnippetChoices Tfrm_html::Choices() const {
+    TSnippetChoices choices{.Domain = ed_domain.text().toStdString(),
+                            .Title = nazev.Style(),
+                            .Description = popis.Style(),
+                            .Instructions = instrukce.Style()};
+    if (rb_vodorovne.isChecked()) choices.Layout = TPostLayout::Horizontal;
+    if (medium.isChecked()) choices.Picture = TPictureSize::Medium;
+    if (large.isChecked()) choices.Picture = TPictureSize::Large;
+    return choices;
+}
+
+}  // namespace zorvan

@@ -1,0 +1,61 @@
+#include "platform/net/http_downloader.hpp"
+
+#include <algorithm>
+
+#include "platform/base/format.hpp"
+#include "platform/net/curl_session.hpp"
+#include "platform/system/file_replacement.hpp"
+#include "platform/system/file_stream.hpp"
+
+namespace platform {
+namespace {
+
+constexpr long MaxRedirects = 10;
+
+/// Takes an address as people write it: perhaps without a scheme, perhaps with blanks and accents.
+TCurlUrl ParseUrl(std::string_view text) {
+    TCurlUrl url(curl_url());
+    constexpr unsigned Flags = CURLU_GUESS_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE;
+    if (curl_url_set(url.get(), CURLUPART_URL, std::string(Trim(text)).c_str(), Flags) != CURLUE_OK) {
+        throw ENetError(Format("\"%s\" is not a valid web address", text));
+    }
+    return url;
+}
+
+void Download(TCurlSession& session, TStream& target, TTransferMonitor& monitor) {
+    session.SetOption(CURLOPT_FOLLOWLOCATION, 1L);
+    session.SetOption(CURLOPT_MAXREDIRS, MaxRedirects);
+    session.SetOption(CURLOPT_FAILONERROR, 1L);
+    session.Perform({
+        .OnData = [&](TBytes data) { target.WriteBuffer(data); },
+        .OnTick =
+            [&] {
+                const auto size = session.Info<curl_off_t>(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T);
+                monitor.Report(target.Position(), std::max<std::int64_t>(size, 0));
+            },
+    });
+    // The other statuses that libcurl lets pass (no content, a part, a redirect to nowhere) bring no whole file.
+    const auto status = session.Info<long>(CURLINFO_RESPONSE_CODE);
+    if (status != 200 && status != 203) throw ENetError(Format("The server answered with the status %d", status));
+    monitor.ReportEnd(target.Position());
+}
+
+}  // namespace
+
+void THttpDownloader::Start(std::string url, std::filesystem::path localFile) {
+    Run([url = std::move(url), localFile = std::move(localFile), agent = UserAgent,
+         timeout = Timeout](TTransferMonitor& monitor) {
+        TCurlSession session(timeout);
+        session.NewRequest(ParseUrl(url), "http,https");
+        session.SetOption(CURLOPT_USERAGENT, agent.c_str());
+        TFileReplacement replacement(localFile);
+        {
+            TFileStream target(FileSystem().Create(replacement.Path()));
+            Download(session, target, monitor);
+        }
+        replacement.Commit();
+        return TTransferStatus::Success;
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "platform/ui/application.hpp"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+
+#include "platform/ui/form.hpp"
+
+namespace platform {
+namespace {
+
+QPalette LightPalette() {
+    const QColor ink(0x20, 0x26, 0x2e);
+    const QColor faint(0x98, 0x9f, 0xa8);
+    const QColor window(0xf3, 0xf5, 0xf8);
+
+    QPalette palette(QColor(0xf6, 0xf7, 0xf9), window);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xf7, 0xf9, 0xfc));
+    palette.setColor(QPalette::Highlight, QColor(0x3a, 0x76, 0xb8));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, faint);
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, ink);
+        palette.setColor(QPalette::Disabled, role, faint);
+    }
+    return palette;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv, const QString& title) : QApplication(argc, argv) {
+    setApplicationName(title);
+    setStyle("Fusion");
+    setPalette(LightPalette());
+    // Only the main form ends the program; a form may well be the only visible one when it closes.
+    setQuitOnLastWindowClosed(false);
+
+    QLocale::setDefault(QLocale(QLocale::Czech));
+    if (FTranslator.load("qtbase_cs", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&FTranslator);
+    }
+}
+
+int TApplication::Run(TForm& mainForm) {
+    connect(&mainForm, &QDialog::finished, this, [] { exit(0); });
+    mainForm.show();
+    return exec();
+}
+
+}  // namespace platform

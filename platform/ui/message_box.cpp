@@ -1,0 +1,50 @@
+#include "platform/ui/message_box.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/ui/qt_text.hpp"
+
+namespace platform {
+namespace {
+
+/// The window that a box belongs over; none if that window is minimised, since the box would be hidden with it.
+QWidget* FrontWindow() {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) window = QApplication::activeWindow();
+    return window && !window->isMinimized() ? window : nullptr;
+}
+
+int RunBox(QMessageBox::Icon icon, std::string_view text, const QString& caption = QApplication::applicationName(),
+           QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+    QMessageBox box(icon, caption, ToQString(text).replace("\r\n", "\n").replace('\r', '\n'), buttons, FrontWindow());
+    box.setTextFormat(Qt::PlainText);
+    // Some forms stay on top, and would cover a box that does not.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec();
+}
+
+}  // namespace
+
+void ShowMessage(std::string_view text) {
+    RunBox(QMessageBox::Information, text);
+}
+
+void ShowMessageBox(std::string_view text, std::string_view caption) {
+    RunBox(QMessageBox::NoIcon, text, ToQString(caption));
+}
+
+void ShowWarning(std::string_view text) {
+    RunBox(QMessageBox::Warning, text);
+}
+
+void ShowError(std::string_view text) {
+    RunBox(QMessageBox::Critical, text);
+}
+
+bool Confirm(std::string_view text) {
+    return RunBox(QMessageBox::Question, text, QApplication::applicationName(), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+}  // namespace platform

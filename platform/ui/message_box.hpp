@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// All boxes are modal and show plain text, in which CR, LF and CR LF each end a line.
+
+/// Shows `text` under the application's title.
+void ShowMessage(std::string_view text);
+
+/// Shows `text` under a caption of its own.
+void ShowMessageBox(std::string_view text, std::string_view caption);
+
+void ShowWarning(std::string_view text);
+void ShowError(std::string_view text);
+
+/// Asks a question; true for Yes.
+bool Confirm(std::string_view text);
+
+}  // namespace platform

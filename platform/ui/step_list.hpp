@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace platform {
+
+/// The steps of a job, one a line: those done are ticked, and the current one is bold behind an arrow.
+class TStepList : public QListWidget {
+public:
+    TStepList();
+
+    void AddStep(const QString& text);
+
+    /// Makes step `index` the current one and all before it done. Past the last step, all are done.
+    void SetCurrentStep(int index);
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#include "restore/restore_database.hpp"
+
+#include <cerrno>
+
+#include "platform/archive/archive.hpp"
+#include "platform/base/format.hpp"
+#include "platform/system/clock.hpp"
+#include "platform/system/file.hpp"
+#include "platform/system/file_replacement.hpp"
+#include "suite/product_folder.hpp"
+#include "suite/settings.hpp"
+
+namespace zorvan {
+
+using platform::Clock;
+using platform::EException;
+using platform::Format;
+
+namespace {
+
+/// The catalogue that has started us may take a moment to end.
+constexpr std::chrono::seconds WaitForDatabase{5};
+constexpr std::chrono::milliseconds PauseBetweenTries{50};
+
+std::filesystem::path DatabasePath() {
+    const auto settings = LoadDatabaseSettings();
+    if (!settings || settings->DatabasePath.empty()) {
+        throw EException(
+            Format("Umístění databáze není známo: soubor \"%s\" chybí, nebo je neuvádí.", DatabaseSettingsFile()));
+    }
+    return settings->DatabasePath;
+}
+
+/// Keeps everyone else out of the database for as long as the result lives. A database that is lost needs no guard.
+std::unique_ptr<platform::TFile> OpenExclusively(const std::filesystem::path& database,
+                                                 const std::function<void()>& whileWaiting) {
+    const auto deadline = Clock().TickCount() + WaitForDatabase;
+    do {
+        try {
+            return platform::FileSystem().Open(database, platform::TFileAccess::ReadOnly,
+                                               platform::TFileShare::Exclusive);
+        } catch (const platform::EOSError& error) {
+            if (error.ErrorCode() == ENOENT) return nullptr;
+            if (error.ErrorCode() != EBUSY) throw;
+        }
+        whileWaiting();
+        Clock().Sleep(PauseBetweenTries);
+    } while (Clock().TickCount() < deadline);
+    throw EException(Format("Databáze \"%s\" je otevřena v jiném programu.", database));
+}
+
+}  // namespace
+
+void RestoreDatabase(const std::filesystem::path& backup,
+                     const std::function<void(std::int64_t, std::int64_t)>& onProgress) {
+    const std::filesystem::path database = DatabasePath();
+    const platform::TArchiveOptions options{DatabasePassword(), onProgress};
+    const auto guard = OpenExclusively(database, [&] { onProgress(0, 0); });
+    platform::TFileReplacement replacement(database);
+    ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
+    replacement.Commit();
+}
+
+}  // namespace zorvan

@@ -1,0 +1,45 @@
+#include "restore/restore_form.hpp"
+
+#include "platform/ui/message_box.hpp"
+#include "restore/restore_database.hpp"
+
+namespace zorvan {
+
+using platform::Column;
+using platform::Label;
+using platform::Labelled;
+using platform::Row;
+using platform::Stretch;
+
+Tfrm_restore::Tfrm_restore(TProgramStarter startProgram)
+    : TForm("Zorvan - obnovení databáze", {.Width = 460}), FStartProgram(std::move(startProgram)) {
+    fed.Edit().setMaxLength(255);
+    btn_ok.setEnabled(false);
+    SetContent(Column(Labelled("Vyberte umístění zálohované databáze", fed), platform::Gap,
+                      Row(btn_podrobnosti, Stretch, btn_ok, btn_Close),
+                      btn_podrobnosti.Details(
+                          Column(platform::Gap, Row(Label("Průběh obnovy databáze: "), Stretch, Label1), pb_add))));
+    SetDefaultButton(btn_ok);
+    SetCancelButton(btn_Close);
+
+    fed.OnChange = [this] { btn_ok.setEnabled(fed.NamesExistingFile()); };
+    platform::AfterEvent(fed.Edit(), QEvent::MouseButtonRelease, [this] { fed.Browse(); });
+    OnClick(btn_ok, &Tfrm_restore::btn_okClick);
+    platform::Connect(btn_Close, &QPushButton::clicked, *this, &QWidget::close);
+}
+
+void Tfrm_restore::btn_okClick() {
+    RestoreProgress(0, 0);
+    RestoreDatabase(fed.Path(), std::bind_front(&Tfrm_restore::RestoreProgress, this));
+    platform::ShowMessage("Databáze byla obnovena.\rNyní spustím hlavní program.");
+    FStartProgram(TProgram::Catalogue);
+    close();
+}
+
+void Tfrm_restore::RestoreProgress(std::int64_t done, std::int64_t total) {
+    pb_add.SetProgress(done, total);
+    Label1.setText(QString::number(done / 1000) + "  KB");
+    platform::ProcessPainting();
+}
+
+}  // namespace zorvan

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
+#include "platform/net/ftp_uploader.hpp"
+#include "platform/ui/form.hpp"
+#include "platform/ui/progress_bar.hpp"
+#include "platform/ui/step_list.hpp"
+#include "suite/programs.hpp"
+
+namespace zorvan {
+
+/// The window of Upload. It needs nothing from the user: it creates the folder of the game in upload.dat on the server,
+/// sends the game's files one by one and starts the generator. At the first failure it says so and goes no further.
+class Tfrm_Upload : public platform::TForm {
+public:
+    explicit Tfrm_Upload(TProgramStarter startProgram = StartProgram);
+
+private:
+    void FormShow() override;
+    bool FormCloseQuery(bool accepted) override;
+    void T1Timer();
+    void NextClick();
+    void UploadNextFile();
+    void UploaderDataItemProceed(const platform::TTransferProgress& progress);
+    void UploaderProcessCompleted(const platform::TTransferResult& result);
+    void Finish();
+
+    platform::TStepList& Up_Label = Add<platform::TStepList>("Up_Label");
+    QLabel& lb = Add<QLabel>("lb", "Příprava nahrávání na FTP");
+    /// The delay before the first file.
+    platform::TProgressBar& pb = Add<platform::TProgressBar>("pb");
+    /// The current file.
+    platform::TProgressBar& clProgressBar1 = Add<platform::TProgressBar>("clProgressBar1");
+    QLabel& proced = Add<QLabel>("proced");
+    QLabel& speed = Add<QLabel>("speed");
+    QLabel& time = Add<QLabel>("time");
+    QTimer T1{this};
+    platform::TFtpUploader Uploader{platform::PostToUiThread};
+
+    TProgramStarter FStartProgram;
+    platform::TFtpAccount FAccount;
+    std::filesystem::path FLocalFolder;
+    std::string FRemoteFolder;
+    std::vector<std::string> FFiles;
+    /// The file that is being sent; all before it have arrived.
+    std::size_t FIndex = 0;
+};
+
+}  // namespace zorvan
