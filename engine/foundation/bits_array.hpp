@@ -53,6 +53,7 @@ public:
     void SaveToStream(platform::TStream& stream) const;
 
 private:
+    void SetWord(std::size_t wordNo, std::uint64_t word);
     std::int64_t CountInWordsBefore(std::size_t wordNo) const;
     std::int64_t Select(bool value, std::int64_t position) const;
     void Recount();

@@ -41,6 +41,7 @@ public:
 
 private:
     void ReportProgress(double percentDone);
+    void ReportProgressThrough(platform::TStream& source);
 
     int FBlockSize = DefaultStreamBlockSize;
     bool FModified = false;
@@ -73,6 +74,16 @@ T ReadValueFromStream(platform::TStream& stream, int errorCode) {
     std::array<std::byte, platform::StoredSize<T>> bytes;
     ReadBufferFromStream(bytes, stream, errorCode);
     return platform::Load<T>(bytes.data());
+}
+
+/// Reads a value that must lie from `lowest` to `highest`; any other raises like a short read.
+template <platform::TStorable T>
+T ReadValueInRange(platform::TStream& stream, int errorCode, std::type_identity_t<T> lowest,
+                   std::type_identity_t<T> highest) {
+    constexpr std::int64_t size = platform::StoredSize<T>;
+    const T value = ReadValueFromStream<T>(stream, errorCode);
+    if (value < lowest || value > highest) RaiseReadError(stream, errorCode, stream.Position() - size, size, 0);
+    return value;
 }
 
 }  // namespace kes

@@ -34,8 +34,8 @@ struct TKESConstraintDef : TKESMetaObjectDef {
     std::string ColumnName;
     TObjectID ColumnObjectID = 0;
     /// ctCheck: the lowest and the highest value allowed; NULL for no bound.
-    TKESVariant MinValue;
-    TKESVariant MaxValue;
+    TKESVariant MinValue{bftUnknown};
+    TKESVariant MaxValue{bftUnknown};
 
     /// ctPK and ctUnique: the index that enforces the constraint, and its columns.
     std::string IndexName;
@@ -50,8 +50,10 @@ public:
 
     /// Replaces the list. An unknown kind raises 30316, other damage the read code of the item at fault.
     void LoadFromStream(platform::TStream& stream);
-    /// Raises before anything is written when a not-null or check constraint has a table or column name of 255
-    /// characters, for which its form has no room.
+    /// Raises when a not-null or check constraint has a table or column name of 255 characters, for which its form has
+    /// no room.
+    void CheckCanBeSaved() const;
+    /// Checks that before anything is written.
     void SaveToStream(platform::TStream& stream) const;
 };
 

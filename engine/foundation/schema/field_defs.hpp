@@ -45,7 +45,7 @@ struct TKESFieldDef : TKESMetaObjectDef {
     int FieldNoReference = 0;
 
     /// NULL for none. A text may be an expression, which is then evaluated for each new record.
-    TKESVariant DefaultValue;
+    TKESVariant DefaultValue{bftUnknown};
 
     TKESCompressionAlgorithm BLOBCompressionAlgorithm = acaNone;
     std::uint8_t BLOBCompressionMode = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/base/exception.hpp"
 #include "platform/base/letter_case.hpp"
+#include "platform/base/text.hpp"
 
 namespace kes {
 
@@ -19,7 +20,14 @@ inline constexpr TObjectID InvalidObjectID = -1;
 inline constexpr int MaxNameLength = 255;
 
 /// `name` as a database keeps it: at most MaxNameLength characters, with "?" for those that the code page lacks.
-std::string ShortName(std::string_view name);
+inline platform::TAnsiString StoredName(std::string_view name) {
+    return platform::ToAnsi(name).substr(0, MaxNameLength);
+}
+
+/// The name that comes back when `name` is stored.
+inline std::string ShortName(std::string_view name) {
+    return platform::ToUtf8(StoredName(name));
+}
 
 /// What every definition has.
 struct TKESMetaObjectDef {
