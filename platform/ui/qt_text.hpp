@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -10,5 +11,8 @@ namespace platform {
 inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+/// In Czech alphabetical order.
+QStringList SortedByText(QStringList texts);
 
 }  // namespace platform
