@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/foundation/compression_algorithm.hpp"
+#include "platform/base/bytes.hpp"
+
+// Whole buffers through zlib, bzip2 or PPMd. Neither function raises: they give nothing for acaNone, for an empty
+// input, and for any failure.
+
+namespace kes {
+
+/// The mode is zlib's level (0 to 9), bzip2's block size in 100,000 bytes (1 to 9), or the strength of PPMd (1 to 9).
+std::optional<platform::TByteVector> CompressBuffer(TKESCompressionAlgorithm algorithm, std::uint8_t mode,
+                                                    platform::TBytes input);
+
+/// Data that would give more than `expectedSize` bytes fails. It may give fewer, so compare the sizes. Memory is taken
+/// as the output grows, which makes it safe to pass a size that came from a damaged file.
+std::optional<platform::TByteVector> DecompressBuffer(TKESCompressionAlgorithm algorithm, platform::TBytes input,
+                                                      std::int64_t expectedSize);
+
+}  // namespace kes
