@@ -12,10 +12,11 @@ class TKESRecordSource {
 public:
     virtual ~TKESRecordSource() = default;
 
-    /// Copies the record to the start of `record`; false when there is no such record.
+    /// False, with `record` untouched, when there is no such record; any id may be asked for.
     virtual bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) = 0;
-    /// One step in storage order, which is the order of the record ids.
-    virtual void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& navigationInfo) = 0;
+    /// One step in storage order, which is that of the ids. Any result but grrOK leaves the rest of `info`, and its
+    /// buffer, as they were.
+    virtual void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) = 0;
 };
 
 }  // namespace kes

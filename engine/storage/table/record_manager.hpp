@@ -5,6 +5,7 @@
 #include "engine/foundation/navigation.hpp"
 #include "engine/foundation/page_item_id.hpp"
 #include "engine/foundation/session_id.hpp"
+#include "engine/storage/btree/record_source.hpp"
 #include "platform/base/bytes.hpp"
 
 namespace kes {
@@ -13,12 +14,11 @@ namespace kes {
 ///
 /// Records come and go in their memory form. A buffer may be longer than a record; the rest is neither read nor
 /// written.
-class TKESBaseRecordManager {
+class TKESBaseRecordManager : public TKESRecordSource {
 public:
     explicit TKESBaseRecordManager(int recordBufferSize) : FRecordBufferSize(recordBufferSize) {}
     TKESBaseRecordManager(const TKESBaseRecordManager&) = delete;
     TKESBaseRecordManager& operator=(const TKESBaseRecordManager&) = delete;
-    virtual ~TKESBaseRecordManager() = default;
 
     int RecordBufferSize() const { return FRecordBufferSize; }
     std::int64_t RecordCount() const { return FRecordCount; }
@@ -43,11 +43,6 @@ public:
     /// Both are false when there is no such record.
     virtual bool UpdateRecord(TSessionID sessionID, platform::TBytes record, TKESPageItemID recordID) = 0;
     virtual bool DeleteRecord(TSessionID sessionID, TKESPageItemID recordID) = 0;
-
-    /// False, with `record` untouched, when there is no such record; any id may be asked for.
-    virtual bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) = 0;
-    /// One step in storage order. Any result but grrOK leaves the rest of `info`, and its buffer, as they were.
-    virtual void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) = 0;
 
     /// Record numbers count from 1 in storage order. The record exists, and the number lies within the record count.
     virtual std::int64_t GetRecNo(TSessionID sessionID, TKESPageItemID recordID) = 0;
