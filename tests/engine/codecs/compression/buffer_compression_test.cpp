@@ -77,10 +77,10 @@ TEST(BufferCompression, SurvivesDamage) {
     for (const TKESCompressionAlgorithm algorithm : {acaZLIB, acaBZIP, acaPPM}) {
         const TByteVector compressed = CompressBuffer(algorithm, 1, input).value();
         for (std::size_t i = 4; i < compressed.size() - 4; ++i) {
-            EXPECT_NE(DecompressBuffer(algorithm, std::span(compressed).first(i), INT32_MAX), input) << i;
+            EXPECT_NE(DecompressBuffer(algorithm, std::span(compressed).first(i), 5000), input) << i;
             TByteVector damaged = compressed;
             damaged[i] ^= std::byte{0x55};
-            const auto output = DecompressBuffer(algorithm, damaged, INT32_MAX);
+            const auto output = DecompressBuffer(algorithm, damaged, 5000);
             // PPMd has no checksum of its own.
             EXPECT_TRUE(!output || (*output == input) == (algorithm != acaPPM)) << i;
         }
