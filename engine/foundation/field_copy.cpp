@@ -32,7 +32,7 @@ void SkipGraphicHeader(platform::TStream& picture) {
 }
 
 void CopyBlobBytes(const TField& source, TField& dest) {
-    const auto from = source.CreateBlobStream(platform::bmRead);
+    const auto from = source.CreateBlobStream(platform::bmCopy);
     if (source.DataType() == platform::ftGraphic) SkipGraphicHeader(*from);
     const auto to = dest.CreateBlobStream(platform::bmWrite);
     to->CopyFrom(*from, from->Size() - from->Position());

@@ -85,6 +85,15 @@ void TDataSet::CheckInactive() const {
     if (Active()) throw EDatabaseError("Cannot perform this operation on an open dataset", *this);
 }
 
+void TDataSet::CheckNotCircular(const TDataSource* master) const {
+    if (master && IsLinkedTo(*master)) throw EDatabaseError("Circular datalinks are not allowed", *this);
+}
+
+bool TDataSet::IsLinkedTo(const TDataSource& source) const {
+    const TDataSet* dataSet = source.DataSet();
+    return dataSet == this || (dataSet && dataSet->DataSource() && IsLinkedTo(*dataSet->DataSource()));
+}
+
 void TDataSet::SetState(TDataSetState state) {
     if (state == FState) return;
     FState = state;

@@ -28,6 +28,7 @@ enum TDataSetState : std::uint8_t {
     dsCalcFields,  ///< they show the record whose calculated fields are wanted
     dsFilter,      ///< they show the record that a filter is asked about
     dsOldValue,    ///< they show the edited record as it was
+    dsInspect,     ///< they show, for reading, a record that need not be the active one
 };
 
 /// Names a record, or nothing for a closed or empty dataset.
@@ -131,12 +132,13 @@ public:
     /// Posts an edit that has changed something and cancels any other. Raises when the dataset is closed.
     void CheckBrowseMode();
 
-    /// A stream on a BLOB field of the active record. bmWrite empties the value; both writing modes need an edit or
-    /// an insert. The stream must not outlive the dataset.
+    /// A stream on a BLOB field of the active record. Both writing modes need an edit or an insert.
     std::unique_ptr<TBlobStream> CreateBlobStream(const TField& field, TBlobStreamMode mode);
 
     /// The source of the master, when this is a detail dataset.
     virtual TDataSource* DataSource() const { return nullptr; }
+    /// Whether this is the dataset of `source`, or a master of that however far up.
+    bool IsLinkedTo(const TDataSource& source) const;
     /// Between these the data links hear nothing; they catch up afterwards. Calls nest.
     void DisableControls() { ++FDisableCount; }
     void EnableControls();
@@ -170,6 +172,8 @@ protected:
 
     /// Gets at the records, fills FieldDefs and returns the size of a record. The fields are bound next.
     virtual std::size_t OpenCursor() = 0;
+    /// The fields have been bound to the columns, at an open or by RebindFields.
+    virtual void FieldsBound() {}
     /// The last step before the first record is fetched.
     virtual void InternalOpen() {}
     /// Undoes both, also when one of them has failed half way.
@@ -183,7 +187,7 @@ protected:
     /// Nothing stands for NULL.
     virtual void SetFieldData(const TField& field, TMutableBytes record, std::optional<TBytes> data) = 0;
     /// Raises unless the state allows `field` to be written.
-    virtual void CheckWritable(const TField& field) const;
+    virtual void CheckWritable(const TField& field) const = 0;
     virtual std::unique_ptr<TBlobStream> InternalCreateBlobStream(TField& field, TBlobStreamMode mode) = 0;
 
     /// Makes `record` a new one.
@@ -199,6 +203,8 @@ protected:
 
     void CloseQuietly() noexcept;
     void CheckActive() const;
+    /// Raises when following `master` would make the dataset a detail of itself.
+    void CheckNotCircular(const TDataSource* master) const;
     /// Raises when a required field of the active record is NULL.
     void CheckRequiredFields() const;
     void Fire(const TDataSetNotifyEvent& event) {
@@ -227,6 +233,8 @@ protected:
     void Resync(TResyncMode mode = {});
     /// The same when the cursor's record has been read into the window's spare buffer already.
     void ResyncAroundSpare(TResyncMode mode);
+    /// Resync from the active record, wherever the cursor is.
+    void ResyncAtActiveRecord();
 
 private:
     friend class TDataLink;

@@ -111,7 +111,6 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::Post() {
-    if (FState == dsSetKey) return;
     if (!IsEditing()) throw EDatabaseError("Dataset not in edit or insert mode", *this);
     DataEvent(deUpdateRecord);
     DataEvent(deCheckBrowseMode);
@@ -150,8 +149,7 @@ void TDataSet::DropEdit() {
 void TDataSet::AbandonEdit() {
     DropEdit();
     SetState(dsBrowse);
-    FWindow.UpdateCursorPos();
-    Resync();
+    ResyncAtActiveRecord();
 }
 
 void TDataSet::Delete() {

@@ -79,6 +79,7 @@ void TDataSet::BindFields() {
     }
     FHasCalculatedFields = bufferSize > FRecordSize;
     FWindow.Allocate(WantedWindowCapacity(), bufferSize);
+    FieldsBound();
 }
 
 void TDataSet::DropDefaultFields() {
@@ -102,10 +103,6 @@ bool TDataSet::ReadField(const TField& field, TMutableBytes data) {
     if (FState == dsSetKey || FState == dsFilter || record[field.FOffset] == std::byte{0}) return false;
     std::copy_n(&record[field.FOffset + 1], data.size(), data.begin());
     return true;
-}
-
-void TDataSet::CheckWritable(const TField& /*field*/) const {
-    if (!IsEditing() && FState != dsCalcFields) throw EDatabaseError("Dataset not in edit or insert mode", *this);
 }
 
 void TDataSet::WriteField(TField& field, std::optional<TBytes> data) {

@@ -43,15 +43,20 @@ void TDataSet::Refresh() {
     Fire(BeforeRefresh);
     CheckBrowseMode();
     InternalRefresh();
+    ResyncAtActiveRecord();
+    Fire(AfterRefresh);
+}
+
+void TDataSet::ResyncAtActiveRecord() {
     if (IsEmpty()) InternalFirst();
+    FWindow.CursorPosChanged();
     FWindow.UpdateCursorPos();
     Resync();
-    Fire(AfterRefresh);
 }
 
 void TDataSet::Resync(TResyncMode mode) {
     LoadWindow([&] {
-        if (mode.Has(rmExact) ? FWindow.FetchCurrent() : FWindow.FetchNearest()) {
+        if (mode.Has(rmExact) ? FWindow.Fetch(gmCurrent) : FWindow.FetchNearest()) {
             return FWindow.LoadAroundSpare(RowAfterResync(mode));
         }
         if (mode.Has(rmExact)) throw EDatabaseError("Record not found", *this);
@@ -61,8 +66,6 @@ void TDataSet::Resync(TResyncMode mode) {
 }
 
 void TDataSet::ResyncAroundSpare(TResyncMode mode) {
-    FWindow.Spare().Flag = bfCurrent;
-    CalculateFields(FWindow.Spare().Bytes);
     LoadWindow([&] { FWindow.LoadAroundSpare(RowAfterResync(mode)); });
     WindowLoaded(false, false);
 }
@@ -80,6 +83,7 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     if (!bookmark) return;
     CheckBrowseMode();
     Fire(BeforeScroll);
+    FWindow.CursorPosChanged();
     InternalGotoBookmark(*bookmark);
     Resync({rmExact, rmCenter});
     Fire(AfterScroll);

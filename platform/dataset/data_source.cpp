@@ -17,7 +17,7 @@ TDataSource::~TDataSource() {
 
 void TDataSource::SetDataSet(TDataSet* dataSet) {
     if (dataSet == LDataSet) return;
-    if (dataSet && IsLinkedTo(*dataSet)) throw EDatabaseError("Circular datalinks are not allowed", *this);
+    if (dataSet && IsMasterOf(*dataSet)) throw EDatabaseError("Circular datalinks are not allowed", *this);
     if (TDataSet* old = std::exchange(LDataSet, dataSet)) {
         std::erase(old->LDataSources, this);
         old->FitWindowToLinks();
@@ -29,14 +29,9 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     DataEvent(deReopen, nullptr);
 }
 
-bool TDataSource::IsLinkedTo(const TDataSet& dataSet) const {
-    for (const TDataSet* detail = &dataSet; detail;) {
-        if (detail == LDataSet) return true;
-        const TDataSource* master = detail->DataSource();
-        if (master == this) return true;
-        detail = master ? master->DataSet() : nullptr;
-    }
-    return false;
+bool TDataSource::IsMasterOf(const TDataSet& dataSet) const {
+    const TDataSource* master = dataSet.DataSource();
+    return master == this || (master && master->DataSet() && IsMasterOf(*master->DataSet()));
 }
 
 void TDataSource::DataEvent(TDataEvent event, TField* field) {
@@ -84,9 +79,9 @@ int TDataLink::ActiveRecord() const {
 
 void TDataLink::ReadRecord(int row, const std::function<void()>& read) const {
     if (row < 0 || row >= RecordCount()) throw EListError(row);
-    TRecordWindow& window = DataSet()->FWindow;
-    const TScopeExit restore([&window, active = window.ActiveIndex()] { window.SetActiveIndex(active); });
-    window.SetActiveIndex(row);
+    if (row == ActiveRecord()) return read();
+    TDataSet& dataSet = *DataSet();
+    const TDataSet::TTemporaryState state(dataSet, dsInspect, dataSet.FWindow.Record(row).Bytes);
     read();
 }
 

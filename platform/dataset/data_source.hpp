@@ -34,8 +34,6 @@ public:
     TDataSet* DataSet() const { return LDataSet; }
     /// Raises EDatabaseError when that would make a dataset its own master.
     void SetDataSet(TDataSet* dataSet);
-    /// Whether `dataSet` is the dataset of this source, or a detail of it however far down.
-    bool IsLinkedTo(const TDataSet& dataSet) const;
 
     /// Whether a control may begin an edit when the user types into it.
     bool AutoEdit = true;
@@ -44,6 +42,8 @@ private:
     friend class TDataLink;
     friend class TDataSet;
 
+    /// Whether this source leads to a master of `dataSet`, however far up.
+    bool IsMasterOf(const TDataSet& dataSet) const;
     void DataEvent(TDataEvent event, TField* field);
 
     TDataSet* LDataSet = nullptr;

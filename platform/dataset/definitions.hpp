@@ -45,6 +45,8 @@ struct TIndexDef {
 
 class TIndexDefs : public TNamedList<TIndexDef> {
 public:
+    using TNamedList::TNamedList;
+
     /// The index over exactly these fields, else the first that begins with them, else null.
     const TIndexDef* GetIndexForFields(std::string_view fields) const;
     /// The same, but raises EDatabaseError when there is none.

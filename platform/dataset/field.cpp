@@ -74,6 +74,12 @@ std::pair<std::int64_t, std::int64_t> IntegerRangeOf(TFieldType type) {
     }
 }
 
+TVariant BlobValueOf(TFieldType type, TByteVector content) {
+    if (type == ftWideMemo) return WideOf(content);
+    if (type == ftMemo || type == ftFmtMemo) return TAnsiString(AnsiOf(content));
+    return content;
+}
+
 [[noreturn]] void RaiseOutOfRange(const TField& field, std::int64_t value, std::int64_t min, std::int64_t max) {
     throw EDatabaseError(
         Format("The value %d of field '%s' lies outside the range %d to %d", value, field.FieldName(), min, max));
@@ -163,10 +169,7 @@ TVariant TField::Value() const {
         case ftTimeStamp: return LoadMoment(*data);
         case ftBytes:
         case ftVarBytes: return TByteVector(data->begin(), data->end() - 1);
-        case ftMemo:
-        case ftFmtMemo: return TAnsiString(AnsiOf(AsBytes()));
-        case ftWideMemo: return WideOf(AsBytes());
-        default: return AsBytes();
+        default: return BlobValueOf(DataType(), AsBytes());
     }
 }
 
@@ -327,8 +330,10 @@ void TField::SetValue(const TVariant& value) {
 void TField::Assign(const TField& source) {
     if (&source == this) return;
     if (source.IsNull()) return Clear();
-    if (IsBlob() && source.IsBlob() && IsWideType(DataType()) == IsWideType(source.DataType())) {
-        return LoadFromStream(*source.CreateBlobStream(bmRead));
+    if (source.IsBlob()) {
+        const auto content = source.CreateBlobStream(bmCopy);
+        if (IsBlob() && IsWideType(DataType()) == IsWideType(source.DataType())) return LoadFromStream(*content);
+        return SetValue(BlobValueOf(source.DataType(), content->ReadAll()));
     }
     // A variant does not know that it is only a time, and would show a date with it.
     if (source.DataType() == ftTime && (HoldsAnsi(DataType()) || IsWideType(DataType()))) {

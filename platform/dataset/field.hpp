@@ -21,7 +21,12 @@ class TDataSet;
 class TDataSource;
 
 enum TFieldKind : std::uint8_t { fkData, fkCalculated, fkLookup };
-enum TBlobStreamMode : std::uint8_t { bmRead, bmWrite, bmReadWrite };
+enum TBlobStreamMode : std::uint8_t {
+    bmRead,       ///< reads as empty when another user has deleted the record
+    bmWrite,      ///< starts empty
+    bmReadWrite,  ///< starts with the value
+    bmCopy,       ///< bmRead that raises when the record is gone, for a value that is to be stored elsewhere
+};
 
 /// A stream on the value of a BLOB field. What is written reaches the record when the stream is closed or destroyed,
 /// or when the record is posted.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace platform {
 template <class TItem>
 class TNamedList {
 public:
+    TNamedList() = default;
+    TNamedList(std::initializer_list<TItem> items) : FItems(items) {}
+
     int Count() const { return static_cast<int>(FItems.size()); }
     bool IsEmpty() const { return FItems.empty(); }
 

@@ -15,6 +15,7 @@ public:
     }
 
     constexpr bool Has(TOption option) const { return (FBits & BitOf(option)) != 0; }
+    constexpr bool HasAnyOf(TOptionSet options) const { return (FBits & options.FBits) != 0; }
     constexpr bool IsEmpty() const { return FBits == 0; }
     constexpr void Set(TOption option, bool present = true) {
         FBits = present ? FBits | BitOf(option) : FBits & ~BitOf(option);

@@ -6,6 +6,7 @@
 #include "platform/base/format.hpp"
 #include "platform/dataset/database_error.hpp"
 #include "platform/dataset/field.hpp"
+#include "platform/dataset/sql_text.hpp"
 
 namespace platform {
 namespace {
@@ -31,74 +32,6 @@ TFieldType FieldTypeOf(TVarType type) {
     }
 }
 
-/// Finds the parameter markers of an SQL text.
-class TMarkerScanner {
-public:
-    explicit TMarkerScanner(std::string_view sql) : FRest(sql) {}
-
-    TParams Scan() {
-        TParams params;
-        while (!FRest.empty()) {
-            if (Skip("--")) {
-                SkipPast("\n");
-            } else if (Skip("/*")) {
-                SkipPast("*/");
-            } else if (StartsWithOneOf("'\"[`")) {
-                TakeDelimited();
-            } else if (Skip(":")) {
-                params.Add({.Name = StartsWithOneOf("'\"[") ? TakeDelimited() : TakeWord()});
-            } else if (Skip("?")) {
-                params.Add({});
-            } else {
-                FRest.remove_prefix(1);
-            }
-        }
-        return params;
-    }
-
-private:
-    bool StartsWithOneOf(std::string_view characters) const {
-        return !FRest.empty() && characters.find(FRest.front()) != std::string_view::npos;
-    }
-
-    bool Skip(std::string_view text) {
-        if (!FRest.starts_with(text)) return false;
-        FRest.remove_prefix(text.size());
-        return true;
-    }
-
-    void SkipPast(std::string_view text) {
-        while (!FRest.empty() && !Skip(text)) FRest.remove_prefix(1);
-    }
-
-    char Take() {
-        const char c = FRest.front();
-        FRest.remove_prefix(1);
-        return c;
-    }
-
-    std::string TakeWord() {
-        std::string word;
-        while (!FRest.empty() && !StartsWithOneOf(" \t\r\n;<>=(),/*:?|.+-")) word += Take();
-        return word;
-    }
-
-    std::string TakeDelimited() {
-        const char opening = Take();
-        const char closing = opening == '[' ? ']' : opening;
-        std::string text;
-        while (!FRest.empty()) {
-            char c = Take();
-            if (c == closing && !Skip({&closing, 1})) break;
-            if (opening == '`' && c == '\\' && !FRest.empty()) c = Take();
-            text += c;
-        }
-        return text;
-    }
-
-    std::string_view FRest;
-};
-
 }  // namespace
 
 void TParam::SetValue(TVariant value) {
@@ -117,7 +50,9 @@ void TParam::AssignField(const TField& field) {
 }
 
 TParams TParams::Parse(std::string_view sql) {
-    return TMarkerScanner(sql).Scan();
+    TParams params;
+    for (std::string& name : GetMarkersFromSQL(sql)) params.Add({.Name = std::move(name)});
+    return params;
 }
 
 TParam& TParams::ParamByName(std::string_view name) {

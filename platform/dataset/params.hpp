@@ -29,8 +29,7 @@ struct TParam {
 
 class TParams : public TNamedList<TParam> {
 public:
-    /// One parameter for each marker of `sql`, in their order: `:name`, `:"name"`, `:'name'`, `:[name]`, and `?`,
-    /// which has no name. Strings, quoted names and comments hold no markers.
+    /// One parameter for each marker of `sql`; see GetMarkersFromSQL.
     static TParams Parse(std::string_view sql);
 
     /// The first parameter of that name. Raises EDatabaseError when there is none.

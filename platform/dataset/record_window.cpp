@@ -35,7 +35,7 @@ void TRecordWindow::UpdateCursorPos() {
 
 void TRecordWindow::PutCursorOn(int index) {
     if (FCursorAt == index) return;
-    const TRecordBuffer& record = FBuffers[static_cast<std::size_t>(index)];
+    const TRecordBuffer& record = Record(index);
     switch (record.Flag) {
         case bfBOF: LSource.InternalFirst(); break;
         case bfEOF: LSource.InternalLast(); break;
@@ -45,6 +45,7 @@ void TRecordWindow::PutCursorOn(int index) {
 }
 
 bool TRecordWindow::Fetch(TGetMode mode) {
+    if (FCursorAt != Nowhere) std::ranges::copy(Record(FCursorAt).Bytes, Spare().Bytes.begin());
     CursorPosChanged();
     Spare().Flag = bfCurrent;
     return LSource.GetRecord(Spare(), mode);
@@ -64,7 +65,7 @@ void TRecordWindow::MoveSpareTo(int index) {
 }
 
 void TRecordWindow::DropFirst() {
-    for (std::size_t i = 1; std::cmp_less(i, FCount); ++i) std::swap(FBuffers[i - 1], FBuffers[i]);
+    for (int i = 1; i < FCount; ++i) std::swap(Record(i - 1), Record(i));
     --FCount;
     --FActive;
 }
@@ -73,7 +74,7 @@ bool TRecordWindow::ExtendForward() {
     const int last = FCount - 1;
     PutCursorOn(last);
     // A new record bears the bookmark of the record that follows it.
-    if (!Fetch(FBuffers[static_cast<std::size_t>(last)].Flag == bfInserted ? gmCurrent : gmNext)) return false;
+    if (!Fetch(Record(last).Flag == bfInserted ? gmCurrent : gmNext)) return false;
     if (++FCount > Capacity()) DropFirst();
     FCursorAt = FCount - 1;
     return true;

@@ -33,7 +33,8 @@ enum TGetMode : std::uint8_t { gmCurrent, gmNext, gmPrior };
 class TRecordSource {
 public:
     /// Moves as `mode` says and fills the bytes and the bookmark of `record`. False when there is no such record;
-    /// a failure to read must raise, so that nobody takes it for the end.
+    /// a failure to read must raise, so that nobody takes it for the end. When the cursor stands on a record of the
+    /// window, `record` arrives as a copy of that one, so that a source can go on from a record that is gone.
     virtual bool GetRecord(TRecordBuffer& record, TGetMode mode) = 0;
     /// Stand before the first record, after the last one, and on a given one.
     virtual void InternalFirst() = 0;
@@ -59,11 +60,11 @@ public:
 
     int Count() const { return FCount; }
     int ActiveIndex() const { return FActive; }
-    void SetActiveIndex(int index) { FActive = index; }
-    TRecordBuffer& Active() { return FBuffers[static_cast<std::size_t>(FActive)]; }
+    TRecordBuffer& Record(int index) { return FBuffers[static_cast<std::size_t>(index)]; }
+    TRecordBuffer& Active() { return Record(FActive); }
     const TRecordBuffer& Active() const { return FBuffers[static_cast<std::size_t>(FActive)]; }
     /// A buffer outside the run, whose content lasts until the window next fetches.
-    TRecordBuffer& Spare() { return FBuffers[static_cast<std::size_t>(FCount)]; }
+    TRecordBuffer& Spare() { return Record(FCount); }
 
     /// Puts the source's cursor on the active record.
     void UpdateCursorPos();
@@ -76,9 +77,9 @@ public:
     bool MoveNext();
     bool MovePrior();
 
-    /// Reads the record at the source's cursor into the spare buffer; false when there is none.
-    bool FetchCurrent() { return Fetch(gmCurrent); }
-    /// The same, but takes the next record, or else the one before, when the cursor's is gone.
+    /// Moves the source's cursor and reads its record into the spare buffer; false when there is none.
+    bool Fetch(TGetMode mode);
+    /// Fetches the cursor's record or, when that is gone, the next one, or else the one before.
     bool FetchNearest() { return Fetch(gmCurrent) || Fetch(gmNext) || Fetch(gmPrior); }
     /// Starts afresh from the record in the spare buffer, on which the source's cursor stands. It becomes the active
     /// record, at position `row` if enough records lie before it.
@@ -92,7 +93,6 @@ public:
 private:
     static constexpr int Nowhere = -1;
 
-    bool Fetch(TGetMode mode);
     void PutCursorOn(int index);
     void StartFromSpare();
     /// These add a record at one end; when the window is full, it loses one at the other.

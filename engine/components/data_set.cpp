@@ -1,0 +1,203 @@
+#include "engine/components/data_set.hpp"
+
+#include <algorithm>
+
+#include "engine/components/cursor_scopes.hpp"
+#include "engine/components/database.hpp"
+#include "engine/components/def_conversions.hpp"
+#include "engine/components/session.hpp"
+#include "engine/foundation/exception.hpp"
+#include "platform/base/letter_case.hpp"
+#include "platform/base/scope.hpp"
+
+// How a dataset gets at its database and its cursor, and moves over the records.
+
+namespace kes {
+
+using platform::EDatabaseError;
+using platform::TBookmark;
+using platform::TBookmarkData;
+
+TKESDataSet::TKESDataSet(TComponent* owner) : TDataSet(owner) {
+    if (const TKESSession* session = TKESSession::AutoNamedSessionOf(owner)) FSessionName = session->SessionName();
+}
+
+void TKESDataSet::SetDatabaseName(std::string name) {
+    if (name == FDatabaseName) return;
+    CheckInactive();
+    if (Database()) throw EDatabaseError("Cannot perform this operation on an open database", *this);
+    StoreDatabaseName(name);
+    DataEvent(platform::dePropertyChange);
+}
+
+void TKESDataSet::StoreDatabaseName(std::string_view name) {
+    FDatabaseName = name;
+    FInMemory = platform::SameText(name, MemoryDatabaseName);
+}
+
+void TKESDataSet::SetSessionName(std::string name) {
+    CheckInactive();
+    FSessionName = std::move(name);
+    DataEvent(platform::dePropertyChange);
+}
+
+void TKESDataSet::SetInMemory(bool inMemory) {
+    CheckInactive();
+    FInMemory = inMemory;
+    if (inMemory) FDatabaseName = MemoryDatabaseName;
+}
+
+TKESDatabase* TKESDataSet::Database() const {
+    const auto use = FDatabaseUse.lock();
+    return use && !use->IsVoid() ? &use->Database() : nullptr;
+}
+
+TKESSession& TKESDataSet::DBSession() const {
+    if (const TKESDatabase* database = Database()) return database->Session();
+    TKESSession* session = Sessions().FindSession(FSessionName);
+    return session ? *session : DefaultSession();
+}
+
+std::vector<std::string> TKESDataSet::GetDatabaseNameList() const {
+    std::vector<std::string> names;
+    for (const TKESDatabase* database : DBSession().Databases()) names.push_back(database->DatabaseName());
+    return names;
+}
+
+// A database that was given the name of a session before that session existed still waits in the default one.
+void TKESDataSet::CheckDBSessionName() const {
+    TKESSession* session = Sessions().FindSession(FSessionName);
+    if (!session || session == &DefaultSession() || session->FindDatabase(FDatabaseName)) return;
+    if (TKESDatabase* database = DefaultSession().FindDatabase(FDatabaseName)) database->CheckNames();
+}
+
+std::shared_ptr<TKESDatabaseUse> TKESDataSet::AttachDatabase() {
+    if (Database()) return FDatabaseUse.lock();
+    if (FDatabaseName.empty()) throw EDatabaseError("DatabaseName property is blank", *this);
+    CheckDBSessionName();
+    auto use = std::make_shared<TKESDatabaseUse>(Sessions().GetSession(FSessionName), FDatabaseName, this);
+    FDatabaseUse = use;
+    return use;
+}
+
+void TKESDataSet::Disconnect() {
+    Close();
+    FProviderTransaction.reset();
+}
+
+TKESCursor& TKESDataSet::CheckedHandle(int errorCode) const {
+    if (!LHandle) throw EKESException(errorCode, "Nil pointer occured");
+    return *LHandle;
+}
+
+void TKESDataSet::ReadFieldDefs(const TKESCursor& cursor) {
+    const TKESFieldDefs& visible = cursor.VisibleFieldDefs();
+    FieldDefs() = ConvertKESFieldDefsToFieldDefs(visible, cursor.ConstraintDefs());
+    FAdvFieldDefs = ConvertKESFieldDefsToAdvFieldDefs(visible, cursor.FieldDefs(), cursor.ConstraintDefs());
+}
+
+std::size_t TKESDataSet::OpenCursor() {
+    LHandle = &CreateHandle();
+    ReadFieldDefs(*LHandle);
+    return static_cast<std::size_t>(LHandle->RecordSize());
+}
+
+void TKESDataSet::InternalOpen() {
+    if (FFiltered) ActivateFilters(FFilter, FFilterOptions);
+    UpdateFilterRecord();
+}
+
+void TKESDataSet::CloseCursor() {
+    const platform::TScopeExit release([this] {
+        LHandle = nullptr;
+        DestroyHandle();
+    });
+    if (!LHandle) return;
+    FAdvFieldDefs.Clear();
+    FAdvIndexDefs.Clear();
+
+    // The cursor of a prepared query lives on, and must keep nothing that leads back here.
+    LHandle->SetFilterRecord({});
+    LHandle->DeactivateFilters();
+    for (const platform::TField* field : Fields()) {
+        if (field->IsBlob() && field->FieldNo() > 0) LHandle->InternalCloseBLOB(field->FieldNo() - 1);
+    }
+}
+
+void TKESDataSet::ApplyProjection(const std::vector<TKESProjectedField>& fields) {
+    TKESCursor& cursor = CheckedHandle(10320);
+    CheckBrowseMode();
+    cursor.ApplyProjection(fields);
+    const platform::TScopeFail openWithAllFields([this] { Open(); });
+    ReadFieldDefs(cursor);
+    RebindFields();
+}
+
+TBookmarkData TKESDataSet::BookmarkOf(TKESPageItemID recordID) {
+    TBookmarkData bookmark{};
+    recordID.Store(bookmark);
+    return bookmark;
+}
+
+TKESPageItemID TKESDataSet::RecordIDIn(platform::TBytes record) const {
+    return TKESPageItemID::Load(record, static_cast<std::size_t>(LHandle->BookmarkOffset()));
+}
+
+void TKESDataSet::InternalGotoBookmark(const TBookmarkData& bookmark) {
+    LHandle->GotoRecord(TKESPageItemID::Load(bookmark));
+}
+
+bool TKESDataSet::GetRecord(platform::TRecordBuffer& record, platform::TGetMode mode) {
+    const auto engineMode = mode == platform::gmNext ? grmNext : mode == platform::gmPrior ? grmPrior : grmCurrent;
+    const TKESCurrentRecordScope current(*LHandle, record.Bytes);
+    const TKESGetRecordResult result = LHandle->GetRecordBuffer(engineMode);
+    // For the current record an error means that it is gone. Were the table locked, the move that follows would say so.
+    if (result == grrError && engineMode != grmCurrent) throw EKESException(10026, "Cannot retrieve record");
+    if (result != grrOK) return false;
+    record.Bookmark = BookmarkOf(LHandle->CurrentRecordID);
+    CalculateFields(record.Bytes);
+    return true;
+}
+
+void TKESDataSet::FetchTogether(const std::function<void()>& fetches) {
+    const TKESTableLockScope lock(*LHandle);
+    fetches();
+}
+
+std::int64_t TKESDataSet::RecordCount() {
+    return Active() ? LHandle->RecordCount() : 0;
+}
+
+std::int64_t TKESDataSet::RecNo() {
+    TKESCursor& cursor = CheckedHandle(10043);
+    if (State() == platform::dsInsert || (State() == platform::dsSetKey && IsEmpty())) return -1;
+    const platform::TBytes record = State() == platform::dsSetKey ? Window().Active().Bytes : GetActiveRecordBuffer();
+    if (record.empty() || RecordIDIn(record).PageNo == InvalidPageNo) return -1;
+    const TKESPositionScope position(cursor, RecordIDIn(record));
+    return cursor.GetRecNo();
+}
+
+void TKESDataSet::SetRecNo(std::int64_t value) {
+    TKESCursor& cursor = CheckedHandle(10042);
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    Window().CursorPosChanged();
+    cursor.SetRecNo(value);
+    Resync({platform::rmCenter});
+    Fire(AfterScroll);
+}
+
+bool TKESDataSet::BookmarkValid(const TBookmark& bookmark) {
+    if (!LHandle || !bookmark) return false;
+    platform::TByteVector scratch = LHandle->AllocateRecordBuffer();
+    const TKESCurrentRecordScope current(*LHandle, scratch);
+    const TKESPositionScope position(*LHandle, TKESPageItemID::Load(*bookmark));
+    return LHandle->GetRecordBuffer(grmCurrent) == grrOK;
+}
+
+int TKESDataSet::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
+    if (!bookmark1 || !bookmark2) return int{bookmark2.has_value()} - int{bookmark1.has_value()};
+    return CheckedHandle(10063).CompareRecordsOrder(TKESPageItemID::Load(*bookmark1), TKESPageItemID::Load(*bookmark2));
+}
+
+}  // namespace kes

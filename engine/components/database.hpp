@@ -1,0 +1,163 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/components/progress_event.hpp"
+#include "engine/foundation/password.hpp"
+#include "engine/foundation/session.hpp"
+#include "platform/dataset/component.hpp"
+
+namespace kes {
+
+class TKESDatabase;
+class TKESDatabaseUse;
+class TKESLocalSession;
+class TKESSession;
+
+using TKESDatabaseNotifyEvent = std::function<void(TKESDatabase&)>;
+
+/// A connection to one database file. Tables and queries find it in its session by its DatabaseName, and open it when
+/// they need it. Misuse raises EDatabaseError, a failure of the engine EKESException.
+class TKESDatabase : public platform::TComponent {
+public:
+    /// The database joins `owner` when that is a session, and else the default session.
+    explicit TKESDatabase(TComponent* owner = nullptr);
+    /// A database of the default session that goes by the name `databaseName`.
+    TKESDatabase(std::string databaseName, std::filesystem::path databaseFileName);
+    ~TKESDatabase() override;
+
+    const std::string& DatabaseName() const { return FDatabaseName; }
+    /// Needs a closed database, and a name that no other of the session has unless both have HandleShared.
+    void SetDatabaseName(std::string name);
+    const std::filesystem::path& DatabaseFileName() const { return FDatabaseFileName; }
+    /// Another file name closes the database.
+    void SetDatabaseFileName(std::filesystem::path fileName);
+    const std::string& SessionName() const { return FSessionName; }
+    /// Needs a closed database. The session need not exist until the database opens.
+    void SetSessionName(std::string name);
+    /// Raises 20007 once the engine has stopped.
+    TKESSession& Session() const;
+    /// Whether a session made the component on demand, and will destroy it.
+    bool Temporary() const { return FTemporary; }
+
+    bool Connected() const { return LHandle != nullptr; }
+    /// Does nothing when connected, and stays closed on failure. A wrong password raises 30445 unless OnPassword or
+    /// the user supplies another; a file that was not closed correctly is repaired if OnNeedRepair or the user says so.
+    void Open();
+    /// Closes the datasets too, and rolls an open transaction back.
+    void Close();
+    /// Without it, the database closes with its last dataset, even when the program opened it.
+    bool KeepConnection() const { return FKeepConnection; }
+    void SetKeepConnection(bool keep);
+    int RefCount() const { return FRefCount; }
+    int DataSetCount() const;
+    void CloseDataSets();
+    /// The engine session, or null while closed.
+    TKESBaseSession* Handle() const { return LHandle; }
+    /// Closes, then borrows the connection of another database of the same session until either of them closes.
+    void SetHandle(TKESBaseSession* handle);
+
+    /// Whether the file exists.
+    bool Exists() const;
+    /// These three need a closed component, and leave alone a file that anybody has open. CreateDatabase replaces any
+    /// other file of that name; RenameDatabase replaces none. Only CreateDatabase raises when the file system refuses.
+    void CreateDatabase();
+    void DeleteDatabase();
+    void RenameDatabase(const std::filesystem::path& newDatabaseFileName);
+
+    /// Connects for the call if need be. Any failure gives an empty list; Handle()->GetTablesList() raises instead.
+    std::vector<std::string> GetTablesList();
+    /// Connects if need be, and stays connected.
+    bool TableExists(std::string_view tableName);
+
+    bool InTransaction() const { return LHandle && LHandle->InTransaction(); }
+    /// These need an open database.
+    void StartTransaction();
+    void Commit(bool doFlushBuffers = true);
+    void Rollback();
+    void FlushBuffers();
+    /// The connections to the file from all processes.
+    int GetDBFileConnectionsCount();
+
+    /// Rebuilds the file in place from whatever can still be read of it, and returns the log of what was lost.
+    std::string RepairDatabase();
+
+    // Read when the database is created or opened. Opening sets ReadOnly and the last four to those of the file.
+
+    /// Empty for a file that is not encrypted.
+    std::string Password;
+    bool Exclusive = false;
+    /// Whether other sessions and processes may use the file at the same time.
+    bool MultiUser = false;
+    /// Whether to borrow the connection of an open database of the same name that has HandleShared too.
+    bool HandleShared = false;
+    bool ReadOnly = false;
+    TKESCryptoAlgorithm CryptoAlgorithm = craRijndael_128;
+    int PageSize = TKESSessionSettings().PageSize;
+    int PageCountInExtent = TKESSessionSettings().PageCountInExtent;
+    int MaxConnections = TKESSessionSettings().MaxSessionCount;
+
+    /// Never ask the user and show no progress. OnNeedRepair is not asked either.
+    bool SilentMode = false;
+    /// Keep in memory what would spill into temporary files.
+    bool DisableTempFiles = false;
+
+    /// The password was wrong. Set another and return true to try again.
+    std::function<bool(TKESDatabase&)> OnPassword;
+    /// The file was not closed correctly. Return true to repair it.
+    std::function<bool(TKESDatabase&)> OnNeedRepair;
+    TKESDatabaseNotifyEvent BeforeRepair, AfterRepair, BeforeCompact, AfterCompact;
+    TKESDatabaseNotifyEvent BeforeChangePassword, AfterChangePassword;
+    TKESDatabaseNotifyEvent BeforeChangeDatabaseSettings, AfterChangeDatabaseSettings;
+    TKESProgressEvent OnRepairProgress, OnCompactProgress, OnChangePasswordProgress, OnChangeDatabaseSettingsProgress;
+
+private:
+    friend class TKESDatabaseUse;
+    friend class TKESDataSet;
+    friend class TKESSession;
+
+    /// Checks that the component has a name, joins the session that it names, and starts that.
+    void CheckNames();
+    /// CheckNames, for an operation that needs the database closed.
+    void CheckReadyForFileOperation();
+    void CheckNotConnected() const;
+    TKESBaseSession& ConnectedHandle() const;
+    void ValidateName(const std::string& name);
+    void JoinSession(TKESSession& session);
+    /// The session is going away; `heir` is null when the engine stops.
+    void LeaveSessionFor(TKESSession* heir);
+
+    TKESSessionSettings SessionSettings() const;
+    bool OpenFromSharedHandle();
+    void Connect();
+    void ConnectAndRepair();
+    void FreeEngineSession();
+    bool RequestPassword();
+    bool RequestRepair();
+    void AddReference();
+    void CloseQueries();
+    void CloseBorrowers();
+
+    TKESSession* LSession = nullptr;
+    std::string FSessionName;
+    std::string FDatabaseName;
+    std::filesystem::path FDatabaseFileName;
+    bool FKeepConnection = true;
+    bool FTemporary = false;
+
+    /// The connection in use: the component's own, or a borrowed one.
+    TKESBaseSession* LHandle = nullptr;
+    std::unique_ptr<TKESLocalSession> FOwnHandle;
+    std::vector<TKESDatabaseUse*> LUses;
+    int FRefCount = 0;
+    bool FClosing = false;
+    /// Set during a repair, whose own opens must not offer another.
+    bool FNoRequestAutoRepair = false;
+};
+
+}  // namespace kes

@@ -1,0 +1,182 @@
+#include <algorithm>
+
+#include "engine/components/database.hpp"
+#include "engine/components/database_use.hpp"
+#include "engine/components/query.hpp"
+#include "engine/components/session.hpp"
+#include "engine/components/user_interface.hpp"
+#include "engine/foundation/exception.hpp"
+#include "engine/storage/local/local_session.hpp"
+#include "platform/base/format.hpp"
+#include "platform/base/letter_case.hpp"
+#include "platform/base/scope.hpp"
+#include "platform/dataset/database_error.hpp"
+#include "platform/dataset/listeners.hpp"
+
+// How a database component opens, with its questions to the user, and how it closes, with all that depends on it.
+
+namespace kes {
+namespace {
+
+using platform::EDatabaseError;
+
+constexpr int IncorrectPassword = 30445;
+constexpr double OldestCurrentFormat = 2.99;
+
+}  // namespace
+
+TKESSessionSettings TKESDatabase::SessionSettings() const {
+    return {.DatabaseName = FDatabaseName,
+            .DatabaseFileName = FDatabaseFileName,
+            .SessionName = MultiUser ? Session().SessionName() : std::string(),
+            .ReadOnly = ReadOnly,
+            .Exclusive = Exclusive,
+            .MultiUser = MultiUser,
+            .Password = {platform::ToAnsi(Password), CryptoAlgorithm},
+            .PageSize = PageSize,
+            .PageCountInExtent = PageCountInExtent,
+            .MaxSessionCount = MaxConnections};
+}
+
+void TKESDatabase::Open() {
+    if (Connected()) return;
+    CheckNames();
+    if (HandleShared && OpenFromSharedHandle()) return;
+
+    const auto lock = LSession->LockSession();
+    if (!FTemporary && !Exists()) {
+        throw EDatabaseError(platform::Format("Database file '%s' does not exist", FDatabaseFileName), *this);
+    }
+    while (!Connected()) {
+        try {
+            ConnectAndRepair();
+        } catch (const EKESException& error) {
+            if (error.NativeError() != IncorrectPassword || !RequestPassword()) throw;
+        }
+    }
+
+    const TKESSessionSettings& settings = LHandle->Settings();
+    ReadOnly = settings.ReadOnly;
+    CryptoAlgorithm = settings.Password.CryptoAlgorithm;
+    PageSize = settings.PageSize;
+    PageCountInExtent = settings.PageCountInExtent;
+    MaxConnections = settings.MaxSessionCount;
+    LSession->DBNotify(dbOpen, *this);
+}
+
+void TKESDatabase::AddReference() {
+    Open();
+    ++FRefCount;
+}
+
+bool TKESDatabase::OpenFromSharedHandle() {
+    for (const TKESDatabase* other : LSession->Databases()) {
+        if (other->Connected() && other->HandleShared && platform::SameText(other->FDatabaseName, FDatabaseName)) {
+            LHandle = other->LHandle;
+            break;
+        }
+    }
+    return Connected();
+}
+
+void TKESDatabase::SetHandle(TKESBaseSession* handle) {
+    if (handle == LHandle) return;
+    Close();
+    if (!handle) return;
+    CheckNames();
+    if (std::ranges::find(LSession->Databases(), handle, &TKESDatabase::Handle) == LSession->Databases().end()) {
+        throw EDatabaseError("Database handle owned by a different session", *this);
+    }
+    LHandle = handle;
+    LSession->DBNotify(dbOpen, *this);
+}
+
+void TKESDatabase::Connect() {
+    auto handle = std::make_unique<TKESLocalSession>(SessionSettings());
+    handle->SetConnected(true);
+    FOwnHandle = std::move(handle);
+    LHandle = FOwnHandle.get();
+}
+
+void TKESDatabase::FreeEngineSession() {
+    LHandle = nullptr;
+    if (const auto handle = std::move(FOwnHandle)) handle->SetConnected(false);
+}
+
+void TKESDatabase::ConnectAndRepair() {
+    Connect();
+    const platform::TScopeFail disconnect([this] { FreeEngineSession(); });
+    if (!LHandle->RepairNeeded() || SilentMode || FNoRequestAutoRepair || !RequestRepair()) return;
+
+    FreeEngineSession();
+    std::string log;
+    try {
+        const platform::TScopedValue repairing(FNoRequestAutoRepair, true);
+        log = RepairDatabase();
+    } catch (const platform::EException&) {
+        throw EKESException(20238, "Cannot convert database to the new format.");
+    }
+    if (!log.empty()) UserInterface().Notify(TKESMessageKind::Warning, log);
+    Connect();
+}
+
+bool TKESDatabase::RequestRepair() {
+    if (FOwnHandle->FormatVersion() < OldestCurrentFormat) {
+        UserInterface().Notify(TKESMessageKind::Information,
+                               "Database file you are opening is of old format. It will be converted to the current "
+                               "Kestrion Database format now. It is recommended to make a backup of the database "
+                               "before continuing.");
+        return true;
+    }
+    if (OnNeedRepair) return OnNeedRepair(*this);
+    return UserInterface().Confirm("Database file was not correctly closed last time. Do you want to repair it?");
+}
+
+bool TKESDatabase::RequestPassword() {
+    if (OnPassword) return OnPassword(*this);
+    if (SilentMode) return false;
+    const auto password = UserInterface().AskPassword({});
+    if (password) Password = *password;
+    return password.has_value();
+}
+
+void TKESDatabase::Close() {
+    if (!Connected() || FClosing) return;
+    const platform::TScopedValue closing(FClosing, true);
+    LSession->DBNotify(dbClose, *this);
+    CloseDataSets();
+    if (FOwnHandle) CloseBorrowers();
+    for (TKESDatabaseUse* use : std::exchange(LUses, {})) use->LDatabase = nullptr;
+    FRefCount = 0;
+    FreeEngineSession();
+}
+
+void TKESDatabase::CloseBorrowers() {
+    platform::ForEachListener(LSession->Databases(), [this](TKESDatabase& other) {
+        if (other.LHandle == LHandle) other.Close();
+    });
+}
+
+int TKESDatabase::DataSetCount() const {
+    return static_cast<int>(std::ranges::count_if(LUses, [](const TKESDatabaseUse* use) { return use->LDataSet; }));
+}
+
+void TKESDatabase::CloseQueries() {
+    if (!Connected()) return;
+    const TKESDatabaseUse stayOpen(*this);
+    platform::ForEachListener(LUses, [](const TKESDatabaseUse& use) {
+        if (auto* query = dynamic_cast<TKESQuery*>(use.LDataSet)) query->Disconnect();
+    });
+}
+
+void TKESDatabase::CloseDataSets() {
+    if (!Connected()) return;
+    // Queries go first: their statements own tables of their own.
+    const TKESDatabaseUse stayOpen(*this);
+    CloseQueries();
+    platform::ForEachListener(LUses, [](const TKESDatabaseUse& use) {
+        if (use.LDataSet) use.LDataSet->Disconnect();
+    });
+}
+
+}  // namespace kes

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/components/data_set.hpp"
+#include "engine/components/key_buffers.hpp"
+#include "engine/components/progress_event.hpp"
+
+namespace kes {
+
+/// The values of the leading fields of an index, as in `FindKey({"Pong", 3})`.
+using TKESKeyValues = std::initializer_list<platform::TVariant>;
+
+/// A dataset over one table, in the order of one of its indexes or else as the records are stored.
+class TKESTable : public TKESDataSet {
+public:
+    explicit TKESTable(TComponent* owner = nullptr);
+    TKESTable(std::string databaseName, std::string tableName);
+    ~TKESTable() override;
+
+    const std::string& TableName() const { return FTableName; }
+    void SetTableName(std::string name);
+    bool Temporary() const { return FTemporary; }
+    /// True also makes "TEMP" the DatabaseName.
+    void SetTemporary(bool temporary);
+    /// Keep every other user out while the table is open.
+    bool Exclusive = false;
+    /// Counts when the database was opened on demand; otherwise the database's own setting does.
+    bool DisableTempFiles = false;
+
+    /// Any failure reads as false.
+    bool Exists();
+    /// Raises when it cannot tell. Ask this one before replacing a table.
+    bool TableExists();
+    /// These read the definitions from the table, opening it for the call if need be.
+    void UpdateFieldDefs();
+    void UpdateIndexDefs();
+    /// The last value that this connection gave an auto-increment column.
+    std::int64_t LastAutoincValue(int fieldIndex);
+    std::int64_t LastAutoincValue(std::string_view fieldName);
+
+    /// The index is chosen by its name or by its leading fields, and the other way then reads empty. Choosing another
+    /// keeps the active record and drops the range; choosing one that does not exist raises and changes nothing.
+    std::string IndexName() const { return FFieldsIndex ? std::string() : FIndexName; }
+    void SetIndexName(std::string name) { SelectIndex(std::move(name), false); }
+    std::string IndexFieldNames() const { return FFieldsIndex ? FIndexName : std::string(); }
+    void SetIndexFieldNames(const std::string& fieldNames) { SelectIndex(fieldNames, !fieldNames.empty()); }
+    int IndexFieldCount() const { return static_cast<int>(LIndexFields.size()); }
+    /// Raises EDatabaseError for a bad position, and for a column that no field shows.
+    platform::TField& GetIndexKeyField(int index) const;
+    bool GetIsIndexField(const platform::TField& field) const;
+    /// The bytes that the fields of the index take in a record.
+    int KeySize() const;
+    /// See TKESCursor.
+    TKESFoundIndex FindOrCreateIndex(const TKESOrder& order);
+    bool IndexExists(const TKESOrder& order);
+    void ApplyDistinct(const TKESOrder& order);
+
+    /// Goes to the first record with that key; without one it stays and returns false.
+    bool FindKey(TKESKeyValues keyValues);
+    /// Goes to the first record at or behind that key, or else to the last.
+    void FindNearest(TKESKeyValues keyValues);
+    /// The same in steps: after SetKey, which clears the key, or EditKey, the index fields show and take the key.
+    void SetKey() { BeginKeyEdit(Keys(10286).Lookup, true); }
+    void EditKey() { BeginKeyEdit(Keys(10286).Lookup, false); }
+    bool GotoKey();
+    void GotoNearest();
+    /// Settings of the key or range end that the fields are showing; see TKESKey.
+    bool KeyExclusive() { return EditedKey(10282).Exclusive; }
+    void SetKeyExclusive(bool exclusive) { EditedKey(10283).Exclusive = exclusive; }
+    int KeyFieldCount() { return EditedKey(10284).FieldCount; }
+    void SetKeyFieldCount(int count) { EditedKey(10285).FieldCount = count; }
+    /// These also end the editing of a key, keeping or dropping what was written.
+    void Post() override;
+    void Cancel() override;
+
+    /// Shows only the records between two keys, from the first on. An end without values is NULL, not open.
+    void SetRange(TKESKeyValues startValues, TKESKeyValues endValues);
+    /// The same in steps, as for a key.
+    void SetRangeStart() { BeginKeyEdit(Keys(10286).RangeStart, true); }
+    void EditRangeStart() { BeginKeyEdit(Keys(10286).RangeStart, false); }
+    void SetRangeEnd() { BeginKeyEdit(Keys(10286).RangeEnd, true); }
+    void EditRangeEnd() { BeginKeyEdit(Keys(10286).RangeEnd, false); }
+    void ApplyRange();
+    void CancelRange();
+
+    /// A detail table shows the records whose leading index fields equal the MasterFields of the master's active
+    /// record, and gives those values to its new records.
+    platform::TDataSource* MasterSource() const { return FMasterLink.DataSource(); }
+    void SetMasterSource(platform::TDataSource* source);
+    const std::string& MasterFields() const { return FMasterLink.FieldNames(); }
+    void SetMasterFields(std::string fieldNames) { FMasterLink.SetFieldNames(std::move(fieldNames)); }
+    platform::TDataSource* DataSource() const override { return MasterSource(); }
+
+    // The structure. All but the index operations and DeleteTable need the table closed, and all but EmptyTable refuse
+    // to run in a transaction.
+
+    /// Creates the table, in place of any of that name, from AdvFieldDefs and AdvIndexDefs, or where one of those is
+    /// empty from FieldDefs or IndexDefs.
+    void CreateTable();
+    void DeleteTable();
+    void EmptyTable();
+    void RenameTable(const std::string& newTableName);
+    void RenameField(const std::string& fieldName, const std::string& newFieldName);
+    void AddIndex(const std::string& name, const std::string& fields, platform::TIndexOptions options = {},
+                  const std::string& descFields = {}, const std::string& caseInsFields = {});
+    void DeleteIndex(const std::string& name);
+    void DeleteAllIndexes();
+    /// The structure that RestructureTable gives the table. Reading the definitions sets both to the present one.
+    TKESAdvFieldDefs& RestructureFieldDefs() { return FRestructureFieldDefs; }
+    TKESAdvIndexDefs& RestructureIndexDefs() { return FRestructureIndexDefs; }
+    /// Returns false, with the reason added to `log`, when the table had to stay as it was.
+    bool RestructureTable(std::string& log);
+    /// Creates the table after the pattern of `source` and fills it. Returns false when anything was added to `log`.
+    bool ImportTable(platform::TDataSet& source, std::string& log, const platform::TIndexDefs* indexDefs = nullptr);
+    /// Opens the table once in the way that mends its list of record pages.
+    void OpenInRepairMode();
+
+    platform::TDataSetNotifyEvent BeforeCopy, AfterCopy, BeforeImport, AfterImport, BeforeExport, AfterExport;
+    platform::TDataSetNotifyEvent BeforeRestructure, AfterRestructure, BeforeBatchMove, AfterBatchMove;
+    TKESProgressEvent OnCopyProgress, OnImportProgress, OnExportProgress, OnRestructureProgress, OnBatchMoveProgress;
+
+    // For a provider.
+
+    std::string PSGetTableName() const { return FTableName; }
+    void PSSetCommandText(std::string commandText);
+    /// The indexes that have any of `options`; all of them for no options.
+    platform::TIndexDefs PSGetIndexDefs(platform::TIndexOptions options);
+    /// The fields of the first unique index, or else all fields.
+    std::string PSGetKeyFields();
+    /// The chosen index, else the primary one, else the first unique one.
+    std::optional<platform::TIndexDef> PSGetDefaultOrder();
+    /// Sets the range to the records whose fields have the parameters' values.
+    void PSSetParams(const platform::TParams& params);
+
+private:
+    void ValidateTableName() const;
+    /// How the table is opened in `database`.
+    TKESCursorOptions CursorOptions(const TKESDatabase& database) const;
+    /// An open cursor on the table, which must be destroyed before `use`.
+    std::unique_ptr<TKESCursor> CreateEngineCursor(const TKESDatabaseUse& use, bool repairing = false);
+    /// Runs `action` on the table's cursor, or on one that is opened for the call.
+    void WithCursor(const std::function<void(TKESCursor&)>& action);
+    TKESCursor& CreateHandle() override;
+    void DestroyHandle() override;
+    void ReadFieldDefs(const TKESCursor& cursor) override;
+    void ReadIndexDefs(const TKESCursor& cursor);
+    void FieldsBound() override;
+    void InternalOpen() override;
+    void DoOnNewRecord() override;
+    void WriteBlobDefaults();
+
+    std::string ResolveIndexName(const std::string& value, bool isFieldList);
+    void SelectIndex(std::string value, bool isFieldList);
+    void OrderChanged();
+    void GetIndexInfo();
+    /// Call it when the open table has got or lost an index. Losing the chosen one means storage order.
+    void IndexesChanged();
+    bool HasFieldsFor(const platform::TIndexDef& index) const;
+
+    /// Raises `errorCode` when the table is closed.
+    TKESKeyBuffers& Keys(int errorCode);
+    TKESKey& EditedKey(int errorCode);
+    void BeginKeyEdit(TKESKey& key, bool clear);
+    void EndKeyEdit(bool commit);
+    void CheckWritable(const platform::TField& field) const override;
+    void CheckHasIndex() const;
+    void AssignKeyValues(TKESKey& key, TKESKeyValues values);
+    /// Leaves the record found in the window's spare buffer.
+    bool SearchKey(TKESSearchCondition condition);
+    /// Makes both range drafts the key of the master's active record; false when there is no master to follow.
+    bool LoadRangeFromMaster();
+    void ApplyMasterRange();
+    void HandleMasterChange();
+
+    std::string FTableName;
+    bool FTemporary = false;
+    std::string FIndexName;
+    bool FFieldsIndex = false;
+    platform::TMasterDataLink FMasterLink{*this};
+    TKESAdvFieldDefs FRestructureFieldDefs;
+    TKESAdvIndexDefs FRestructureIndexDefs;
+
+    // While the table is open.
+    std::shared_ptr<TKESDatabaseUse> FOpenUse;
+    std::unique_ptr<TKESCursor> FCursor;
+    /// The fields of the chosen index; null for a column that no field shows.
+    std::vector<platform::TField*> LIndexFields;
+    /// Made when first needed.
+    std::unique_ptr<TKESKeyBuffers> FKeys;
+};
+
+}  // namespace kes
