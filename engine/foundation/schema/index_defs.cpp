@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/foundation/exception.hpp"
 #include "engine/foundation/schema/field_defs.hpp"
 #include "engine/foundation/schema/stream_forms.hpp"
 #include "engine/foundation/stream.hpp"
@@ -94,6 +95,14 @@ void TKESIndexDefs::SaveToStream(TStream& stream) const {
     for (const TKESIndexDef& index : *this) {
         if (isStored(index)) WriteIndex(index, stream);
     }
+}
+
+void RaiseBLOBNotIndexable(std::string_view fieldName) {
+    throw EKESException(
+        20295,
+        "Cannot index BLOB field '%s'. Direct indexing of BLOB fields is not supported yet, please use "
+        "CAST(blob_field, string) function to convert BLOB field to a string expression before indexing.",
+        fieldName);
 }
 
 }  // namespace kes

@@ -65,4 +65,7 @@ public:
     void SaveToStream(platform::TStream& stream) const;
 };
 
+/// Raises 20295: large objects have no order.
+[[noreturn]] void RaiseBLOBNotIndexable(std::string_view fieldName);
+
 }  // namespace kes

@@ -77,11 +77,7 @@ int ComparePresentValues(const TKESValueView& a, const TKESValueView& b, TKESTex
         return Order(LoadInteger(a.DataType, a.Data), LoadInteger(b.DataType, b.Data));
     }
 
-    const TKESBaseFieldType type = GetCompatibleBaseFieldType(a.DataType, b.DataType, TKESPreferredType::DateTime);
-    if (type == bftUnknown) {
-        throw EKESException(30044, "Cannot compare Incompatible DataTypes: '%s' and '%s'",
-                            BaseFieldTypeToSQLName(a.DataType), BaseFieldTypeToSQLName(b.DataType));
-    }
+    const TKESBaseFieldType type = GetComparisonType(a.DataType, b.DataType);
     const TKESValueBuffer converted1 =
         a.DataType == type ? TKESValueBuffer() : ConvertValueBuffer(a.Data, a.DataType, type);
     const TKESValueBuffer converted2 =
@@ -118,6 +114,17 @@ TKESComparator GetComparator(TKESBaseFieldType type, bool caseInsensitive) {
         case bftLogical: return CompareLogicals;
         default: throw EKESException(30047, "Unknown DataType: '%s'", BaseFieldTypeToSQLName(type));
     }
+}
+
+TKESBaseFieldType GetComparisonType(TKESBaseFieldType type1, TKESBaseFieldType type2) {
+    const TKESBaseFieldType type = type1 == type2 && !IsBLOBFieldType(type1)
+                                       ? type1
+                                       : GetCompatibleBaseFieldType(type1, type2, TKESPreferredType::DateTime);
+    if (type == bftUnknown) {
+        throw EKESException(30044, "Cannot compare Incompatible DataTypes: '%s' and '%s'",
+                            BaseFieldTypeToSQLName(type1), BaseFieldTypeToSQLName(type2));
+    }
+    return type;
 }
 
 TKESCompareResult CompareValues(const TKESValueView& value1, const TKESValueView& value2, TKESTextComparison options) {

@@ -24,6 +24,9 @@ using TKESComparator = int (*)(platform::TBytes value1, platform::TBytes value2)
 /// without an order. A text large object is compared by its content.
 TKESComparator GetComparator(TKESBaseFieldType type, bool caseInsensitive = false);
 
+/// The type in which values of these two types are compared. Raises 30044 when there is none.
+TKESBaseFieldType GetComparisonType(TKESBaseFieldType type1, TKESBaseFieldType type2);
+
 /// A value in memory form that belongs to someone else.
 struct TKESValueView {
     TKESBaseFieldType DataType = bftUnknown;

@@ -93,13 +93,7 @@ TKESRecordKeyRef::TKESRecordKeyRef(const TKESIndexDef& indexDef, const TKESField
 void TKESRecordKeyRef::AddPart(const TKESIndexColumn& column, const TKESFieldDefs& fieldDefs) {
     const TKESFieldDef* field = fieldDefs.GetDefByName(column.FieldName);
     if (!field) throw EKESException(20043, "Cannot find index field '%s'", column.FieldName);
-    if (field->IsBLOB()) {
-        throw EKESException(20295,
-                            "Cannot index BLOB field '%s'. Direct indexing of BLOB fields is not supported yet, please "
-                            "use CAST(blob_field, string) function to convert BLOB field to a string expression before "
-                            "indexing.",
-                            column.FieldName);
-    }
+    if (field->IsBLOB()) RaiseBLOBNotIndexable(column.FieldName);
     const TKESKeyPart part{.FieldNo = field->FieldNoReference,
                            .OffsetInRecordBuffer = field->MemoryOffset,
                            .OffsetInShortKeyBuffer = FShortKeySize,

@@ -1,0 +1,37 @@
+#include "engine/sql/operators/sort.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace kes {
+
+TKESAOSort::TKESAOSort(std::unique_ptr<TKESAO> input, const TKESSortKeys& keys)
+    : FRows(input->FieldLinks(), keys), FInput(std::move(input)) {
+    for (const TKESSortKey& key : keys) RequireSortable(*key.Field);
+    FFieldLinks = FInput->FieldLinks();
+}
+
+void TKESAOSort::Execute() {
+    FRows.Fill(*FInput);
+    FRows.Sort();
+    FPosition = 0;
+}
+
+bool TKESAOSort::InternalNext() {
+    if (FPosition == FRows.Count()) return false;
+    FRows.Restore(FPosition++);
+    return true;
+}
+
+TKESAODistinct::TKESAODistinct(std::unique_ptr<TKESAO> input, const TKESFieldLinks& fields)
+    : TKESAOSort(std::move(input), AscendingKeys(fields)) {}
+
+void TKESAODistinct::Execute() {
+    TKESAOSort::Execute();
+    std::vector<TKESRowBuffer::TRowNo> firstRows;
+    for (std::size_t run = 0; run < FRows.Count(); run = FRows.EndOfRun(run)) firstRows.push_back(FRows.RowNo(run));
+    std::sort(firstRows.begin(), firstRows.end());
+    FRows.SetOrder(std::move(firstRows));
+}
+
+}  // namespace kes

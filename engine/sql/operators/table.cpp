@@ -1,0 +1,104 @@
+#include "engine/sql/operators/table.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/foundation/exception.hpp"
+
+namespace kes {
+namespace {
+
+// An index costs about as much as this many scans, and gains nothing on a table of a page or two.
+constexpr int ScansBeforeIndexing = 8;
+constexpr int RecordsWorthIndexing = 100;
+
+TKESOrder OrderOf(const TKESSortKeys& keys) {
+    TKESOrder order;
+    for (const TKESSortKey& key : keys) {
+        order.push_back({.FieldName = key.Field->FieldName(), .Descending = key.Descending, .CaseInsensitive = false});
+    }
+    return order;
+}
+
+}  // namespace
+
+void TKESAOTable::TFilter::Add(TKESBoundExpression condition) {
+    for (TKESFieldLink* field : condition.Fields) {
+        if (std::ranges::find(FFields, field) == FFields.end()) FFields.push_back(field);
+    }
+    Expression().AddAndMoveNodesFromExpression(std::move(condition.Expression));
+}
+
+void TKESAOTable::TFilter::AssignCursorBuffer(platform::TBytes record) {
+    for (TKESFieldLink* field : FFields) field->Load(record);
+}
+
+TKESAOTable::TKESAOTable(TKESCursor& cursor) : LCursor(cursor), FFilter(cursor) {
+    for (const TKESFieldDef& field : cursor.FieldDefs()) FFieldLinks.push_back(&FColumns.emplace_back(cursor, field));
+    FFieldLinks.push_back(&FRecordID);
+}
+
+TKESAOTable::~TKESAOTable() {
+    LCursor.SetSQLFilter(nullptr);
+}
+
+TKESNamedFields TKESAOTable::Columns() {
+    TKESNamedFields columns;
+    for (TKESFieldLink& field : FColumns) columns.push_back({field.FieldName(), &field});
+    return columns;
+}
+
+void TKESAOTable::SetFilter(TKESBoundExpression condition) {
+    FFilter.Add(std::move(condition));
+    LCursor.SetSQLFilter(&FFilter);
+}
+
+const TKESIndexDef* TKESAOTable::FindIndex(const TKESSortKeys& keys) const {
+    const auto isOwn = [this](const TKESSortKey& key) { return key.Field->FieldNoIn(LCursor).has_value(); };
+    if (!std::ranges::all_of(keys, isOwn)) return nullptr;
+    return LCursor.IndexDefs().FindIndex(OrderOf(keys), LCursor.Session().SessionID(), LCursor.FieldDefs());
+}
+
+void TKESAOTable::ExecuteLive(const TKESNamedFields& columns, const TKESSortKeys& keys, bool isDistinct) {
+    if (isDistinct) {
+        LCursor.ApplyDistinct(OrderOf(keys));
+    } else if (!keys.empty()) {
+        LCursor.SetIndexName(LCursor.FindOrCreateIndex(OrderOf(keys)).Name);
+    }
+    std::vector<TKESProjectedField> projection;
+    for (const TKESNamedField& column : columns) projection.push_back({column.Field->FieldName(), column.Name});
+    LCursor.ApplyProjection(projection);
+}
+
+void TKESAOTable::Execute() {
+    if (++FExecutionCount == 1) FUsedFields = UsedFields(FieldsOf(Columns()));
+    if (FExecutionCount == ScansBeforeIndexing && LLookupField) IndexLookupField();
+    LCursor.DisableRecordBitmap();
+    LCursor.InternalFirst();
+}
+
+void TKESAOTable::IndexLookupField() {
+    if (!IsScalarAdvancedFieldType(LLookupField->FieldType()) || LLookupField->TableField()->IsBLOB()) return;
+    LCursor.SetSQLFilter(nullptr);
+    if (LCursor.RecordCount() >= RecordsWorthIndexing) {
+        LCursor.FindOrCreateIndex({{.FieldName = LLookupField->FieldName(), .CaseInsensitive = false}});
+    }
+    LCursor.SetSQLFilter(&FFilter);
+}
+
+std::optional<std::int64_t> TKESAOTable::RecordCount() {
+    if (LCursor.Restrictions().IsFilterApplied()) return std::nullopt;
+    return LCursor.RecordCount();
+}
+
+bool TKESAOTable::InternalNext() {
+    const TKESGetRecordResult result = LCursor.GetRecordBuffer(grmNext);
+    if (result == grrError) throw EKESException(20225, "Table is locked");
+    if (result != grrOK) return false;
+    const platform::TBytes record = LCursor.CurrentRecordBuffer();
+    for (TKESFieldLink* field : FUsedFields) field->Load(record);
+    FRecordID.Slot().LinkData(record.subspan(LCursor.BookmarkOffset(), TKESPageItemID::StoredSize), bftBytes);
+    return true;
+}
+
+}  // namespace kes

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <deque>
+
+#include "engine/foundation/cursor.hpp"
+#include "engine/sql/expression/cursor_expression.hpp"
+#include "engine/sql/operators/operator.hpp"
+
+namespace kes {
+
+/// The leaf of a plan: the records of a base table. Its filter is the cursor's, so that indexes narrow the scan.
+class TKESAOTable final : public TKESAO {
+public:
+    /// `cursor` is open, serves this operator alone and outlives it.
+    explicit TKESAOTable(TKESCursor& cursor);
+    ~TKESAOTable() override;
+
+    TKESCursor& Cursor() const { return LCursor; }
+    TKESNamedFields Columns();
+    /// One more field link, which no query can name: the record's TKESPageItemID in its stored form.
+    TKESFieldLink& RecordID() { return FRecordID; }
+
+    void SetFilter(TKESBoundExpression condition) override;
+    /// The filter compares `field` with a column of an outer query, so the table is searched for many values of it.
+    void ExpectLookups(TKESFieldLink& field) { LLookupField = &field; }
+
+    /// The first index of the table that begins with `keys`; null when there is none, or a key is no column of it.
+    const TKESIndexDef* FindIndex(const TKESSortKeys& keys) const;
+    void SetIndex(const TKESIndexDef& index) { LCursor.SetIndexName(index.Name); }
+
+    /// Makes the cursor itself the result of the query, which stays editable: filtered, ordered by `keys`, reduced to
+    /// the first record of each of their values when `isDistinct`, and showing `columns`.
+    void ExecuteLive(const TKESNamedFields& columns, const TKESSortKeys& keys, bool isDistinct);
+
+    void Execute() override;
+    std::optional<std::int64_t> RecordCount() override;
+
+private:
+    /// Loads the columns of the conditions from each record that the cursor tests.
+    class TFilter final : public TKESCursorExpression {
+    public:
+        using TKESCursorExpression::TKESCursorExpression;
+        void Add(TKESBoundExpression condition);
+        void AssignCursorBuffer(platform::TBytes record) override;
+
+    private:
+        TKESFieldLinks FFields;
+    };
+
+    bool InternalNext() override;
+    void IndexLookupField();
+
+    TKESCursor& LCursor;
+    std::deque<TKESFieldLink> FColumns;
+    TKESFieldLink FRecordID{"", aftBytes, TKESPageItemID::StoredSize};
+    TKESFieldLinks FUsedFields;
+    TFilter FFilter;
+    TKESFieldLink* LLookupField = nullptr;
+    std::int64_t FExecutionCount = 0;
+};
+
+}  // namespace kes
