@@ -7,6 +7,7 @@
 #include "platform/system/clock.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/file_replacement.hpp"
+#include "platform/system/folders.hpp"
 #include "suite/product_folder.hpp"
 #include "suite/settings.hpp"
 
@@ -56,6 +57,7 @@ void RestoreDatabase(const std::filesystem::path& backup,
     const std::filesystem::path database = DatabasePath();
     const platform::TArchiveOptions options{DatabasePassword(), onProgress};
     const auto guard = OpenExclusively(database, [&] { onProgress(0, 0); });
+    platform::CreateFolders(database.parent_path());
     platform::TFileReplacement replacement(database);
     ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
     replacement.Commit();

@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <clocale>
+
 #include "platform/base/format.hpp"
+#include "platform/base/scope.hpp"
 #include "platform/base/text.hpp"
 
 namespace platform::seven_zip {
@@ -31,6 +34,12 @@ bool HasOurLayout(const TLibrary& library) {
 }
 
 TLibrary LoadLibrary() {
+    // While it is loaded the library decides, from the locale, how to read names that do not say their encoding.
+    const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    const TScopeExit restoreLocale([utf8, previous = uselocale(utf8)] {
+        uselocale(previous);
+        if (utf8) freelocale(utf8);
+    });
     for (const std::string folder : {"/usr/lib/p7zip/", "/usr/lib/7zip/", ""}) {
         void* module = dlopen((folder + LibraryName).c_str(), RTLD_NOW);
         if (!module) continue;

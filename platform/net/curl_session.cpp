@@ -1,5 +1,8 @@
 #include "platform/net/curl_session.hpp"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "platform/base/scope.hpp"
@@ -39,9 +42,16 @@ void TCurlSession::NewRequest(TCurlUrl url, const char* protocols) {
     SetOption(CURLOPT_WRITEDATA, this);
     SetOption(CURLOPT_READFUNCTION, &Read);
     SetOption(CURLOPT_READDATA, this);
+    SetOption(CURLOPT_XFERINFOFUNCTION, &Tick);
+    SetOption(CURLOPT_XFERINFODATA, this);
+    SetOption(CURLOPT_NOPROGRESS, 0L);
     SetOption(CURLOPT_DEBUGFUNCTION, &Trace);
     SetOption(CURLOPT_DEBUGDATA, this);
     SetOption(CURLOPT_VERBOSE, 1L);
+    SetOption(CURLOPT_SOCKOPTFUNCTION, &SocketOpened);
+    SetOption(CURLOPT_SOCKOPTDATA, this);
+    SetOption(CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+    SetOption(CURLOPT_CLOSESOCKETDATA, this);
 }
 
 // Not curl_easy_perform, which now and then sleeps for a second before a passive transfer.
@@ -58,7 +68,6 @@ void TCurlSession::Perform(const TCurlEvents& events) {
         }
         if (FFailure) std::rethrow_exception(FFailure);
         if (running == 0) break;
-        if (events.OnTick) events.OnTick();
         curl_multi_poll(FMulti.get(), nullptr, 0, TickMilliseconds, nullptr);
     }
     int queued = 0;
@@ -70,12 +79,17 @@ void TCurlSession::Check(CURLcode code) const {
     if (code != CURLE_OK) throw ECurlError(code, FErrorText.front() ? FErrorText.data() : curl_easy_strerror(code));
 }
 
+void TCurlSession::StopListening() const {
+    for (const curl_socket_t socket : FSockets) shutdown(socket, SHUT_RD);
+}
+
 bool TCurlSession::Guard(const std::function<void()>& callback) {
     try {
         callback();
         return true;
     } catch (const std::exception&) {
         FFailure = std::current_exception();
+        StopListening();
         return false;
     }
 }
@@ -92,12 +106,27 @@ std::size_t TCurlSession::Read(char* data, std::size_t size, std::size_t count, 
     return filled;
 }
 
+int TCurlSession::Tick(TCurlSession* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return !self->LEvents || !self->LEvents->OnTick || self->Guard(self->LEvents->OnTick) ? 0 : 1;
+}
+
 int TCurlSession::Trace(CURL*, curl_infotype kind, char* data, std::size_t size, TCurlSession* self) {
     // A connection also speaks while it is being closed, outside any request.
     if (!self->LEvents || (kind != CURLINFO_HEADER_OUT && kind != CURLINFO_HEADER_IN)) return 0;
     const auto& onLine = kind == CURLINFO_HEADER_OUT ? self->LEvents->OnLineSent : self->LEvents->OnLineReceived;
     if (onLine) self->Guard([&] { onLine({data, size}); });
     return 0;
+}
+
+int TCurlSession::SocketOpened(TCurlSession* self, curl_socket_t socket, curlsocktype purpose) {
+    // A socket that a server has connected to is closed without telling us.
+    if (purpose == CURLSOCKTYPE_IPCXN) self->FSockets.insert(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int TCurlSession::CloseSocket(TCurlSession* self, curl_socket_t socket) {
+    self->FSockets.erase(socket);
+    return close(socket);
 }
 
 }  // namespace platform

@@ -1,0 +1,146 @@
+#include "restore/restore_form.hpp"
+
+#include "platform/system/file.hpp"
+#include "suite/product_folder.hpp"
+#include "suite/settings.hpp"
+#include "tests/support/desktop/fake_starter.hpp"
+#include "tests/support/desktop/sample_files.hpp"
+#include "tests/support/desktop/window_test.hpp"
+#include "tests/support/fake_clock.hpp"
+#include "tests/support/faulty_file_system.hpp"
+#include "tests/support/files.hpp"
+
+namespace zorvan {
+namespace {
+
+using test::Click;
+using test::FileContent;
+using test::MakeSevenZipArchive;
+using test::PutFile;
+using test::TMessages;
+
+constexpr const char* Farewell = "Databáze byla obnovena.\nNyní spustím hlavní program.";
+
+class Restore : public test::TWindowTest {
+protected:
+    Restore() {
+        PutFile(Database, "live");
+        PutFile(PasswordFile(), "[Database]\nPassword=heslo\n");
+        SaveDatabaseSettings({Database, GamesDatabaseName});
+        MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}, {"ftp.ner", "foreign"}}, "heslo");
+        test::Show(Form);
+    }
+
+    void Run() {
+        test::Type(Edit, Backup.c_str());
+        Click(Form, "btn_ok");
+    }
+
+    void ExpectRefusal(std::string_view words) {
+        const auto filesBefore = test::FilesBelow(User.Home());
+        Run();
+        const TMessages messages = TakeMessages();
+        ASSERT_EQ(messages.size(), 1U) << words;
+        EXPECT_NE(messages[0].find(words), std::string::npos) << messages[0];
+        EXPECT_EQ(FileContent(Database), "live");
+        EXPECT_EQ(test::FilesBelow(User.Home()), filesBefore);
+        EXPECT_TRUE(Starter.Started.empty());
+        EXPECT_TRUE(Form.isVisible());
+    }
+
+    std::filesystem::path Database = User.Home() / "hry/gmdbs.ner";
+    std::filesystem::path Backup = User.Home() / "záloha.unc";
+    std::string Saved = test::Noise(123'456);
+    test::TFakeStarter Starter;
+    Tfrm_restore Form{std::ref(Starter)};
+    QLineEdit& Edit = test::Find<platform::TPathEdit>(Form, "fed").Edit();
+};
+
+TEST_F(Restore, ReplacesOnlyTheDatabaseAndStartsTheCatalogue) {
+    WhenAskedForPath(Backup);
+    Click(Edit);
+    Click(Form, "btn_ok");
+
+    EXPECT_EQ(TakeMessages(), TMessages{Farewell});
+    EXPECT_EQ(FileContent(Database), Saved);
+    EXPECT_EQ(test::FilesBelow(Database.parent_path()), std::vector<std::string>{"gmdbs.ner"});
+    EXPECT_EQ(test::Find<QLabel>(Form, "Label1").text().toStdString(), "123  KB");
+    EXPECT_EQ(test::Find<QProgressBar>(Form, "pb_add").value(), 100);
+    EXPECT_EQ(Starter.Started, std::vector{TProgram::Catalogue});
+    EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(Restore, BringsBackALostDatabaseAndStaysOpenWhenTheCatalogueCannotStart) {
+    remove_all(Database.parent_path());
+    Starter.Fails = true;
+    Run();
+    EXPECT_EQ(TakeMessages(), (TMessages{Farewell, "cannot start"}));
+    EXPECT_EQ(FileContent(Database), Saved);
+    EXPECT_TRUE(Form.isVisible());
+}
+
+TEST_F(Restore, ChangesNothingForABadArchive) {
+    const std::string whole = FileContent(Backup);
+    PutFile(Backup, whole.substr(0, whole.size() / 2));
+    ExpectRefusal("damaged");
+    PutFile(Backup, whole.substr(0, 5000) + "damage" + whole.substr(5006));
+    ExpectRefusal("damaged");
+    test::MakeZipArchive(Backup, {{"gmdbs.ner", Saved}});
+    ExpectRefusal("not a 7z archive");
+    MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "other");
+    ExpectRefusal("password is wrong");
+    MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}, {"../evil", "x"}}, "heslo");
+    ExpectRefusal("\"../evil\"");
+    MakeSevenZipArchive(Backup, {{"old/gmdbs.ner", Saved}}, "heslo");
+    ExpectRefusal("holds no \"gmdbs.ner\"");
+}
+
+TEST_F(Restore, ChangesNothingWithoutItsSettingsOrOnAFullDisk) {
+    {
+        test::TFaultyFileSystem fileSystem;
+        fileSystem.Fail(test::TFileOperation::Write, 1);
+        ExpectRefusal("No space left");
+    }
+    remove(PasswordFile());
+    ExpectRefusal("zorvan.ini");
+    remove(DatabaseSettingsFile());
+    ExpectRefusal("gmdbs.dat");
+}
+
+TEST_F(Restore, WaitsAFewSecondsForADatabaseThatIsOpenElsewhere) {
+    test::TFakeClock clock;
+    auto user = platform::FileSystem().Open(Database, platform::TFileAccess::ReadWrite, platform::TFileShare::DenyNone);
+    ExpectRefusal("je otevřena v jiném programu");
+
+    clock.OnSleep = [&, release = clock.TickCount() + std::chrono::seconds(2)] {
+        if (clock.TickCount() >= release) user.reset();
+    };
+    Run();
+    EXPECT_EQ(FileContent(Database), Saved);
+}
+
+TEST_F(Restore, OffersOkOnlyForAnExistingFile) {
+    const auto& ok = test::Find<QPushButton>(Form, "btn_ok");
+    EXPECT_FALSE(ok.isEnabled());
+    for (const auto& path : {Backup, User.Home(), Database, User.Home() / "missing"}) {
+        test::Type(Edit, path.c_str());
+        EXPECT_EQ(ok.isEnabled(), is_regular_file(path)) << path;
+    }
+    Click(Form, "btn_Close");
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_TRUE(Starter.Started.empty());
+}
+
+TEST_F(Restore, GrowsAndShrinksWithItsDetails) {
+    auto& button = test::Find<QPushButton>(Form, "btn_podrobnosti");
+    const int height = Form.height();
+    Click(button);
+    EXPECT_EQ(button.text().toStdString(), "Skrýt podrobnosti");
+    EXPECT_TRUE(test::WaitFor([&] { return Form.height() > height; }));
+    Click(button);
+    EXPECT_EQ(button.text().toStdString(), "Zobrazit podrobnosti");
+    EXPECT_TRUE(test::WaitFor([&] { return Form.height() == height; }));
+}
+
+}  // namespace
+}  // namespace zorvan

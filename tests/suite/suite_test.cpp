@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "suite/hand_off.hpp"
+#include "suite/product_folder.hpp"
+#include "suite/programs.hpp"
+#include "suite/settings.hpp"
+#include "tests/support/failure_text.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/new_user.hpp"
+
+namespace zorvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PutFile;
+
+class Suite : public testing::Test {
+protected:
+    test::TNewUser User;
+};
+
+TEST_F(Suite, TakesOnlyAPlainNameAsAGamesFolder) {
+    for (const char* name : {"", ".", "..", "a/b", "/", "../a", "a\\b", "a\nb", "a\x7F"}) {
+        EXPECT_RAISES_WITH("Neplatný název složky", TGameFolder folder(name)) << name;
+    }
+    EXPECT_EQ(TGameFolder("..můj had").ArchiveCopy(), User.Home() / ".local/share/Zorvan/upload/..můj had.zip");
+}
+
+TEST_F(Suite, DeletesAFolderWholeWithoutFollowingLinks) {
+    const fs::path doomed = User.Home() / "doomed";
+    PutFile(User.Home() / "kept/file", "");
+    PutFile(doomed / ".hidden/locked/file", "");
+    permissions(doomed / ".hidden/locked", fs::perms::owner_read);
+    create_directory_symlink(User.Home() / "kept", doomed / "link");
+    create_directory_symlink(User.Home() / "kept", User.Home() / "link");
+
+    for (const char* name : {"doomed", "link", "missing"}) {
+        DeleteDirectory(User.Home() / name, [](std::string_view message) { ADD_FAILURE() << message; });
+        EXPECT_FALSE(exists(User.Home() / name));
+    }
+    EXPECT_TRUE(exists(User.Home() / "kept/file"));
+}
+
+TEST_F(Suite, ReportsAFileThatCannotBeDeleted) {
+    std::string message;
+    DeleteDirectory("/proc/self/status", [&](std::string_view text) { message = text; });
+    EXPECT_EQ(message, "Nelze smazat složku /proc/self/status");
+}
+
+TEST_F(Suite, HasNoPasswordButThatOfTheSetting) {
+    EXPECT_RAISES_WITH("zorvan.ini", DatabasePassword());
+    PutFile(PasswordFile(), "[Database]\n");
+    EXPECT_RAISES_WITH("[Database] Password", DatabasePassword());
+    PutFile(PasswordFile(), "[Database]\nPassword=\n");
+    EXPECT_EQ(DatabasePassword(), "");
+}
+
+TEST_F(Suite, KeepsThePlaceOfTheDatabase) {
+    EXPECT_FALSE(LoadDatabaseSettings());
+    SaveDatabaseSettings({"/hry/gmdbs.ner", "gmdbs.ner", "/tmp/gmdbs.ner"});
+    EXPECT_EQ(test::FileContent(ProductFolder() / "gmdbs.dat"),
+              "[Database_Path]\nDatabase_Path=/hry/gmdbs.ner\nDatabase_Name=gmdbs.ner\n"
+              "Database_Backup_Path=/tmp/gmdbs.ner\n");
+    EXPECT_EQ(LoadDatabaseSettings()->DatabasePath, "/hry/gmdbs.ner");
+}
+
+TEST_F(Suite, HandsOverOneLineOfEachValueInAPrivateFile) {
+    PutFile(HandOffFile(), "");
+    SaveHandOff({"user", "server", "/www/hry", "heslo", "had", "Had", "První\r\n[FTP]\r\nMKDIR=..", "Šipky", "hry",
+                 "480", "640"});
+    SaveUploadedFiles({"l.jpg", "m.jpg", "s.jpg", "had.swf"});
+    EXPECT_EQ(test::FileContent(ProductFolder() / "upload/upload.dat"),
+              "[FTP]\nUser=user\nServer=server\nDirectory=/www/hry\nPass=heslo\nMKDIR=had\n"
+              "[HTML]\nNazev=Had\nGAMEDIR=hry\n[POPIS]\npopis=První\n[INSTRUKCE]\ninstrukce=Šipky\n"
+              "[GAME]\nheight=480\nwidth=640\n"
+              "[JPG]\n300x300=l.jpg\n160x120=m.jpg\n100x100=s.jpg\n[SWF]\nname=had.swf\n");
+    EXPECT_EQ(status(HandOffFile()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Suite, SaysWhichProgramCannotBeStarted) {
+    EXPECT_RAISES_WITH("/Generator\": No such file", StartProgram(TProgram::Generator));
+}
+
+}  // namespace
+}  // namespace zorvan

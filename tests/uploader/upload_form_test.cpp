@@ -1,0 +1,150 @@
+#include "uploader/upload_form.hpp"
+
+#include <map>
+
+#include "suite/hand_off.hpp"
+#include "suite/product_folder.hpp"
+#include "tests/support/desktop/fake_starter.hpp"
+#include "tests/support/desktop/sample_files.hpp"
+#include "tests/support/desktop/servers.hpp"
+#include "tests/support/desktop/window_test.hpp"
+#include "tests/support/files.hpp"
+
+namespace zorvan {
+namespace {
+
+using test::FileContent;
+using test::FilesBelow;
+using test::PutFile;
+using test::TMessages;
+using TNames = std::vector<std::string>;
+
+constexpr const char* Farewell = "Nyní se ukončí program a spustí se program pro generování HTML tagu na váš web.";
+
+class Upload : public test::TWindowTest {
+protected:
+    Upload() {
+        create_directories(Server.Root() / "www/moje hry");
+        create_directories(Game.UnpackedFolder());
+        PutFile(Game.ArchiveCopy(), "");
+        test::Find<QTimer>(Form, "T1").setInterval(0);
+    }
+
+    void Start() {
+        SaveHandOff(HandOff);
+        test::Show(Form);
+    }
+
+    void ExpectStoppedBy(std::string_view words) {
+        const std::string message = WaitForMessage();
+        EXPECT_NE(message.find(words), std::string::npos) << message;
+        EXPECT_NE(Status(), "Hotovo");
+        EXPECT_FALSE(test::Find<QTimer>(Form, "T1").isActive());
+        EXPECT_TRUE(Form.isVisible());
+        // Closing would report a transfer that had gone on.
+        Form.close();
+        EXPECT_EQ(TakeMessages(), TMessages{});
+        EXPECT_TRUE(Starter.Started.empty());
+        EXPECT_EQ(LoadUploadedFiles(), TUploadedFiles{});
+    }
+
+    std::string Status() const { return test::Find<QLabel>(Form, "lb").text().toStdString(); }
+
+    test::TFtpServer Server;
+    TGameFolder Game{"žlutý had"};
+    std::filesystem::path Remote = Server.Root() / "www/moje hry/žlutý had";
+    THandOff HandOff{Server.Account().UserName, "127.0.0.1", "/www/moje hry", Server.Account().Password, Game.Name()};
+    test::TFakeStarter Starter;
+    Tfrm_Upload Form{std::ref(Starter)};
+};
+
+TEST_F(Upload, SendsTheGameNamesItsFilesAndStartsTheGenerator) {
+    const std::map<std::string, std::string> files = {
+        {"a střední.jpg", test::PictureFile(150, 120, "JPG")},
+        {"b malý.png", test::PictureFile(96, 96)},
+        {"c čti mě.txt", "a\r\nb\n"},
+        {"d prázdný", ""},
+        {"e velký.png", test::PictureFile(320, 280)},
+        {"Žlutý had #1.SWF", test::Noise(500'000)},
+    };
+    for (const auto& [name, content] : files) PutFile(Game.UnpackedFolder() / name, content);
+    PutFile(Game.UnpackedFolder() / "levels/1.swf", "");
+    Start();
+
+    EXPECT_EQ(WaitForMessage(), Farewell);
+    EXPECT_EQ(Status(), "Hotovo");
+    EXPECT_EQ(FilesBelow(Remote).size(), files.size());
+    for (const auto& [name, content] : files) EXPECT_EQ(FileContent(Remote / name), content) << name;
+    EXPECT_EQ(LoadUploadedFiles(), (TUploadedFiles{"e velký.png", "a střední.jpg", "b malý.png", "Žlutý had #1.SWF"}));
+    EXPECT_FALSE(exists(Game.ArchiveCopy()));
+    EXPECT_EQ(Starter.Started, std::vector{TProgram::Generator});
+    EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(Upload, FinishesAnEmptyGameAndStaysOpenWhenTheGeneratorCannotStart) {
+    Starter.Fails = true;
+    Start();
+    EXPECT_EQ(WaitForMessage(), Farewell);
+    EXPECT_EQ(WaitForMessage(), "cannot start");
+    EXPECT_TRUE(is_directory(Remote));
+    EXPECT_TRUE(Form.isVisible());
+}
+
+TEST_F(Upload, GoesOnAfterAConnectionThatBrokeOnce) {
+    PutFile(Game.UnpackedFolder() / "cut-once.swf", test::Noise(500'000));
+    Start();
+    EXPECT_EQ(WaitForMessage(), "Process completed with some errors");
+    EXPECT_EQ(WaitForMessage(), Farewell);
+    EXPECT_EQ(FileContent(Remote / "cut-once.swf"), test::Noise(500'000));
+}
+
+TEST_F(Upload, StopsAtAWrongPassword) {
+    HandOff.Password = "wrong";
+    Start();
+    ExpectStoppedBy("530");
+}
+
+TEST_F(Upload, StopsAtAFolderThatExistsOnTheServer) {
+    create_directory(Remote);
+    Start();
+    ExpectStoppedBy("550");
+}
+
+TEST_F(Upload, StopsAtARefusedFile) {
+    for (const char* name : {"a", "b refused", "c"}) PutFile(Game.UnpackedFolder() / name, "x");
+    Start();
+    ExpectStoppedBy("553");
+    EXPECT_EQ(MessageCaption, "Error");
+    EXPECT_EQ(Status(), "Soubor a byl nahrán");
+    EXPECT_EQ(FilesBelow(Remote), TNames{"a"});
+}
+
+TEST_F(Upload, StopsAtAConnectionThatKeepsBreaking) {
+    PutFile(Game.UnpackedFolder() / "cut-always.swf", test::Noise(500'000));
+    Start();
+    ExpectStoppedBy("");
+    EXPECT_EQ(MessageCaption, "Error");
+}
+
+TEST_F(Upload, TouchesNothingForAFolderNameThatIsAPath) {
+    PutFile(ProductFolder() / "precious.zip", "");
+    HandOff.Folder = "../precious";
+    Start();
+    ExpectStoppedBy("Neplatný název složky");
+    EXPECT_TRUE(exists(ProductFolder() / "precious.zip"));
+}
+
+TEST_F(Upload, EndsWithoutTheGeneratorWhenClosedDuringATransfer) {
+    PutFile(Game.UnpackedFolder() / "stalled.swf", test::Noise(500'000));
+    Start();
+    ASSERT_TRUE(test::WaitFor([&] { return exists(Remote / "stalled.swf"); }));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Form.close());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "it waited for the time-out";
+    EXPECT_EQ(TakeMessages(), TMessages{"Process stopped"});
+    EXPECT_TRUE(Starter.Started.empty());
+    EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"upload.dat", "žlutý had/stalled.swf"}));
+}
+
+}  // namespace
+}  // namespace zorvan
