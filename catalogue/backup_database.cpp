@@ -1,0 +1,49 @@
+#include "catalogue/backup_database.hpp"
+
+#include <algorithm>
+
+#include "platform/archive/archive.hpp"
+#include "platform/base/scope.hpp"
+#include "platform/system/file_stream.hpp"
+#include "platform/system/temporary_folder.hpp"
+#include "suite/product_folder.hpp"
+#include "suite/settings.hpp"
+
+namespace zorvan {
+namespace {
+
+constexpr const char* BackupName = "Zorvan_backup.unc";
+constexpr int CompressionLevel = 5;
+
+/// Nobody can write to `source` meanwhile.
+void CopyFileWithProgress(const std::filesystem::path& source, const std::filesystem::path& target,
+                          const TBackupProgress& progress) {
+    constexpr std::int64_t StepSize = 1 << 20;
+    platform::TFileStream from(source);
+    platform::TFileStream to(platform::FileSystem().Create(target));
+    for (const std::int64_t size = from.Size(); to.Position() < size;) {
+        to.CopyFrom(from, std::min(StepSize, size - to.Position()));
+        progress.OnCopy(to.Position(), size);
+    }
+}
+
+}  // namespace
+
+void BackUpDatabase(kes::TKESDatabase& database, const std::filesystem::path& folder, const TBackupProgress& progress) {
+    const platform::TTemporaryFolder staging;
+    TDatabaseSettings settings = LoadDatabaseSettings().value_or(TDatabaseSettings());
+    if (settings.DatabasePath.empty()) throw platform::EException("Umístění databáze není známo.");
+    settings.BackupPath = staging / GamesDatabaseName;
+    SaveDatabaseSettings(settings);
+
+    database.Close();
+    {
+        const platform::TScopeFail reconnect([&database] { database.Open(); });
+        CopyFileWithProgress(settings.DatabasePath, settings.BackupPath, progress);
+        platform::SaveSevenZipArchive(folder / BackupName, GamesDatabaseName, settings.BackupPath, CompressionLevel,
+                                      {.Password = database.Password, .OnProgress = progress.OnArchive});
+    }
+    database.Open();
+}
+
+}  // namespace zorvan

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "engine/engine.hpp"
+
+namespace zorvan {
+
+/// Both are called many times a second while their step runs.
+struct TBackupProgress {
+    std::function<void(std::int64_t done, std::int64_t total)> OnCopy;
+    std::function<void(std::int64_t done, std::int64_t total)> OnArchive;
+};
+
+/// Writes "Zorvan_backup.unc" into `folder`: a 7z archive, under the database's password, of the file that gmdbs.dat
+/// names. The database's datasets are closed; the database itself is connected again afterwards, also after a failure.
+/// An earlier backup is replaced only by a complete one. Fails while another program has the file open for writing.
+void BackUpDatabase(kes::TKESDatabase& database, const std::filesystem::path& folder, const TBackupProgress& progress);
+
+}  // namespace zorvan

@@ -1,0 +1,42 @@
+#include "catalogue/data_module.hpp"
+
+#include "suite/product_folder.hpp"
+
+namespace zorvan {
+namespace {
+
+void Open(kes::TKESDatabase& database, const std::filesystem::path& file) {
+    database.SetDatabaseFileName(file);
+    if (!database.Connected()) database.Password = DatabasePassword();
+    database.Open();
+}
+
+}  // namespace
+
+Tdm::Tdm() {
+    db.SetDatabaseName(GamesDatabaseName);
+    db.MultiUser = true;
+    db.SetKeepConnection(false);
+    tab.SetDatabaseName(GamesDatabaseName);
+    tab_copy.SetDatabaseName(GamesDatabaseName);
+    ds.SetDataSet(&tab);
+    ds.AutoEdit = false;
+
+    db_ftp.SetDatabaseName(FtpDatabaseName);
+    db_ftp.SetKeepConnection(false);
+    ftp_tab.SetDatabaseName(FtpDatabaseName);
+    ftp_tab.SetTableName("ftp");
+    ds_ftp.SetDataSet(&ftp_tab);
+}
+
+void Tdm::OpenGamesDatabase(const TDatabaseSettings& settings) {
+    db.SetDatabaseName(settings.DatabaseName);
+    Open(db, settings.DatabasePath);
+}
+
+void Tdm::OpenFtpDatabase() {
+    Open(db_ftp, DatabaseFolder() / FtpDatabaseName);
+    ftp_tab.Open();
+}
+
+}  // namespace zorvan

@@ -1,0 +1,58 @@
+#include "catalogue/download_form.hpp"
+
+#include "catalogue/game_table.hpp"
+#include "platform/base/scope.hpp"
+#include "platform/system/folders.hpp"
+#include "platform/ui/message_box.hpp"
+
+namespace zorvan {
+
+using platform::ShowMessage;
+
+Tfr_down_swf::Tfr_down_swf(platform::TDataSet& games) : TForm("Zorvan - DownLoader", {.Width = 720}), LGames(games) {
+    platform::SetBold(edtStatistic);
+    SetContent(platform::Column(pb, edtStatistic));
+
+    down.UserAgent = "Mozilla/4.0 (compatible; Clever Internet Suite)";
+    down.OnProgress = std::bind_front(&Tfr_down_swf::downDataItemProceed, this);
+    down.OnCompleted = std::bind_front(&Tfr_down_swf::downProcessCompleted, this);
+}
+
+void Tfr_down_swf::Download(TForm& mainForm) {
+    LGames.CheckBrowseMode();
+    if (LGames.IsEmpty()) return;
+    FFolder.emplace(LGames.FieldByName(column::Folder).AsString());
+
+    // Editing from the start keeps other users off the record. Once the archive is posted there is nothing to cancel.
+    LGames.Edit();
+    const platform::TScopeExit cancel([this] { platform::Quietly([this] { LGames.Cancel(); }); });
+    platform::CreateFolders(FFolder->DownloadFolder());
+
+    pb.SetProgress(0, 0);
+    edtStatistic.setText("Příprava stahování ......");
+    ShowModalInPlaceOf(mainForm);
+    DeleteDirectory(FFolder->DownloadFolder(), ShowMessage);
+}
+
+void Tfr_down_swf::FormShow() {
+    down.Start(LGames.FieldByName(column::Url).AsString(), FFolder->DownloadedArchive());
+}
+
+void Tfr_down_swf::downDataItemProceed(const platform::TTransferProgress& progress) {
+    const platform::TTransferProgressText text(progress);
+    edtStatistic.setText(platform::ToQString(text.Proceed + ", " + text.Speed + ", " + text.Time));
+    pb.SetProgress(progress.BytesDone, progress.ResourceSize);
+}
+
+void Tfr_down_swf::downProcessCompleted(const platform::TTransferResult& result) {
+    const platform::TScopeExit closing([this] { reject(); });
+    if (result.Status == platform::TTransferStatus::Success) {
+        StoreArchive(LGames, FFolder->DownloadedArchive());
+        ShowMessage("Archiv byl nahrán do databáze.");
+    } else {
+        platform::ShowMessageBox(result.Error, "Error");
+        ShowMessage("Archiv je poškozen, nebo bylo ukončeno spojení.");
+    }
+}
+
+}  // namespace zorvan

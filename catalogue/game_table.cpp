@@ -1,0 +1,107 @@
+#include "catalogue/game_table.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/engine.hpp"
+#include "platform/base/number_text.hpp"
+#include "platform/base/scope.hpp"
+#include "platform/system/file_stream.hpp"
+#include "suite/product_folder.hpp"
+
+namespace zorvan {
+namespace {
+
+using platform::TDataSet;
+using platform::TField;
+
+// install/sql/games.sql gives the installed tables the same layout.
+constexpr const char* CreateTableStatement = R"(CREATE TABLE 'New_Tab' (
+  Název VARCHAR(25),
+  Popis MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  Instrukce MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  Šířka INTEGER,
+  Výška INTEGER,
+  'Malý náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  'Střední náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  'Velký náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  File VARCHAR(70),
+  swf BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  Folder VARCHAR(20),
+  zip_name VARCHAR(30),
+  zip_size VARCHAR(20),
+  Inc AUTOINC,
+ PRIMARY KEY IndexName (Název, Inc)
+);)";
+
+/// Runs `change` in the edit or insert that has been begun and posts the record, or cancels it.
+void ChangeAndPost(TDataSet& table, const std::function<void()>& change) {
+    const platform::TScopeFail cancel([&table] { table.Cancel(); });
+    change();
+    table.Post();
+}
+
+}  // namespace
+
+void CreateGameTable() {
+    kes::TKESQuery(GamesDatabaseName, CreateTableStatement).ExecSQL();
+}
+
+bool IsProtectedTable(std::string_view tableName) {
+    constexpr std::array Installed = {"A-D", "E-H", "I-L", "M-P", "Q-T", "U-Z"};
+    return std::ranges::find(Installed, tableName) != Installed.end();
+}
+
+void CopyGame(const TDataSet& source, TDataSet& target) {
+    using namespace column;
+    target.Insert();
+    ChangeAndPost(target, [&] {
+        for (const char* name : {Name, Description, Instructions, Width, Height, SmallPreview, MediumPreview,
+                                 LargePreview, Url, Archive, Folder, ArchiveName, ArchiveSize}) {
+            target.FieldByName(name).Assign(source.FieldByName(name));
+        }
+    });
+}
+
+bool HoldsArchive(const TDataSet& table) {
+    const TField* archive = table.FindField(column::Archive);
+    return archive && archive->BlobSize() > 0;
+}
+
+bool IsArchiveStored(const TDataSet& table) {
+    const auto isFilled = [&table](const char* name) {
+        const TField* field = table.FindField(name);
+        return field && !field->IsNull();
+    };
+    return isFilled(column::ArchiveName) && isFilled(column::Description);
+}
+
+void StoreArchive(TDataSet& table, const std::filesystem::path& file) {
+    table.Edit();
+    ChangeAndPost(table, [&] {
+        platform::TFileStream content(file);
+        table.FieldByName(column::ArchiveSize).SetAsString(FormatByteSize(content.Size()));
+        table.FieldByName(column::ArchiveName).SetAsString(file.filename().string());
+        table.FieldByName(column::Archive).LoadFromStream(content);
+    });
+}
+
+void ClearArchive(TDataSet& table) {
+    table.Edit();
+    ChangeAndPost(table, [&] {
+        for (const char* name : {column::ArchiveName, column::ArchiveSize, column::Archive}) {
+            table.FieldByName(name).Clear();
+        }
+    });
+}
+
+std::string FormatByteSize(std::int64_t count) {
+    constexpr std::array Units = {" bytů", " KB", " MB", " GB"};
+    auto amount = static_cast<long double>(count);
+    std::size_t unit = 0;
+    for (; amount > 1024 && unit + 1 < Units.size(); ++unit) amount /= 1024;
+    return (count == 0 ? "" : platform::FloatToStr(std::round(amount * 100) / 100)) + Units[unit];
+}
+
+}  // namespace zorvan

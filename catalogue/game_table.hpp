@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/dataset/data_set.hpp"
+
+// What the catalogue knows about a table of games, and does to the active record of one.
+
+namespace zorvan {
+
+namespace column {
+inline constexpr const char* Name = "Název";
+inline constexpr const char* Description = "Popis";
+inline constexpr const char* Instructions = "Instrukce";
+inline constexpr const char* Width = "Šířka";
+inline constexpr const char* Height = "Výška";
+inline constexpr const char* SmallPreview = "Malý náhled";
+inline constexpr const char* MediumPreview = "Střední náhled";
+inline constexpr const char* LargePreview = "Velký náhled";
+/// The web address of the game's archive.
+inline constexpr const char* Url = "File";
+/// The game itself: a ZIP archive.
+inline constexpr const char* Archive = "swf";
+/// The name of the game's folder, here and on the server.
+inline constexpr const char* Folder = "Folder";
+inline constexpr const char* ArchiveName = "zip_name";
+inline constexpr const char* ArchiveSize = "zip_size";
+inline constexpr const char* Number = "Inc";
+}  // namespace column
+
+/// Creates the empty game table "New_Tab" in the games database.
+void CreateGameTable();
+
+/// Whether the table is one of the six that come with the installation. Letter case counts.
+bool IsProtectedTable(std::string_view tableName);
+
+/// Adds the active game of `source` to `target`, under a new number.
+void CopyGame(const platform::TDataSet& source, platform::TDataSet& target);
+
+/// Whether there is an archive to publish. This reads none of its bytes.
+bool HoldsArchive(const platform::TDataSet& table);
+/// Whether the record says that its archive has been downloaded. A game without a description never counts as such.
+bool IsArchiveStored(const platform::TDataSet& table);
+
+/// These change the archive, its name and its size together and post the record. After a failure it is as it was.
+void StoreArchive(platform::TDataSet& table, const std::filesystem::path& file);
+void ClearArchive(platform::TDataSet& table);
+
+/// "1,5 KB", "1024 bytů".
+std::string FormatByteSize(std::int64_t count);
+
+}  // namespace zorvan

@@ -1,0 +1,150 @@
+#include "catalogue/main_form.hpp"
+
+#include <QFileDialog>
+
+#include "catalogue/game_table.hpp"
+#include "platform/base/letter_case.hpp"
+#include "platform/system/file.hpp"
+#include "platform/system/folders.hpp"
+#include "platform/ui/picture.hpp"
+#include "suite/product_folder.hpp"
+
+namespace zorvan {
+
+using platform::ToQString;
+
+Tfrm_main::Tfrm_main(Tdm& dm, TProgramStarter startProgram)
+    : TForm("Zorvan- databáze her", {.Resizable = true, .CloseButton = true}),
+      LDm(dm),
+      FStartProgram(std::move(startProgram)) {
+    BuildMenus();
+    ArrangeControls();
+    ConnectControls();
+
+    grid.HideColumns({column::Url});
+    grid.Bind(dm.ds);
+    mem_popis.Bind(dm.ds, column::Description);
+    mem_instrukce.Bind(dm.ds, column::Instructions);
+    ShowChosenPreview();
+    ShowArchiveStatus();
+    FRecordLink.OnDataChange = [this] { ShowArchiveStatus(); };
+    FRecordLink.Bind(dm.ds, column::ArchiveName);
+    dm.tab.BeforeClose = [this](platform::TDataSet&) { PostPendingEdit(); };
+}
+
+Tfrm_main::~Tfrm_main() {
+    LDm.tab.BeforeClose = nullptr;
+    mem_popis.OnExit = mem_instrukce.OnExit = nullptr;
+}
+
+void Tfrm_main::FormShow() {
+    db_list.clear();
+    const auto settings = LoadDatabaseSettings();
+    const bool installed = platform::FileExists(DatabaseFolder() / GamesDatabaseName);
+    if (!settings || !(installed || platform::FileExists(settings->DatabasePath))) return SearchForDatabase();
+
+    LDm.OpenGamesDatabase(*settings);
+    LDm.OpenFtpDatabase();
+    QStringList tables;
+    for (const std::string& name : LDm.db.GetTablesList()) tables << ToQString(name);
+    db_list.addItems(platform::SortedByText(tables));
+    db_list.setCurrentRow(0);
+    platform::CreateFolders(UploadFolder());
+}
+
+bool Tfrm_main::FormCloseQuery(bool /*accepted*/) {
+    PostPendingEdit();
+    return true;
+}
+
+void Tfrm_main::SearchForDatabase() {
+    if (frm_find.ShowModalInPlaceOf(*this)) FStartProgram(TProgram::Catalogue);
+    close();
+}
+
+void Tfrm_main::db_listChange() {
+    const auto selected = db_list.selectedItems();
+    if (selected.isEmpty()) return;
+    const std::string name = selected.front()->text().toStdString();
+    if (platform::SameText(name, "Dictionary")) return;
+
+    lbSelectedTable.setText(ToQString(name));
+    LDm.tab.Close();
+    LDm.tab.SetTableName(name);
+    OpenTable();
+}
+
+void Tfrm_main::OpenTable() {
+    const platform::TDisabledControls shownOnce(LDm.tab);
+    LDm.tab.SetIndexFieldNames(column::Name);
+    LDm.tab.Open();
+}
+
+void Tfrm_main::ShowArchiveStatus() {
+    const kes::TKESTable& tab = LDm.tab;
+    const bool publishable = HoldsArchive(tab);
+    btn_upload.setEnabled(publishable);
+    LUploadCommand->setEnabled(publishable);
+
+    const bool stored = IsArchiveStored(tab);
+    const std::string name = FRecordLink.Text();
+    btn_download.setEnabled(!stored && !tab.IsEmpty());
+    if (std::exchange(FShownArchiveName, name) != name) LDownloadCommand->setEnabled(!stored);
+    lbl_nazev_souboru.setText(stored ? ToQString(name) : "není uložen v databázi");
+    lbl_velikost.setText(stored ? ToQString(tab.FieldByName(column::ArchiveSize).AsString()) : "0 kB");
+}
+
+void Tfrm_main::ShowChosenPreview() {
+    db_image.Bind(LDm.ds, rb_velky.isChecked()     ? column::LargePreview
+                          : rb_stredni.isChecked() ? column::MediumPreview
+                                                   : column::SmallPreview);
+}
+
+void Tfrm_main::ed_findChange() {
+    if (db_cb.currentIndex() < 0) return;
+    LDm.tab.Locate(db_cb.currentData().toString().toStdString(), ed_find.text().toStdString(),
+                   {platform::loPartialKey});
+}
+
+bool Tfrm_main::EditGame() {
+    // Editing an empty table would add a game without a name.
+    if (LDm.tab.Active() && LDm.tab.IsEmpty()) return false;
+    LDm.tab.Edit();
+    return true;
+}
+
+void Tfrm_main::EditMemo(platform::TDBMemo& memo) {
+    // First, since taking the focus from the other memo ends that one's edit.
+    memo.setFocus();
+    if (!EditGame()) return;
+    memo.AllowTyping();
+    memo.SetColor(Qt::green);
+}
+
+void Tfrm_main::LeaveMemo(platform::TDBMemo& memo) {
+    memo.SetColor(Qt::white);
+    if (LDm.tab.Active()) LDm.tab.Refresh();
+}
+
+void Tfrm_main::pm_edit_imageClick() {
+    db_image.setFocus();
+    if (EditGame()) btn_nahrat_image.show();
+}
+
+void Tfrm_main::btn_nahrat_imageClick() {
+    const QString file = QFileDialog::getOpenFileName(this, {}, {}, platform::PictureFileFilters);
+    if (file.isEmpty() || !EditGame()) return;
+    db_image.LoadFromFile(file.toStdString());
+    btn_nahrat_image.hide();
+    LDm.tab.Refresh();
+}
+
+void Tfrm_main::btn_RepairClick() {
+    if (EditGame()) ClearArchive(LDm.tab);
+}
+
+void Tfrm_main::PostPendingEdit() {
+    if (LDm.tab.IsEditing()) platform::RunGuarded([this] { LDm.tab.CheckBrowseMode(); });
+}
+
+}  // namespace zorvan

@@ -1,0 +1,102 @@
+#include "catalogue/main_form.hpp"
+
+#include "catalogue/ftp_settings.hpp"
+#include "catalogue/game_table.hpp"
+#include "catalogue/upload_preparation.hpp"
+#include "platform/base/format.hpp"
+#include "platform/base/scope.hpp"
+#include "platform/ui/message_box.hpp"
+
+namespace zorvan {
+
+using platform::Format;
+using platform::ShowMessage;
+
+void Tfrm_main::mm_create_tabClick() {
+    LDm.tab.Close();
+    // Should the statement fail, a click on any table opens it again.
+    db_list.clearSelection();
+    CreateGameTable();
+    FormShow();
+}
+
+void Tfrm_main::rename_tabClick() {
+    const std::string name = SelectedTable();
+    if (IsProtectedTable(name)) return ShowMessage(Format("Nelze přejmenovat tabulku \"%s\"", name));
+    const auto newName = frm_table_name.Ask(name);
+    if (!newName || *newName == name) return;
+
+    LDm.tab.Close();
+    {
+        const platform::TScopeFail reopen([this] { OpenTable(); });
+        LDm.tab.RenameTable(*newName);
+    }
+    FormShow();
+}
+
+void Tfrm_main::drop_tabClick() {
+    if (IsProtectedTable(SelectedTable()))
+        return ShowMessage(Format("Nelze odstranit tabulku \"%s\"", SelectedTable()));
+    LDm.tab.Close();
+    db_list.clearSelection();
+    LDm.tab.DeleteTable();
+    FormShow();
+}
+
+void Tfrm_main::CopyOrMoveRow(TRowCommand command) {
+    kes::TKESTable& tab = LDm.tab;
+    if (tab.IsEmpty()) return;
+    tab.CheckBrowseMode();
+
+    QStringList tables;
+    for (int row = 0; row < db_list.count(); ++row) tables << db_list.item(row)->text();
+    const QString game = platform::ToQString(tab.FieldByName(column::Name).AsString());
+    const auto target = frm_move_tab.Ask({command, lbSelectedTable.text(), game, tables}, *this);
+    if (!target) return;
+
+    // However it ends, the list is read anew and no table stays open.
+    const auto finish = [this] {
+        LDm.tab_copy.Close();
+        FormShow();
+        db_list.clearSelection();
+        LDm.db.Close();
+        LDm.db.Open();
+    };
+    {
+        const platform::TScopeFail finishAnyway(finish);
+        LDm.tab_copy.SetTableName(*target);
+        LDm.tab_copy.Open();
+        CopyGame(tab, LDm.tab_copy);
+        if (command == TRowCommand::Move) tab.Delete();
+    }
+    finish();
+}
+
+void Tfrm_main::btn_uploadClick() {
+    const std::string webFolder = LoadFtpSettings().GameDir;
+    if (webFolder.empty()) {
+        ShowMessage("Nemůžete nahrávat na FTP pokud nebudete mít nastavené přístupové údaje!");
+        frm_ftp.ShowModalInPlaceOf(*this);
+        return;
+    }
+    LDm.tab.CheckBrowseMode();
+    PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder);
+    HandOverTo(TProgram::Upload, "Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
+}
+
+void Tfrm_main::mm_db_backupClick() {
+    frm_backup.ShowModalInPlaceOf(*this);
+    if (!LDm.tab.Active()) db_list.clearSelection();
+}
+
+void Tfrm_main::mm_obnovit_dbClick() {
+    HandOverTo(TProgram::Restore, "Nyní se ukončí program a po obnově se opět spustí.");
+}
+
+void Tfrm_main::HandOverTo(TProgram program, std::string_view message) {
+    ShowMessage(message);
+    FStartProgram(program);
+    close();
+}
+
+}  // namespace zorvan

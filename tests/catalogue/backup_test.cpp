@@ -1,0 +1,68 @@
+#include "platform/system/file.hpp"
+#include "suite/product_folder.hpp"
+#include "tests/catalogue/catalogue_test.hpp"
+#include "tests/support/desktop/sample_files.hpp"
+#include "tests/support/files.hpp"
+
+namespace zorvan {
+namespace {
+
+using test::Click;
+
+class Backup : public TCatalogueTest {
+protected:
+    void Run() {
+        WhenDialogOpens([this](QDialog& dialog) {
+            QLineEdit& folder = test::Find<platform::TPathEdit>(dialog, "d_path").Edit();
+            test::Type(folder, "/no/such/folder");
+            EXPECT_FALSE(test::Find<QWidget>(dialog, "btn_ok").isEnabled());
+            test::Type(folder, Target.Path().c_str());
+            Click(dialog, "btn_ok");
+            if (dialog.isVisible()) Click(dialog, "btn_cancel");
+        });
+        Choose("Zálohovat");
+        EXPECT_TRUE(Dm.db.Connected());
+        EXPECT_FALSE(exists(LoadDatabaseSettings().value().BackupPath.parent_path()))
+            << "the staging folder has stayed";
+        EXPECT_EQ(test::FilesBelow(Target.Path()), TTexts{"Zorvan_backup.unc"});
+    }
+
+    const platform::TTemporaryFolder Target;
+    const std::filesystem::path Archive = Target / "Zorvan_backup.unc";
+    const std::filesystem::path Database = DatabaseFolder() / GamesDatabaseName;
+};
+
+TEST_F(Backup, IsAnArchiveOfTheDatabaseUnderItsPassword) {
+    test::PutFile(Archive, "earlier");
+    Run();
+    EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
+    EXPECT_EQ(ShownGames(), TTexts{});
+    EXPECT_THROW(test::ExtractWithSevenZip(Archive, "wrong"), std::exception);
+
+    test::PutFile(Target / "restored", test::ExtractWithSevenZip(Archive, "ZorvanHry-01"));
+    Dm.db.Close();
+    std::filesystem::copy_file(Target / "restored", Database, std::filesystem::copy_options::overwrite_existing);
+    SelectTable("A-D");
+    EXPECT_EQ(ShownGames(), (TTexts{"Bludiště", "Cihličky"}));
+}
+
+TEST_F(Backup, FailsWhileAnotherProgramCanWriteAndKeepsTheEarlierOne) {
+    test::PutFile(Archive, "earlier");
+    const auto writer =
+        platform::FileSystem().Open(Database, platform::TFileAccess::ReadWrite, platform::TFileShare::DenyNone);
+    Run();
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0], "Hotovo");
+    EXPECT_EQ(test::FileContent(Archive), "earlier");
+}
+
+TEST_F(Backup, RestoringIsHandedOverToItsProgram) {
+    Choose("Obnovit ze zálohy");
+    EXPECT_EQ(TakeMessages(), TTexts{"Nyní se ukončí program a po obnově se opět spustí."});
+    EXPECT_EQ(Starter.Started, std::vector{TProgram::Restore});
+    EXPECT_FALSE(Form.isVisible());
+}
+
+}  // namespace
+}  // namespace zorvan

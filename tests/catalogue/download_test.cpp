@@ -1,0 +1,84 @@
+#include "catalogue/game_table.hpp"
+#include "suite/product_folder.hpp"
+#include "tests/catalogue/catalogue_test.hpp"
+#include "tests/support/desktop/servers.hpp"
+#include "tests/support/faulty_file_system.hpp"
+#include "tests/support/files.hpp"
+
+namespace zorvan {
+namespace {
+
+TEST(ByteSize, HasAtMostTwoDecimalsAndChangesUnitAboveEachPower) {
+    const struct {
+        std::int64_t count;
+        const char* text;
+    } cases[] = {{0, " bytů"},     {1024, "1024 bytů"},  {1025, "1 KB"},         {1152, "1,13 KB"},
+                 {1536, "1,5 KB"}, {1 << 20, "1024 KB"}, {5'000'000, "4,77 MB"}, {std::int64_t{3} << 40, "3072 GB"}};
+    for (const auto& c : cases) EXPECT_EQ(FormatByteSize(c.count), c.text);
+}
+
+class Download : public TCatalogueTest {
+protected:
+    Download() { test::PutFile(Server.Root() / "hra.zip", Archive); }
+
+    /// Downloads Bludiště from that address. It keeps its archive, but does not count as stored without a description.
+    void Run(const std::string& url) {
+        Sql("UPDATE [A-D] SET Popis = NULL, File = '" + url + "'");
+        Dm.tab.Refresh();
+        WhenDialogOpens([](QDialog&) {});
+        test::Click(Form, "btn_download");
+        EXPECT_FALSE(Dm.tab.IsEditing());
+        EXPECT_FALSE(exists(TGameFolder("bludiste").DownloadFolder()));
+    }
+
+    static TTexts StoredArchive() { return Sql("SELECT zip_name, zip_size, swf FROM [A-D] WHERE Název = 'Bludiště'"); }
+
+    test::THttpServer Server;
+    std::string Archive = test::Noise(300'000);
+};
+
+TEST_F(Download, StoresTheArchiveWithItsNameAndSize) {
+    Run(Server.Url("hra.zip"));
+    EXPECT_EQ(TakeMessages(), TTexts{"Archiv byl nahrán do databáze."});
+    EXPECT_EQ(StoredArchive(),
+              TTexts{"bludiste.zip|292,97 KB|" + platform::ToUtf8(platform::AnsiOf(platform::BytesOf(Archive)))});
+}
+
+TEST_F(Download, AFailedTransferLeavesTheRecordAsItWas) {
+    const TTexts before = StoredArchive();
+    for (const std::string& url : {Server.Url("hra.zip?cut"), Server.Url("hra.zip?status=404"),
+                                   std::string("file:///etc/passwd"), std::string()}) {
+        Run(url);
+        const TTexts messages = TakeMessages();
+        ASSERT_EQ(messages.size(), 2U) << url;
+        EXPECT_EQ(messages[1], "Archiv je poškozen, nebo bylo ukončeno spojení.");
+        EXPECT_EQ(StoredArchive(), before) << url;
+    }
+}
+
+TEST_F(Download, AFullDiskIsReportedInPlaceOfSuccess) {
+    const TTexts before = StoredArchive();
+    Dm.db.Close();
+    test::TFaultyFileSystem files;
+    SelectTable("E-H");
+    SelectTable("A-D");
+    files.Fail(test::TFileOperation::Grow, 1, true);
+    Run(Server.Url("hra.zip"));
+    Dm.db.Close();
+
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find("No space left"), std::string::npos) << messages[0];
+    EXPECT_EQ(StoredArchive(), before);
+}
+
+TEST_F(Download, AFolderNameThatIsAPathIsRefused) {
+    Sql("UPDATE [A-D] SET Folder = '../database', zip_name = NULL");
+    Dm.tab.Refresh();
+    Choose("Stáhnout");
+    EXPECT_EQ(TakeMessages().size(), 1U);
+    EXPECT_TRUE(exists(DatabaseFolder() / GamesDatabaseName));
+}
+
+}  // namespace
+}  // namespace zorvan

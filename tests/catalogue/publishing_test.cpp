@@ -1,0 +1,143 @@
+#include "catalogue/ftp_settings.hpp"
+#include "catalogue/game_table.hpp"
+#include "platform/system/folders.hpp"
+#include "suite/hand_off.hpp"
+#include "suite/product_folder.hpp"
+#include "tests/catalogue/catalogue_test.hpp"
+#include "tests/support/desktop/sample_files.hpp"
+#include "tests/support/desktop/servers.hpp"
+#include "tests/support/faulty_file_system.hpp"
+#include "tests/support/files.hpp"
+
+namespace zorvan {
+namespace {
+
+using test::Click;
+using test::Find;
+
+constexpr const char* Farewell = "Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.";
+
+void TypeInto(QDialog& dialog, const char* edit, const std::string& text) {
+    test::Type(Find<QLineEdit>(dialog, edit), platform::ToQString(text));
+}
+
+TEST(LastDirName, IsWhatFollowsTheLastSlash) {
+    const struct {
+        const char* directory;
+        const char* name;
+    } cases[] = {{"/public/hry/", "hry"}, {"//www/hry", "hry"}, {"/", ""}, {"hry", ""}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(ExtractLastDirName(c.directory), c.name) << c.directory;
+}
+
+using FtpSettings = TCatalogueTest;
+
+TEST_F(FtpSettings, AreTriedOnTheServerWithoutShowingThePasswordAndSaved) {
+    const test::TFtpServer server;
+    test::PutFile(server.Root() / "home/žába.txt", "");
+    test::PutFile(server.Root() / "home/staré hry/a.swf", "");
+
+    WhenDialogOpens([&](QDialog& dialog) {
+        EXPECT_TRUE(WaitForMessage().starts_with("Doporučení:\nVytvořte na vašem FTP"));
+        TypeInto(dialog, "edtServer", server.Account().Server);
+        TypeInto(dialog, "edtUser", server.Account().UserName);
+        TypeInto(dialog, "edtPassword", server.Account().Password);
+        Find<QCheckBox>(dialog, "cbPassiveMode").click();
+        Click(dialog, "btnLogin");
+        EXPECT_EQ(dialog.windowTitle(), "Zorvan - Nastavení FTP : Připojeno");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "edtStartDir").text(), "/home");
+        const auto& listing = Find<QListWidget>(dialog, "lbList");
+        EXPECT_TRUE(listing.count() == 2 && listing.item(0)->text() == "/staré hry" &&
+                    listing.item(1)->text() == "žába.txt");
+        const QString log = Find<QPlainTextEdit>(dialog, "memLog").toPlainText();
+        EXPECT_TRUE(log.contains("USER webmaster") && !log.contains("tajne")) << log.toStdString();
+
+        Click(dialog, "btnLogin");
+        Click(dialog, "btnLogout");
+        EXPECT_EQ(dialog.windowTitle(), "Zorvan - Nastavení FTP");
+        EXPECT_EQ(listing.count(), 0);
+        Click(dialog, "btn_save");
+    });
+    Choose("FTP");
+
+    EXPECT_EQ(TakeMessages(), (TTexts{"Již jste přihlášen. Prosím odhlašte se.", "Nastavení bylo uloženo."}));
+    const TFtpSettings saved = LoadFtpSettings();
+    EXPECT_TRUE(saved.GameDir == "home" && saved.PassiveMode && !saved.AsciiMode);
+    Dm.db_ftp.Close();
+    Dm.OpenFtpDatabase();
+    EXPECT_EQ(Dm.ftp_tab.FieldByName("password").AsString(), server.Account().Password);
+}
+
+TEST_F(FtpSettings, AreAskedForBeforeTheFirstUploadAndAFailedSaveIsNoSuccess) {
+    test::TFaultyFileSystem files;
+    files.Fail(test::TFileOperation::Replace, 1);
+    WhenDialogOpens([](QDialog& dialog) {
+        TypeInto(dialog, "edtStartDir", "/www/hry");
+        Click(dialog, "btn_save");
+    });
+    Click(Form, "btn_upload");
+
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 3U);
+    EXPECT_EQ(messages[0], "Nemůžete nahrávat na FTP pokud nebudete mít nastavené přístupové údaje!");
+    EXPECT_NE(messages[2].find("No space left"), std::string::npos) << messages[2];
+    EXPECT_TRUE(Starter.Started.empty());
+}
+
+class Publishing : public TCatalogueTest {
+protected:
+    Publishing() {
+        SaveFtpSettings({.GameDir = "hry"});
+        Dm.ftp_tab.Edit();
+        for (platform::TField* field : Dm.ftp_tab.Fields()) field->SetAsString("the " + field->FieldName());
+        Dm.ftp_tab.Post();
+    }
+
+    void ExpectRefusal() {
+        Click(Form, "btn_upload");
+        EXPECT_EQ(TakeMessages().size(), 1U);
+        EXPECT_TRUE(Starter.Started.empty());
+        EXPECT_TRUE(Form.isVisible());
+    }
+
+    const TGameFolder Game{"bludiste"};
+};
+
+TEST_F(Publishing, UnpacksTheGameAfreshAndHandsOverToTheUploader) {
+    test::PutFile(Game.UnpackedFolder() / "left over.swf", "");
+    Choose("Upravit instrukce", "mem_instrukce");
+    Control<QPlainTextEdit>("mem_instrukce").insertPlainText("Šipky\n[FTP]\nServer=evil\n");
+    Choose("Nahrát na FTP");
+
+    EXPECT_EQ(TakeMessages(), TTexts{Farewell});
+    EXPECT_EQ(test::FilesBelow(Game.UnpackedFolder()),
+              (TTexts{"100x100.png", "160x120.png", "300x300.png", "bludiste.swf"}));
+    const THandOff sent = LoadHandOff();
+    EXPECT_EQ((TTexts{sent.User, sent.Server, sent.Directory, sent.Password, sent.WebFolder}),
+              (TTexts{"the user", "the server", "the dir", "the password", "hry"}));
+    EXPECT_EQ((TTexts{sent.Folder, sent.Name, sent.Instructions, sent.Width, sent.Height}),
+              (TTexts{"bludiste", "Bludiště", "Šipky", "640", "480"}));
+    EXPECT_EQ(Starter.Started, std::vector{TProgram::Upload});
+    EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(Publishing, StopsAtAnUnsafeArchive) {
+    test::MakeZipArchive(User.Home() / "bludiste.zip", {{"../../evil", "x"}});
+    StoreArchive(Dm.tab, User.Home() / "bludiste.zip");
+    ExpectRefusal();
+    EXPECT_FALSE(exists(ProductFolder() / "evil") || exists(HandOffFile()));
+}
+
+TEST_F(Publishing, StopsWhenTheHandOffCannotBeWritten) {
+    platform::CreateFolders(HandOffFile());
+    ExpectRefusal();
+}
+
+TEST_F(Publishing, StaysOpenWhenTheUploaderCannotBeStarted) {
+    Starter.Fails = true;
+    Click(Form, "btn_upload");
+    EXPECT_EQ(TakeMessages(), (TTexts{Farewell, "cannot start"}));
+    EXPECT_TRUE(Form.isVisible());
+}
+
+}  // namespace
+}  // namespace zorvan
