@@ -1,0 +1,147 @@
+#include "engine/storage/disk/disk_database_data.hpp"
+
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "engine/foundation/exception.hpp"
+#include "engine/storage/disk/tables/disk_table_data.hpp"
+#include "platform/base/scope.hpp"
+
+namespace kes {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The size of a table's locks file must fit its 32-bit field.
+constexpr int MaxSessionCountLimit = std::numeric_limits<std::int32_t>::max() / TKESTableLocksFile::BytesPerSession;
+
+bool HasWriteBit(const fs::path& fileName) {
+    std::error_code ignored;
+    constexpr auto writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (fs::status(fileName, ignored).permissions() & writeBits) != fs::perms::none;
+}
+
+/// A single user can write only when nobody else has the file open.
+bool CanBeOpenedForWriting(const fs::path& fileName, bool multiUser) {
+    try {
+        platform::FileSystem().Open(fileName, platform::TFileAccess::ReadWrite,
+                                    multiUser ? platform::TFileShare::DenyNone : platform::TFileShare::Exclusive);
+        return true;
+    } catch (const platform::EOSError&) {
+        return false;
+    }
+}
+
+TKESSessionSettings FallBackToReadOnly(TKESSessionSettings settings) {
+    if (!settings.ReadOnly && !CanBeOpenedForWriting(settings.DatabaseFileName, settings.MultiUser)) {
+        settings.ReadOnly = true;
+        // Nobody changes a file that is marked read-only, so there is nobody to keep in step with.
+        if (!HasWriteBit(settings.DatabaseFileName)) settings.MultiUser = false;
+    }
+    return settings;
+}
+
+}  // namespace
+
+void TKESDiskDatabaseData::CreateDatabase(const TKESSessionSettings& settings) {
+    if (settings.MaxSessionCount < 1 || settings.MaxSessionCount > MaxSessionCountLimit) RaiseInvalidFormat();
+    TKESDiskPageManager pageManager = TKESDiskPageManager::CreateAndOpenDatabase(settings);
+    TKESSystemDirectory::CreateDirectory(pageManager, settings.MaxSessionCount);
+    pageManager.ApplyChanges(SystemSessionID);
+}
+
+TKESDiskDatabaseData::TKESDiskDatabaseData(TKESSessionSettings settings)
+    : TKESDatabaseData(TKESDatabaseKind::Disk),
+      FSettings(FallBackToReadOnly(std::move(settings))),
+      FPageManager(TKESDiskPageManager::OpenDatabase(FSettings)),
+      FSystemDir(TKESSystemDirectory::LoadDirectory(FPageManager)),
+      FActiveSessionsFile(FPageManager.PageFile(), FSystemDir.ActiveSessionsPageNo),
+      FTableListFile(FPageManager, FSystemDir.TablesListPageNo) {
+    TKESPageFile& file = FPageManager.PageFile();
+    if (!FSettings.MultiUser && !FActiveSessionsFile.SingleUserConnect()) {
+        FSettings.ReadOnly = true;
+        file.DatabaseFile().RefuseWrites();
+    }
+    if (Encrypted()) FSettings.Password.CryptoAlgorithm = TKESCryptoAlgorithm{file.CryptoHeader().CryptoAlgorithm};
+    FSettings.PageSize = file.PageSize();
+    FSettings.PageCountInExtent = file.DBHeader().PageCountInExtent;
+    FSettings.MaxSessionCount = FActiveSessionsFile.MaxSessionCount();
+
+    // A database whose table list cannot be read is refused here, and not at its first table.
+    const TKESByteLock listLock = LockTables();
+    FTableListFile.Load();
+}
+
+TKESDiskDatabaseData::~TKESDiskDatabaseData() {
+    FTableDataList.clear();
+}
+
+TKESConnection TKESDiskDatabaseData::ConnectSession(const TKESBaseSession& session) {
+    const bool isFirst = SessionCount() == 0;
+    if (!isFirst && session.Settings().MultiUser != FSettings.MultiUser) {
+        throw EKESException(20235, "Cannot open database in multi-user and signle-user mode at the same time");
+    }
+    const TSessionID sessionID = FPageManager.MultiUser() ? FActiveSessionsFile.MultiUserConnect() : 0;
+    TKESDatabaseData::ConnectSession(session);
+    return {.SessionID = sessionID, .RepairNeeded = isFirst && FPageManager.RepairNeeded()};
+}
+
+void TKESDiskDatabaseData::DisconnectSession(const TKESBaseSession& session) {
+    const TSessionID sessionID = session.SessionID();
+    TKESDatabaseData::DisconnectSession(session);
+    // Without slots all sessions are one, and its changes stay for as long as any of them does.
+    if (!FPageManager.MultiUser() && SessionCount() > 0) return;
+
+    const auto leaveSlot = [&] {
+        FTableLockManager.ClearAllLocks(sessionID);
+        if (FPageManager.MultiUser()) FActiveSessionsFile.MultiUserDisconnect(sessionID);
+    };
+    {
+        const platform::TScopeFail leaveAnyway(leaveSlot);
+        CancelChanges(sessionID);
+    }
+    leaveSlot();
+}
+
+std::vector<std::string> TKESDiskDatabaseData::GetTablesList() {
+    const TKESByteLock listLock = LockTables();
+    std::vector<std::string> names;
+    for (TKESTableListItem& item : FTableListFile.Load()) names.push_back(std::move(item.TableName));
+    return names;
+}
+
+bool TKESDiskDatabaseData::TableExists(std::string_view tableName) {
+    const TKESByteLock listLock = LockTables();
+    return FTableListFile.TableExists(tableName);
+}
+
+void TKESDiskDatabaseData::Commit(TSessionID sessionID, bool doFlushBuffers) {
+    FPageManager.CheckChanges(sessionID);
+    if (!FTableLockManager.AddRWLocksBeforeCommit(sessionID)) {
+        throw EKESException(20233, "Cannot commit changes. Locks of modified tables failed");
+    }
+    FPageManager.ApplyChanges(sessionID);
+    if (doFlushBuffers) FlushBuffers();
+    FTableLockManager.ClearTransactionLocks(sessionID);
+}
+
+void TKESDiskDatabaseData::Rollback(TSessionID sessionID) {
+    FTableLockManager.ClearTransactionLocks(sessionID);
+    CancelChanges(sessionID);
+}
+
+void TKESDiskDatabaseData::CancelChanges(TSessionID sessionID) {
+    for (const auto& table : FTableDataList) static_cast<TKESDiskTableData&>(*table).ForgetMostUpdated();
+    FPageManager.CancelChanges(sessionID);
+}
+
+std::unique_ptr<TKESTableData> TKESDiskDatabaseData::CreateTableData(const std::string& tableName) {
+    return std::make_unique<TKESDiskTableData>(*this, tableName);
+}
+
+bool TKESDiskDatabaseData::IsSameTableName(std::string_view name1, std::string_view name2) const {
+    return TKESTableListFile::IsSameTableName(name1, name2);
+}
+
+}  // namespace kes

@@ -1,0 +1,213 @@
+#include "engine/storage/disk/file/disk_page_manager.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/foundation/exception.hpp"
+#include "platform/base/scope.hpp"
+
+namespace kes {
+namespace {
+
+using platform::TBytes;
+using platform::TFileAccess;
+using platform::TFileShare;
+using platform::TMutableBytes;
+
+/// The most that one system call moves: enough to make the call's own cost vanish, and still within the processor's
+/// cache.
+constexpr std::size_t MaxRunSize = 256 * 1024;
+
+}  // namespace
+
+TKESDiskPageManager TKESDiskPageManager::CreateAndOpenDatabase(const TKESSessionSettings& settings) {
+    if (settings.PageSize < MinPageSize || settings.PageSize > MaxPageSize || settings.PageCountInExtent < 1 ||
+        settings.PageCountInExtent > MaxPageCountInExtent) {
+        RaiseInvalidFormat();
+    }
+    const TKESDBHeader header{.PageSize = static_cast<std::uint16_t>(settings.PageSize),
+                              .PageCountInExtent = static_cast<std::uint16_t>(settings.PageCountInExtent),
+                              .Encrypted = !settings.Password.Password.empty()};
+    const TKESCryptoHeader cryptoHeader =
+        header.Encrypted ? TKESPageEncryption::MakeCryptoHeader(settings.Password) : TKESCryptoHeader();
+
+    TKESDatabaseFile file = TKESDatabaseFile::CreateAndOpenFile(settings.DatabaseFileName);
+    TKESPageFile::WritePreamble(file, header, cryptoHeader);
+    return {std::move(file), settings.Password, false};
+}
+
+TKESDiskPageManager TKESDiskPageManager::OpenDatabase(const TKESSessionSettings& settings) {
+    const bool exclusive = settings.Exclusive && !settings.ReadOnly;
+    return {TKESDatabaseFile::OpenFile(settings.DatabaseFileName,
+                                       settings.ReadOnly ? TFileAccess::ReadOnly : TFileAccess::ReadWrite,
+                                       exclusive ? TFileShare::Exclusive : TFileShare::DenyNone),
+            settings.Password, settings.MultiUser && !exclusive};
+}
+
+TKESDiskPageManager::TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser)
+    : TKESPageManager(TKESPageChanges::PerSession, DefaultCacheCapacity()),
+      FFile(std::move(file)),
+      FFreeSpaceManager(FFile) {
+    SetPageSize(FFile.PageSize(), TKESDiskPageHeader::Size);
+    SetMultiUser(multiUser);
+    if (FFile.DBHeader().Encrypted) FEncryption.emplace(FFile.CryptoHeader(), password.Password);
+
+    const TKESByteLock headerLock = FFile.LockDBHeader(20230);
+    FRepairNeeded = FFile.HeaderState().WriteChangesState != TKESDBHeaderState::Written ||
+                    FFile.DBHeader().Version < OldestUsableFormatVersion;
+    if (!multiUser) FFile.SetSoleWriter();
+}
+
+TKESPageHandle TKESDiskPageManager::GetCheckedPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type) {
+    TKESPageHandle page = GetPage(sessionID, pageNo, type);
+    CheckPageType(TKESDiskPageHeader::PageType.Get(page.Header()), type, 20153);
+    return page;
+}
+
+void TKESDiskPageManager::VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,
+                                     const std::function<void(TBytes page)>& visit) {
+    while (!pageNumbers.empty()) {
+        const TPageNo first = pageNumbers.front();
+        std::size_t count = 1;
+        if (const TKESPage* changed = FindChangedPage(sessionID, first)) {
+            visit(changed->PageBuffer());
+        } else {
+            const std::size_t limit = std::min(pageNumbers.size(), MaxRunLength());
+            while (count < limit && pageNumbers[count] == first + std::int64_t(count) &&
+                   !FindChangedPage(sessionID, pageNumbers[count])) {
+                ++count;
+            }
+            const TMutableBytes run = RunBuffer(count);
+            ReadRun(first, run);
+            for (std::size_t i = 0; i < count; ++i) visit(run.subspan(i * PageSize(), PageSize()));
+        }
+        pageNumbers = pageNumbers.subspan(count);
+    }
+}
+
+void TKESDiskPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
+    FFreeSpaceManager.CheckPageNoForSystemPages(pageNo);
+    TKESPageManager::RemovePage(sessionID, pageNo);
+}
+
+void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
+    CheckChanges(sessionID);
+    if (!HasChanges(sessionID) && !(FOpenCommit && FOpenCommit->SessionID == sessionID)) return;
+
+    const TKESByteLock headerLock = FFile.LockDBHeader(20213);
+    const platform::TScopedValue holdsHeaderLock(FHoldsHeaderLock, true);
+    TKESDBHeaderState state = FFile.HeaderState();
+    const TOpenCommit commit{sessionID, state.State};
+    const bool isSound = state.WriteChangesState == TKESDBHeaderState::Written || FOpenCommit == commit;
+
+    state.WriteChangesState = TKESDBHeaderState::Writing;
+    FFile.WriteHeaderState(state);
+    FOpenCommit = isSound ? std::optional(commit) : std::nullopt;
+
+    TKESPageManager::ApplyChanges(sessionID);
+
+    state = FFile.HeaderState();
+    ++state.State;
+    if (isSound) state.WriteChangesState = TKESDBHeaderState::Written;
+    FFile.WriteHeaderState(state);
+    FOpenCommit.reset();
+}
+
+void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
+    FFailures.erase(sessionID);
+    if (FOpenCommit && FOpenCommit->SessionID == sessionID) FOpenCommit.reset();
+    TKESPageManager::CancelChanges(sessionID);
+}
+
+void TKESDiskPageManager::CheckChanges(TSessionID sessionID) const {
+    if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
+        std::rethrow_exception(failure->second);
+    }
+}
+
+std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
+    const TKESByteLock headerLock = FFile.LockDBHeader(20236);
+    return FFreeSpaceManager.UsedPages();
+}
+
+void TKESDiskPageManager::TruncateDatabase() {
+    const TKESByteLock headerLock = FFile.LockDBHeader(20232);
+    FFreeSpaceManager.TruncateFile();
+}
+
+std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
+    const TKESByteLock headerLock = FFile.LockDBHeader(20231);
+    return FFreeSpaceManager.GetPages(count);
+}
+
+void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers) {
+    const TKESByteLock headerLock = FHoldsHeaderLock ? TKESByteLock() : FFile.LockDBHeader(20232);
+    for (const TPageNo pageNo : pageNumbers) FFreeSpaceManager.CheckPageIsAddressable(pageNo);
+    for (const TPageNo pageNo : pageNumbers) FFile.WritePageState(pageNo, RemovedPageState);
+    // When the release breaks off, the rest leak: a second attempt could free a page that somebody has taken since.
+    FFreeSpaceManager.FreePages(std::exchange(pageNumbers, {}));
+}
+
+void TKESDiskPageManager::InternalReadPage(TKESPage& page) {
+    FFreeSpaceManager.CheckPageNoForSystemPages(page.PageNo());
+    ReadRun(page.PageNo(), page.PageBuffer());
+    FTablePagesCacheManager.NoteCurrent(page);
+}
+
+void TKESDiskPageManager::InternalWritePages(std::span<TKESPage* const> pages) {
+    while (!pages.empty()) {
+        const std::size_t limit = std::min(pages.size(), MaxRunLength());
+        std::size_t count = 1;
+        while (count < limit && pages[count]->PageNo() == pages[count - 1]->PageNo() + 1) ++count;
+        WriteRun(pages.first(count));
+        pages = pages.subspan(count);
+    }
+}
+
+bool TKESDiskPageManager::IsCachedPageCurrent(TKESPage& page) {
+    if (FTablePagesCacheManager.IsTrusted(page)) return true;
+    if (FFile.ReadPageState(page.PageNo()) != TKESDiskPageHeader::State.Get(page.PageBuffer())) return false;
+    FTablePagesCacheManager.NoteCurrent(page);
+    return true;
+}
+
+void TKESDiskPageManager::ReadRun(TPageNo first, TMutableBytes pages) {
+    FFile.ReadPages(first, pages);
+    for (int i = 0; i < std::ssize(pages) / PageSize(); ++i) {
+        const TMutableBytes page = pages.subspan(i * PageSize(), PageSize());
+        const TKESPageType type = TKESDiskPageHeader::PageType.Get(page);
+        // An old record id may lead to a page that is free or was never written. That is no damage, whatever it holds.
+        if (type == TKESPageType::Unknown || TKESDiskPageHeader::State.Get(page) == RemovedPageState) {
+            MakeBlankPage(page);
+        } else if (FEncryption && TKESPageEncryption::IsEnciphered(type)) {
+            FEncryption->Decrypt(first + i, page);
+        }
+    }
+}
+
+void TKESDiskPageManager::WriteRun(std::span<TKESPage* const> pages) {
+    const TMutableBytes scratch = RunBuffer(FEncryption ? pages.size() : 0);
+    FRunPieces.clear();
+    for (TKESPage* page : pages) {
+        TMutableBytes bytes = page->PageBuffer();
+        AdvancePageState(bytes);
+        if (FEncryption && TKESPageEncryption::IsEnciphered(TKESDiskPageHeader::PageType.Get(bytes))) {
+            bytes = scratch.subspan(FRunPieces.size() * PageSize(), PageSize());
+            FEncryption->Encrypt(page->PageBuffer(), bytes);
+        }
+        FRunPieces.push_back(bytes);
+    }
+    FFile.WritePages(pages.front()->PageNo(), FRunPieces);
+}
+
+std::size_t TKESDiskPageManager::MaxRunLength() const {
+    return MaxRunSize / PageSize();
+}
+
+TMutableBytes TKESDiskPageManager::RunBuffer(std::size_t pageCount) {
+    const std::size_t size = pageCount * PageSize();
+    if (FRunBuffer.size() < size) FRunBuffer.resize(size);
+    return TMutableBytes(FRunBuffer).first(size);
+}
+
+}  // namespace kes

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/foundation/session.hpp"
+#include "engine/storage/disk/file/free_space_manager.hpp"
+#include "engine/storage/disk/file/page_encryption.hpp"
+#include "engine/storage/disk/file/page_file.hpp"
+#include "engine/storage/disk/file/table_pages_cache_manager.hpp"
+#include "engine/storage/pages/page_manager.hpp"
+
+namespace kes {
+
+/// The page store of a database file: the page cache on top of the file, its free-space maps and its cipher.
+///
+/// A commit is bracketed by two writes of the file header, so that one that was cut short shows at the next open. That
+/// mark then stays until the database is rebuilt, unless the very commit is repeated and succeeds.
+class TKESDiskPageManager final : public TKESPageManager {
+public:
+    /// A new file without pages, open exclusively. Raises 20237, before anything is touched, for a page size or an
+    /// extent size that the format cannot hold.
+    static TKESDiskPageManager CreateAndOpenDatabase(const TKESSessionSettings& settings);
+    /// Opens the file in just the mode that ReadOnly, Exclusive and MultiUser ask for. Without MultiUser the caller has
+    /// to keep other writers out, or else to call RefuseWrites.
+    static TKESDiskPageManager OpenDatabase(const TKESSessionSettings& settings);
+
+    TKESPageFile& PageFile() { return FFile; }
+    const TKESPageFile& PageFile() const { return FFile; }
+    TKESDiskTablePagesCacheManager& TablePagesCacheManager() { return FTablePagesCacheManager; }
+    /// The file was found with an interrupted commit, or is of an old format.
+    bool RepairNeeded() const { return FRepairNeeded; }
+
+    /// Not negative, and neither a PFS nor an EAM page.
+    bool IsOrdinaryPage(TPageNo pageNo) const {
+        return pageNo >= 0 && !FFreeSpaceManager.Geometry().IsSystemPage(pageNo);
+    }
+    /// GetPage, but raises 20153 for a cached page of another type too. For numbers that come from the file.
+    TKESPageHandle GetCheckedPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
+    /// Shows `visit` each of the pages, header and all, as the session sees it. They are read in runs and around the
+    /// cache.
+    void VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,
+                    const std::function<void(platform::TBytes page)>& visit);
+
+    /// Raises 30434 for a PFS or EAM page.
+    void RemovePage(TSessionID sessionID, TPageNo pageNo) override;
+    /// Raises 20213 when the header stays locked.
+    void ApplyChanges(TSessionID sessionID) override;
+    void CancelChanges(TSessionID sessionID) override;
+
+    /// The session's changes are half done: until they are cancelled, CheckChanges and ApplyChanges raise `failure`.
+    void FailChanges(TSessionID sessionID, const std::exception_ptr& failure) { FFailures.emplace(sessionID, failure); }
+    void CheckChanges(TSessionID sessionID) const;
+
+    /// The pages that are allocated, by ascending number.
+    std::vector<TPageNo> UsedPages();
+    /// Cuts the unused pages off the end of the file.
+    void TruncateDatabase();
+
+protected:
+    std::vector<TPageNo> InternalAddPages(int count) override;
+    void InternalRemovePages(std::vector<TPageNo>& pageNumbers) override;
+    void InternalReadPage(TKESPage& page) override;
+    void InternalWritePages(std::span<TKESPage* const> pages) override;
+    bool IsCachedPageCurrent(TKESPage& page) override;
+
+private:
+    /// A commit that has marked a sound file as being written, and has not yet taken the mark away.
+    struct TOpenCommit {
+        bool operator==(const TOpenCommit&) const = default;
+
+        TSessionID SessionID;
+        std::uint32_t HeaderState;
+    };
+
+    TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
+
+    void ReadRun(TPageNo first, platform::TMutableBytes pages);
+    void WriteRun(std::span<TKESPage* const> pages);
+    std::size_t MaxRunLength() const;
+    platform::TMutableBytes RunBuffer(std::size_t pageCount);
+
+    TKESPageFile FFile;
+    TKESDatabaseFreeSpaceManager FFreeSpaceManager;
+    std::optional<TKESPageEncryption> FEncryption;
+    TKESDiskTablePagesCacheManager FTablePagesCacheManager;
+    bool FRepairNeeded = false;
+    bool FHoldsHeaderLock = false;
+    std::optional<TOpenCommit> FOpenCommit;
+    std::map<TSessionID, std::exception_ptr> FFailures;
+    platform::TByteVector FRunBuffer;
+    std::vector<platform::TBytes> FRunPieces;
+};
+
+}  // namespace kes

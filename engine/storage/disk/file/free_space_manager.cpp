@@ -1,0 +1,221 @@
+#include "engine/storage/disk/file/free_space_manager.hpp"
+
+#include <algorithm>
+
+#include "engine/foundation/exception.hpp"
+
+namespace kes {
+namespace {
+
+constexpr TPageNo FirstPagesStep = 6;
+
+// The third state of an extent, 0, is that of one that was never touched.
+constexpr unsigned ExtentHasRoom = 1;
+constexpr unsigned ExtentIsFull = 3;
+
+/// The first multiple of `step` that is not below `value`.
+std::int64_t RoundUp(std::int64_t value, std::int64_t step) {
+    return (value + step - 1) / step * step;
+}
+
+}  // namespace
+
+TKESDatabaseFreeSpaceManager::TKESDatabaseFreeSpaceManager(TKESPageFile& file)
+    : LFile(file), FGeometry(file.PageDataSize(), file.DBHeader().PageCountInExtent), FMaps(file) {}
+
+void TKESDatabaseFreeSpaceManager::CheckPageNoForSystemPages(TPageNo pageNo) const {
+    if (pageNo >= 0 && FGeometry.IsSystemPage(pageNo)) {
+        throw EKESException(30434, "Cannot delete PFS or EAM page. PageNo=%d", pageNo);
+    }
+}
+
+void TKESDatabaseFreeSpaceManager::CheckPageIsAddressable(TPageNo pageNo) const {
+    const TPageNo total = LFile.HeaderState().TotalPageCount;
+    if (pageNo < 0 || pageNo >= total) {
+        throw EKESException(30430, "Page: %d cannot be addressed. TotalPageCount=%d", pageNo, total);
+    }
+}
+
+std::vector<TPageNo> TKESDatabaseFreeSpaceManager::GetPages(int count) {
+    Reload();
+    std::vector<TPageNo> pageNumbers(count);
+    std::ranges::generate(pageNumbers, [&] { return GetPage(); });
+    SaveAllocation();
+    return pageNumbers;
+}
+
+void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumbers) {
+    Reload();
+    FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);
+    for (const TPageNo pageNo : pageNumbers) {
+        CheckPageIsAddressable(pageNo);
+        SetPageUsage(pageNo, false);
+        if (pageNo == FState.LastUsedPageNo) FState.LastUsedPageNo = FindLastUsedPage(pageNo);
+        const TPageNo freeTail = FState.TotalPageCount - FState.LastUsedPageNo - 1;
+        if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
+    }
+    SaveRelease();
+}
+
+std::vector<TPageNo> TKESDatabaseFreeSpaceManager::UsedPages() {
+    // Unlike the other operations this one serves a damaged file too, as far as its pages go.
+    FMaps.Forget();
+    FState.TotalPageCount = static_cast<TPageNo>(LFile.StoredPageCount());
+    std::vector<TPageNo> pageNumbers;
+    for (TPageNo pageNo = 0; pageNo < FState.TotalPageCount; ++pageNo) {
+        if (!FGeometry.IsSystemPage(pageNo) && GetPageUsageFromPFS(pageNo)) pageNumbers.push_back(pageNo);
+    }
+    return pageNumbers;
+}
+
+void TKESDatabaseFreeSpaceManager::TruncateFile() {
+    Reload();
+    FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);
+    Shrink(FState.LastUsedPageNo + 1);
+    SaveRelease();
+}
+
+void TKESDatabaseFreeSpaceManager::Reload() {
+    if (!FMapsAreCurrent) FMaps.Forget();
+    FMapsAreCurrent = false;
+    FState = LFile.HeaderState();
+    if (FState.LastUsedPageNo < InvalidPageNo || FState.LastUsedPageNo >= FState.TotalPageCount) RaiseInvalidFormat();
+}
+
+void TKESDatabaseFreeSpaceManager::SaveAllocation() {
+    const TPageNo oldPageCount = LFile.HeaderState().TotalPageCount;
+    if (FState.TotalPageCount > oldPageCount) {
+        LFile.SetStoredPageCount(FState.TotalPageCount);
+        FMaps.WriteChanged(TKESPageType::PFS, oldPageCount);
+        FMaps.WriteChanged(TKESPageType::EAM, oldPageCount);
+    }
+    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
+    // An extent that wrongly counts as full costs a few pages; one that wrongly has room would hide all later extents.
+    FMaps.WriteChanged(TKESPageType::EAM);
+    FMaps.WriteChanged(TKESPageType::PFS);
+    FMapsAreCurrent = LFile.IsSoleWriter();
+}
+
+void TKESDatabaseFreeSpaceManager::SaveRelease() {
+    const bool shrinks = FState.TotalPageCount < LFile.HeaderState().TotalPageCount;
+    FMaps.WriteChanged(TKESPageType::PFS);
+    FMaps.WriteChanged(TKESPageType::EAM);
+    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
+    if (shrinks) LFile.SetStoredPageCount(FState.TotalPageCount);
+    FMapsAreCurrent = LFile.IsSoleWriter();
+}
+
+TPageNo TKESDatabaseFreeSpaceManager::PagesStep() const {
+    if (FState.TotalPageCount == 0) return FirstPagesStep;
+    return std::max(FState.TotalPageCount / 10, FGeometry.PageCountInExtent());
+}
+
+bool TKESDatabaseFreeSpaceManager::GetPageUsageFromPFS(std::int64_t pageNo) {
+    const std::int64_t map = FGeometry.PFSPageOf(pageNo);
+    return map < FState.TotalPageCount && FMaps.Page(map, TKESPageType::PFS, 30432).Entry(pageNo - map) != 0;
+}
+
+void TKESDatabaseFreeSpaceManager::SetPageUsage(TPageNo pageNo, bool used) {
+    const std::int64_t mapNo = FGeometry.PFSPageOf(pageNo);
+    TKESMapPage& map = FMaps.Page(mapNo, TKESPageType::PFS, 30424);
+    const bool wasUsed = map.Entry(pageNo - mapNo) != 0;
+    if (used && wasUsed) throw EKESException(30425, "Page: %d already used", pageNo);
+    if (!used && !wasUsed) throw EKESException(30427, "Page: %d already free", pageNo);
+    map.SetEntry(pageNo - mapNo, used ? 1 : 0);
+    UpdateExtentState(pageNo);
+}
+
+void TKESDatabaseFreeSpaceManager::UpdateExtentState(std::int64_t pageNo) {
+    const int extentSize = FGeometry.PageCountInExtent();
+    const std::int64_t first = pageNo - pageNo % extentSize;
+    // Extents fill from the front, so a free page is soonest met from the back.
+    std::int64_t last = first + extentSize - 1;
+    while (last >= first && GetPageUsageFromPFS(last)) --last;
+    FMaps.Page(FGeometry.EAMPageOf(pageNo), TKESPageType::EAM, 30428)
+        .SetEntry((first - FGeometry.EAMGroupStartOf(pageNo)) / extentSize,
+                  last < first ? ExtentIsFull : ExtentHasRoom);
+}
+
+TPageNo TKESDatabaseFreeSpaceManager::GetPage() {
+    TPageNo pageNo = FindFreePage().value_or(FState.LastUsedPageNo + 1);
+    while (FGeometry.IsSystemPage(pageNo)) ++pageNo;
+    if (pageNo >= FState.TotalPageCount) ExtendBeyond(pageNo);
+    SetPageUsage(pageNo, true);
+    FState.LastUsedPageNo = std::max(FState.LastUsedPageNo, pageNo);
+    return pageNo;
+}
+
+std::optional<TPageNo> TKESDatabaseFreeSpaceManager::FindFreePage() {
+    if (FState.LastUsedPageNo == InvalidPageNo) return std::nullopt;
+    const std::int64_t lastGroup = FGeometry.EAMGroupStartOf(FState.TotalPageCount - 1);
+    auto pageNo = FindFreePageInGroup(lastGroup);
+    for (std::int64_t group = 0; !pageNo && group < lastGroup; group += FGeometry.PagesPerEAM()) {
+        pageNo = FindFreePageInGroup(group);
+    }
+    return pageNo;
+}
+
+// The page need not lie in the extent that led to it: it is the first free one of that extent's PFS page. Page numbers
+// are the order of a table's rows, so this choice must not change.
+std::optional<TPageNo> TKESDatabaseFreeSpaceManager::FindFreePageInGroup(std::int64_t groupStart) {
+    const auto extent = FMaps.Page(FGeometry.EAMPageOf(groupStart), TKESPageType::EAM, 30423).FindOpenEntry();
+    if (!extent) return std::nullopt;
+    const std::int64_t first = groupStart + *extent * FGeometry.PageCountInExtent();
+    const std::int64_t end = std::min<std::int64_t>(first + FGeometry.PageCountInExtent(), FState.TotalPageCount);
+    for (std::int64_t mapNo = FGeometry.PFSPageOf(first); mapNo < end; mapNo += FGeometry.PagesPerPFS()) {
+        TKESMapPage& map = FMaps.Page(mapNo, TKESPageType::PFS, 30423);
+        while (const auto entry = map.FindOpenEntry()) {
+            const std::int64_t pageNo = mapNo + *entry;
+            if (pageNo >= FState.TotalPageCount) return std::nullopt;
+            if (!FGeometry.IsSystemPage(pageNo)) return static_cast<TPageNo>(pageNo);
+            // A kill came between the making of an EAM page and the setting of its bit.
+            map.SetEntry(*entry, 1);
+        }
+    }
+    return std::nullopt;
+}
+
+void TKESDatabaseFreeSpaceManager::ExtendBeyond(TPageNo pageNo) {
+    // A file that has lost its tail may grow, so that it can be repaired; a wild count in the header would fill the
+    // disk.
+    const TPageNo oldCount = FState.TotalPageCount;
+    if (oldCount == LFile.HeaderState().TotalPageCount && oldCount > 2 * LFile.StoredPageCount()) RaiseInvalidFormat();
+
+    TPageNo newCount = std::max(oldCount + PagesStep(), pageNo + 1);
+    while (FGeometry.IsSystemPage(newCount - 1)) ++newCount;
+    FState.TotalPageCount = newCount;
+
+    const std::int64_t pfsStep = FGeometry.PagesPerPFS();
+    const std::int64_t eamStep = FGeometry.PagesPerEAM();
+    for (std::int64_t map = RoundUp(oldCount, pfsStep); map < newCount; map += pfsStep) {
+        FMaps.CreatePage(map, TKESPageType::PFS);
+    }
+    for (std::int64_t group = RoundUp(oldCount, eamStep); group < newCount; group += eamStep) {
+        const std::int64_t map = FGeometry.EAMPageOf(group);
+        FMaps.CreatePage(map, TKESPageType::EAM);
+        // The bit may be set already: it stays when a shrink cuts off the EAM page and keeps the PFS page.
+        const std::int64_t usageMap = FGeometry.PFSPageOf(map);
+        FMaps.Page(usageMap, TKESPageType::PFS, 30424).SetEntry(map - usageMap, 1);
+    }
+    for (std::int64_t map = RoundUp(oldCount, pfsStep); map < newCount; map += pfsStep) UpdateExtentState(map);
+}
+
+TPageNo TKESDatabaseFreeSpaceManager::FindLastUsedPage(TPageNo from) {
+    while (from >= 0) {
+        const std::int64_t mapNo = FGeometry.PFSPageOf(from);
+        const TKESMapPage& map = FMaps.Page(mapNo, TKESPageType::PFS, 30432);
+        for (; from >= mapNo; --from) {
+            if (map.Entry(from - mapNo) != 0 && !FGeometry.IsSystemPage(from)) return from;
+        }
+    }
+    return InvalidPageNo;
+}
+
+void TKESDatabaseFreeSpaceManager::Shrink(TPageNo newPageCount) {
+    // A group that keeps its PFS page and loses the EAM page behind it could never be searched again.
+    if (newPageCount > 0 && FGeometry.EAMPageOf(newPageCount - 1) >= newPageCount) --newPageCount;
+    FState.TotalPageCount = newPageCount;
+    FMaps.Forget(newPageCount);
+}
+
+}  // namespace kes

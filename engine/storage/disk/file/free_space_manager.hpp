@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/storage/disk/file/page_file.hpp"
+#include "engine/storage/disk/file/space_maps.hpp"
+
+namespace kes {
+
+/// Hands out and takes back the pages of a database file, which it grows and shrinks by a tenth at a time. Its work is
+/// in the file at once, outside any transaction. All operations but the first two need the header lock.
+///
+/// The writes come in such an order that a kill between any two of them can only leak pages: the header never counts a
+/// page that the file lacks, and no page behind LastUsedPageNo is marked as used.
+class TKESDatabaseFreeSpaceManager {
+public:
+    explicit TKESDatabaseFreeSpaceManager(TKESPageFile& file);
+
+    const TKESMapGeometry& Geometry() const { return FGeometry; }
+    /// Raises 30434 for a PFS or EAM page.
+    void CheckPageNoForSystemPages(TPageNo pageNo) const;
+    /// Raises 30430 for a page that the file does not have.
+    void CheckPageIsAddressable(TPageNo pageNo) const;
+
+    /// The pages that as many single requests would get. On failure the caller gets none.
+    std::vector<TPageNo> GetPages(int count);
+    /// Raises 30427, and frees nothing, when one of the pages is free already.
+    void FreePages(std::span<const TPageNo> pageNumbers);
+    /// The ordinary pages that are in use, by ascending number.
+    std::vector<TPageNo> UsedPages();
+    /// Cuts off all the free pages at the end of the file.
+    void TruncateFile();
+
+private:
+    void Reload();
+    void SaveAllocation();
+    void SaveRelease();
+
+    TPageNo PagesStep() const;
+    bool GetPageUsageFromPFS(std::int64_t pageNo);
+    void SetPageUsage(TPageNo pageNo, bool used);
+    void UpdateExtentState(std::int64_t pageNo);
+
+    TPageNo GetPage();
+    std::optional<TPageNo> FindFreePage();
+    std::optional<TPageNo> FindFreePageInGroup(std::int64_t groupStart);
+    void ExtendBeyond(TPageNo pageNo);
+
+    TPageNo FindLastUsedPage(TPageNo from);
+    void Shrink(TPageNo newPageCount);
+
+    TKESPageFile& LFile;
+    TKESMapGeometry FGeometry;
+    TKESSpaceMaps FMaps;
+    /// The header as the running operation will leave it.
+    TKESDBHeaderState FState;
+    /// False from the start of an operation to its end, and for good when others write to the file too.
+    bool FMapsAreCurrent = false;
+};
+
+}  // namespace kes

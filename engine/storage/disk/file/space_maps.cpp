@@ -1,0 +1,68 @@
+#include "engine/storage/disk/file/space_maps.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <utility>
+
+namespace kes {
+
+TKESMapPage::TKESMapPage(platform::TByteVector bytes)
+    : FBytes(std::move(bytes)), FEntryBits(Type() == TKESPageType::EAM ? 2 : 1) {}
+
+unsigned TKESMapPage::Entry(std::int64_t index) const {
+    const std::int64_t bit = index * FEntryBits;
+    return (std::to_integer<unsigned>(FBytes[TKESDiskPageHeader::Size + bit / 8]) >> bit % 8) % (1U << FEntryBits);
+}
+
+void TKESMapPage::SetEntry(std::int64_t index, unsigned value) {
+    const unsigned difference = Entry(index) ^ value;
+    if (difference == 0) return;
+    const std::size_t bit = index * FEntryBits;
+    Data()[bit / 8] ^= static_cast<std::byte>(difference << bit % 8);
+    FSearchStart = std::min(FSearchStart, bit / 8);
+    FIsChanged = true;
+    AdvancePageState(FBytes);
+}
+
+std::optional<std::int64_t> TKESMapPage::FindOpenEntry() {
+    const platform::TBytes data = Data();
+    const unsigned highestBits = FEntryBits == 2 ? 0xAA : 0xFF;
+    for (; FSearchStart < data.size(); ++FSearchStart) {
+        if (const unsigned open = ~std::to_integer<unsigned>(data[FSearchStart]) & highestBits) {
+            return (FSearchStart * 8 + std::countr_zero(open)) / FEntryBits;
+        }
+    }
+    return std::nullopt;
+}
+
+void TKESMapPage::Write(TKESPageFile& file, TPageNo pageNo) {
+    if (!FIsChanged) return;
+    const platform::TBytes page = FBytes;
+    file.WritePages(pageNo, {&page, 1});
+    FIsChanged = false;
+}
+
+TKESMapPage& TKESSpaceMaps::Page(std::int64_t pageNo, TKESPageType type, int errorCode) {
+    auto found = FPages.find(pageNo);
+    if (found == FPages.end()) {
+        platform::TByteVector bytes(LFile.PageSize());
+        LFile.ReadPages(static_cast<TPageNo>(pageNo), bytes);
+        found = FPages.try_emplace(pageNo, std::move(bytes)).first;
+    }
+    CheckPageType(found->second.Type(), type, errorCode);
+    return found->second;
+}
+
+void TKESSpaceMaps::CreatePage(std::int64_t pageNo, TKESPageType type) {
+    platform::TByteVector bytes(LFile.PageSize());
+    InitPageHeader(bytes, type);
+    FPages.insert_or_assign(pageNo, TKESMapPage(std::move(bytes))).first->second.SetEntry(0, 1);
+}
+
+void TKESSpaceMaps::WriteChanged(TKESPageType type, TPageNo firstPageNo) {
+    for (auto& [pageNo, page] : FPages) {
+        if (pageNo >= firstPageNo && page.Type() == type) page.Write(LFile, static_cast<TPageNo>(pageNo));
+    }
+}
+
+}  // namespace kes

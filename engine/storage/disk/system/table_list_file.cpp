@@ -1,0 +1,116 @@
+#include "engine/storage/disk/system/table_list_file.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/foundation/exception.hpp"
+#include "platform/base/letter_case.hpp"
+#include "platform/base/text.hpp"
+
+namespace kes {
+namespace {
+
+using TItems = std::vector<TKESTableListItem>;
+
+constexpr std::size_t ItemSize = 272;
+constexpr std::size_t MaxTableNameLength = 255;
+
+std::string CutName(std::string_view name) {
+    if (name.size() <= MaxTableNameLength) return std::string(name);
+    return platform::ToUtf8(platform::ToWide(name).substr(0, MaxTableNameLength));
+}
+
+void CheckFitsCodePage(std::string_view name) {
+    if (!platform::FitsAnsi(name)) {
+        throw EKESException(30395, "Cannot create table. Table name '%s' has characters that cannot be stored", name);
+    }
+}
+
+TKESTableListItem LoadItem(platform::TBytes bytes) {
+    return {platform::ToUtf8(platform::AnsiOf(bytes.subspan(1, platform::Load<std::uint8_t>(bytes)))),
+            platform::Load<TObjectID>(bytes, 256), platform::Load<TPageNo>(bytes, 260),
+            platform::Load<TPageNo>(bytes, 264), platform::Load<TPageNo>(bytes, 268)};
+}
+
+void StoreItem(const TKESTableListItem& item, platform::TMutableBytes bytes) {
+    const platform::TAnsiString name = platform::ToAnsi(CutName(item.TableName));
+    platform::Store<std::uint8_t>(bytes, 0, static_cast<std::uint8_t>(name.size()));
+    std::ranges::copy(platform::BytesOf(name), bytes.begin() + 1);
+    platform::Store<TObjectID>(bytes, 256, item.TableID);
+    platform::Store<TPageNo>(bytes, 260, item.MetaDataFilePageNo);
+    platform::Store<TPageNo>(bytes, 264, item.MostUpdatedFilePageNo);
+    platform::Store<TPageNo>(bytes, 268, item.LocksFilePageNo);
+}
+
+TItems::iterator Find(TItems& items, std::string_view tableName) {
+    return std::ranges::find_if(items, [&](const TKESTableListItem& item) {
+        return TKESTableListFile::IsSameTableName(item.TableName, tableName);
+    });
+}
+
+TItems::iterator FindOrRaise(TItems& items, std::string_view tableName, int errorCode) {
+    const auto found = Find(items, tableName);
+    if (found == items.end()) throw EKESException(errorCode, "Table '%s' not exists.", tableName);
+    return found;
+}
+
+}  // namespace
+
+bool TKESTableListFile::IsSameTableName(std::string_view name1, std::string_view name2) {
+    return platform::SameAsciiText(CutName(name1), CutName(name2));
+}
+
+TItems TKESTableListFile::Load() const {
+    const platform::TByteVector content = FHandle.ReadFile(SystemSessionID);
+    TItems items;
+    for (platform::TBytes rest = content; rest.size() >= ItemSize; rest = rest.subspan(ItemSize)) {
+        items.push_back(LoadItem(rest));
+    }
+    return items;
+}
+
+bool TKESTableListFile::TableExists(std::string_view tableName) const {
+    TItems items = Load();
+    return Find(items, tableName) != items.end();
+}
+
+TKESTableListItem TKESTableListFile::OpenTable(std::string_view tableName) const {
+    TItems items = Load();
+    return std::move(*FindOrRaise(items, tableName, 30396));
+}
+
+void TKESTableListFile::CheckNewName(std::string_view tableName) const {
+    CheckFitsCodePage(tableName);
+    if (TableExists(tableName)) throw EKESException(30395, "Cannot create table. Table '%s' already exists", tableName);
+}
+
+void TKESTableListFile::AddTable(TKESTableListItem item) {
+    TItems items = Load();
+    items.push_back(std::move(item));
+    Save(items);
+}
+
+void TKESTableListFile::RemoveTable(std::string_view tableName) {
+    TItems items = Load();
+    items.erase(FindOrRaise(items, tableName, 30405));
+    Save(items);
+}
+
+void TKESTableListFile::RenameTable(std::string_view tableName, std::string newTableName) {
+    TItems items = Load();
+    const auto item = FindOrRaise(items, tableName, 30397);
+    if (const auto namesake = Find(items, newTableName); namesake != items.end() && namesake != item) {
+        throw EKESException(30451, "Table %s already exists", newTableName);
+    }
+    CheckFitsCodePage(newTableName);
+    item->TableName = std::move(newTableName);
+    Save(items);
+}
+
+void TKESTableListFile::Save(const TItems& items) {
+    platform::TByteVector content(items.size() * ItemSize);
+    for (std::size_t i = 0; i < items.size(); ++i) StoreItem(items[i], std::span(content).subspan(i * ItemSize));
+    FHandle.WriteFile(SystemSessionID, content);
+}
+
+}  // namespace kes

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/foundation/schema/meta_object_defs.hpp"
+#include "engine/storage/disk/system/transacted_file.hpp"
+
+namespace kes {
+
+/// A table's entry in the table list.
+///
+///   offset  size  field
+///        0   256  TableName              a length byte, then 8-bit text
+///      256     4  TableID
+///      260     4  MetaDataFilePageNo
+///      264     4  MostUpdatedFilePageNo
+///      268     4  LocksFilePageNo
+struct TKESTableListItem {
+    bool operator==(const TKESTableListItem&) const = default;
+
+    std::string TableName;
+    TObjectID TableID = InvalidObjectID;
+    TPageNo MetaDataFilePageNo = InvalidPageNo;
+    TPageNo MostUpdatedFilePageNo = InvalidPageNo;
+    TPageNo LocksFilePageNo = InvalidPageNo;
+};
+
+/// The tables of a database, in the order of their creation. Every operation reads the list anew, and the changes join
+/// those of the system session. The caller holds the lock of the table list.
+class TKESTableListFile {
+public:
+    /// Names count up to their 255th character, and the case of a to z does not count; that of other letters does.
+    static bool IsSameTableName(std::string_view name1, std::string_view name2);
+
+    TKESTableListFile(TKESDiskPageManager& pageManager, TPageNo startPageNo)
+        : FHandle(pageManager, TKESPageType::TableList, startPageNo) {}
+
+    std::vector<TKESTableListItem> Load() const;
+    bool TableExists(std::string_view tableName) const;
+    /// Raises 30396 for an unknown name.
+    TKESTableListItem OpenTable(std::string_view tableName) const;
+
+    /// Raises 30395 for a name that is taken, or that the code page cannot spell.
+    void CheckNewName(std::string_view tableName) const;
+    /// The name has passed CheckNewName.
+    void AddTable(TKESTableListItem item);
+    /// Raises 30405 for an unknown name.
+    void RemoveTable(std::string_view tableName);
+    /// Raises 30397 for an unknown name, 30451 for a new one that another table has, and 30395 as CheckNewName does.
+    void RenameTable(std::string_view tableName, std::string newTableName);
+
+private:
+    void Save(const std::vector<TKESTableListItem>& items);
+
+    TKESInternalDBTransactedAccessFile FHandle;
+};
+
+}  // namespace kes

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/storage/btree/page_index.hpp"
+#include "engine/storage/disk/file/disk_page_manager.hpp"
+#include "engine/storage/disk/tables/record_page.hpp"
+#include "engine/storage/table/field_manager.hpp"
+#include "engine/storage/table/record_manager.hpp"
+
+namespace kes {
+
+class TKESDiskDatabaseData;
+
+/// The records of a disk table, in the slots of record pages. A record id is the page and the slot. The record page
+/// index lists exactly the pages that hold a record; a page that loses its last one goes back to the file.
+class TKESDiskRecordManager final : public TKESBaseRecordManager {
+public:
+    /// The page index is yet to be created or opened. Raises 20174 when a record does not fit a page.
+    TKESDiskRecordManager(TKESDiskDatabaseData& databaseData, const TKESBaseFieldManager& fieldManager,
+                          TObjectID tableID);
+
+    TKESBTreeRecordPageIndex& RecordPageIndex() { return FRecordPageIndex; }
+
+    void Empty(TSessionID sessionID) override;
+    TKESPageItemID AddRecord(TSessionID sessionID, platform::TBytes record) override;
+    bool UpdateRecord(TSessionID sessionID, platform::TBytes record, TKESPageItemID recordID) override;
+    bool DeleteRecord(TSessionID sessionID, TKESPageItemID recordID) override;
+
+    bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) override;
+    /// From a record whose page is gone, the next is the end and the prior is the table's last record.
+    void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) override;
+    std::int64_t GetRecNo(TSessionID sessionID, TKESPageItemID recordID) override;
+    TKESPageItemID GetRecordIDByRecNo(TSessionID sessionID, std::int64_t recNo) override;
+
+    /// Raises unless the page index, the pages that it lists and the record count all agree.
+    void ValidateRecordPageIndex(TSessionID sessionID);
+    /// Makes a new page index, and the record count, from those pages of the file that can be read and are the table's.
+    void RebuildRecordPageIndex(TSessionID sessionID);
+
+private:
+    TKESPageHandle GetRecordPage(TSessionID sessionID, TPageNo pageNo) {
+        return LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);
+    }
+    /// Nothing unless the page is still one of the table's record pages. Any number may be asked for.
+    std::optional<TKESPageHandle> FindRecordPage(TSessionID sessionID, TPageNo pageNo);
+    bool IsOwnRecordPage(const TKESPageHandle& page) const;
+
+    TKESGetRecordResult MoveToEnd(TSessionID sessionID, TKESNavigationInfo& info);
+    TKESGetRecordResult MoveToNeighbour(TSessionID sessionID, TKESNavigationInfo& info);
+    TKESGetRecordResult MoveOntoPage(const TKESPageHandle& page, TKESNavigationInfo& info) const;
+    TKESGetRecordResult MoveToSlot(const TKESPageHandle& page, int slot, TKESNavigationInfo& info) const;
+
+    const TKESDiskDatabaseData& LDatabaseData;
+    TKESDiskPageManager& LPageManager;
+    const TKESBaseFieldManager& LFieldManager;
+    TObjectID FTableID;
+    TKESSmallRecordPage FLayout;
+    TKESBTreeRecordPageIndex FRecordPageIndex;
+};
+
+}  // namespace kes

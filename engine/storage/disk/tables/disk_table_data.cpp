@@ -1,0 +1,328 @@
+#include "engine/storage/disk/tables/disk_table_data.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/codecs/streams/memory_stream.hpp"
+#include "engine/foundation/exception.hpp"
+#include "engine/storage/temporary/temporary_page_manager.hpp"
+#include "platform/base/scope.hpp"
+
+namespace kes {
+namespace {
+
+using platform::TScopeExit;
+using platform::TScopeFail;
+
+constexpr TKESLockWait OpenWait{.TryCount = 50, .Delay = 100};
+constexpr TKESLockWait ReadWait{.TryCount = 2250, .Delay = 40};
+
+constexpr std::uint8_t MetadataCompressionMode = 1;
+/// TableState and RecordCount.
+constexpr std::size_t CountersSize = 8;
+
+TKESLockType LockTypeOf(const TKESCursor& cursor) {
+    return cursor.Options().Exclusive ? ltX : ltIS;
+}
+
+bool CarriesStamp(const TKESPageHandle& page, std::uint64_t stamp) {
+    return stamp != TKESDiskTablePagesCacheManager::NoStamp && page.Page().Stamp() == stamp;
+}
+
+}  // namespace
+
+std::unique_ptr<TKESPageManager> TKESDiskTableData::CreateTemporaryPageManager() {
+    return std::make_unique<TKESTemporaryPageManager>(FDisableTempFiles);
+}
+
+void TKESDiskTableData::CreateRecordManager() {
+    FRecordManager = std::make_unique<TKESDiskRecordManager>(LDatabase, FieldManager(), FFiles->Item().TableID);
+    if (FieldManager().BlobFieldsPresent()) FBLOBManager = std::make_unique<TKESDiskBlobManager>(PageManager(), *this);
+}
+
+void TKESDiskTableData::CreateTable(const TKESCursor& /*cursor*/, TKESTableDefs defs) {
+    const TObjectID tableID = LDatabase.GetNewObjectId();
+    const TKESByteLock listLock = LDatabase.LockTables();
+    // The object may serve the cursors of a namesake.
+    LDatabase.TableListFile().CheckNewName(FTableName);
+    Unload();
+    const TScopeExit unload([&] { Unload(); });
+    const TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
+
+    FFiles.emplace(PageManager(), TKESTableFiles::CreateTableFiles(PageManager(), FTableName, tableID,
+                                                                   LDatabase.Settings().MaxSessionCount));
+    CreateManagers(std::move(defs));
+    SaveMostUpdated(SystemSessionID);
+    DiskRecordManager().RecordPageIndex().CreateIndex(SystemSessionID);
+    if (FBLOBManager) DiskBlobManager().BlobPageIndex().CreateIndex(SystemSessionID);
+    IndexManager().CreateIndexesByIndexDefs(SystemSessionID);
+    SaveMetadata(SystemSessionID);
+    LDatabase.TableListFile().AddTable(FFiles->Item());
+    ApplyChanges(SystemSessionID);
+}
+
+void TKESDiskTableData::OpenTable(TKESCursor& cursor) {
+    const TSessionID sessionID = cursor.Session().SessionID();
+    const TKESByteLock listLock = LDatabase.LockTables();
+    Attach(cursor, LockTypeOf(cursor));
+    const TScopeFail unlock([&] { UnlockTable(sessionID, LockTypeOf(cursor), false); });
+    if (CursorList().empty()) {
+        const TScopeFail unload([&] { FreeManagers(); });
+        LoadMetadata(sessionID);
+        if (cursor.Options().IsRepairing) OpenForRepair(sessionID);
+    }
+    TKESTableData::OpenTable(cursor);
+}
+
+void TKESDiskTableData::CloseTable(TKESCursor& cursor) {
+    TKESTableData::CloseTable(cursor);
+    if (CursorList().empty() && std::ranges::any_of(IndexManager().IndexDefs(), &TKESIndexDef::Temporary)) {
+        FreeManagers();
+    }
+    UnlockTable(cursor.Session().SessionID(), LockTypeOf(cursor), true);
+}
+
+void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
+    CheckCanDelete();
+    const TKESByteLock listLock = LDatabase.LockTables();
+    Attach(cursor, ltX);
+    const TScopeExit detach([&] {
+        UnlockQuietly(cursor.Session().SessionID(), ltX);
+        Unload();
+    });
+    const TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
+
+    std::exception_ptr damage;
+    try {
+        RemoveStorage();
+    } catch (const platform::EException&) {
+        // What a damaged table names may be another's, so all its pages are left to the next rebuild.
+        damage = std::current_exception();
+        CancelChanges(SystemSessionID);
+    }
+    LDatabase.TableListFile().RemoveTable(FTableName);
+    ApplyChanges(SystemSessionID);
+    if (damage) std::rethrow_exception(damage);
+}
+
+void TKESDiskTableData::RemoveStorage() {
+    LoadMetadata(SystemSessionID);
+    BeginChange(SystemSessionID);
+    const TScopeExit endChange([&] { EndChange(SystemSessionID); });
+    IndexManager().DropAllIndexes(SystemSessionID);
+    if (FBLOBManager) {
+        FBLOBManager->Empty(SystemSessionID);
+        DiskBlobManager().BlobPageIndex().DropIndex(SystemSessionID);
+    }
+    FRecordManager->Empty(SystemSessionID);
+    DiskRecordManager().RecordPageIndex().DropIndex(SystemSessionID);
+    for (const TPageNo pageNo : FFiles->Pages(SystemSessionID)) PageManager().RemovePage(SystemSessionID, pageNo);
+}
+
+void TKESDiskTableData::EmptyTable(const TKESCursor& cursor) {
+    const TSessionID sessionID = cursor.Session().SessionID();
+    const bool inTransaction = cursor.Session().InTransaction();
+    {
+        const TKESByteLock listLock = LDatabase.LockTables();
+        Attach(cursor, ltX);
+    }
+    const TScopeExit detach([&] { UnlockQuietly(sessionID, ltX); });
+    if (CursorList().empty()) LoadMetadata(sessionID);
+    // Until the commit, others must not write to pages that it will free. Under ltX the lock cannot be refused.
+    if (inTransaction) LockTable(sessionID, ltXIRW, {});
+
+    BeginChange(sessionID);
+    const TScopeExit endChange([&] { EndChange(sessionID); });
+    try {
+        EmptyManagers(sessionID);
+        SaveMostUpdated(sessionID);
+        if (!inTransaction) ApplyChanges(sessionID);
+    } catch (const std::exception&) {
+        AbandonChange(sessionID, inTransaction, std::current_exception());
+        throw;
+    }
+}
+
+void TKESDiskTableData::RenameTable(const std::string& newTableName, const TKESCursor& cursor) {
+    const TKESByteLock listLock = LDatabase.LockTables();
+    Attach(cursor, ltX);
+    const TScopeExit detach([&] {
+        UnlockQuietly(cursor.Session().SessionID(), ltX);
+        if (CursorList().empty()) Unload();
+    });
+    const TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
+    LDatabase.TableListFile().RenameTable(FTableName, newTableName);
+    ApplyChanges(SystemSessionID);
+}
+
+/// Under the lock of the table list: finds the table's files, and takes the lock of a cursor.
+void TKESDiskTableData::Attach(const TKESCursor& cursor, TKESLockType lockType) {
+    if (CursorList().empty()) {
+        TKESTableListItem item = LDatabase.TableListFile().OpenTable(FTableName);
+        if (!FFiles || FFiles->Item() != item || FDisableTempFiles != cursor.Options().DisableTempFiles) {
+            Unload();
+            FFiles.emplace(PageManager(), std::move(item));
+        }
+        FDisableTempFiles = cursor.Options().DisableTempFiles;
+        FExclusive = lockType == ltX;
+    } else if (lockType == ltX && !FExclusive) {
+        throw EKESException(20242, "Cannot access table '%s' in exclusive mode. Table is open by another cursors",
+                            FTableName);
+    }
+
+    if (LockTable(cursor.Session().SessionID(), lockType, OpenWait)) return;
+    if (lockType != ltX) throw EKESException(20209, "Cannot open table '%s'. Table is locked", FTableName);
+    throw EKESException(20208, "Cannot access table '%s' in exclusive mode. Table is open by another user", FTableName);
+}
+
+void TKESDiskTableData::Unload() noexcept {
+    FreeManagers();
+    FFiles.reset();
+}
+
+bool TKESDiskTableData::LockTable(TSessionID sessionID, TKESLockType lockType, TKESLockWait wait) {
+    if (!NeedsLocks()) return true;
+    if (FCurrentSessionID == sessionID && !KeepsWritersOut(sessionID)) ForgetMostUpdated();
+    return LDatabase.TableLockManager().LockTable(sessionID, lockType, FFiles->Locks(), wait);
+}
+
+bool TKESDiskTableData::UnlockTable(TSessionID sessionID, TKESLockType lockType, bool ignoreIfNoLock) {
+    return !NeedsLocks() ||
+           LDatabase.TableLockManager().UnlockTable(sessionID, lockType, FFiles->Locks(), ignoreIfNoLock);
+}
+
+bool TKESDiskTableData::LockRecord(TSessionID sessionID, TKESPageItemID recordID, TKESLockWait wait) {
+    return !NeedsLocks() || LDatabase.TableLockManager().LockRecord(sessionID, FFiles->Locks(), recordID, wait);
+}
+
+bool TKESDiskTableData::UnlockRecord(TSessionID sessionID, TKESPageItemID /*recordID*/) {
+    return !NeedsLocks() || LDatabase.TableLockManager().UnlockRecord(sessionID, FFiles->Locks());
+}
+
+bool TKESDiskTableData::KeepsWritersOut(TSessionID sessionID) {
+    return !NeedsLocks() || LDatabase.TableLockManager().KeepsWritersOut(sessionID, FFiles->Locks());
+}
+
+void TKESDiskTableData::UnlockQuietly(TSessionID sessionID, TKESLockType lockType) noexcept {
+    try {
+        UnlockTable(sessionID, lockType, true);
+    } catch (const std::exception&) {
+        // The lock stays on the session's list, and goes when the session disconnects.
+    }
+}
+
+bool TKESDiskTableData::BeginRead(TSessionID sessionID) {
+    if (!LockTable(sessionID, ltS, ReadWait)) return false;
+    TScopeExit unlock([&] { UnlockQuietly(sessionID, ltS); });
+    BeginWork(sessionID);
+    unlock.Dismiss();
+    return true;
+}
+
+void TKESDiskTableData::EndRead(TSessionID sessionID) noexcept {
+    EndChange(sessionID);
+    UnlockQuietly(sessionID, ltS);
+}
+
+void TKESDiskTableData::BeginChange(TSessionID sessionID) {
+    PageManager().CheckChanges(sessionID);
+    if (KeepsWritersOut(sessionID)) return BeginWork(sessionID);
+    // The system session works under the lock of another, of which nothing is known here.
+    LoadMostUpdated(sessionID);
+    PageManager().TablePagesCacheManager().BeginWorkWithTable(TKESDiskTablePagesCacheManager::NoStamp);
+}
+
+void TKESDiskTableData::EndChange(TSessionID /*sessionID*/) noexcept {
+    PageManager().TablePagesCacheManager().EndWorkWithTable();
+}
+
+/// The session keeps writers out.
+void TKESDiskTableData::BeginWork(TSessionID sessionID) {
+    if (FCurrentSessionID != sessionID) {
+        LoadMostUpdated(sessionID);
+        FCurrentSessionID = sessionID;
+    }
+    PageManager().TablePagesCacheManager().BeginWorkWithTable(FStamp);
+}
+
+void TKESDiskTableData::AbandonChange(TSessionID sessionID, bool deferred, const std::exception_ptr& failure) {
+    Outdate();
+    if (deferred) return PageManager().FailChanges(sessionID, failure);
+    try {
+        CancelChanges(sessionID);
+    } catch (const EKESException&) {
+        // The changes are gone, and only their new pages are not given back. The caller is to hear of the first
+        // failure.
+    }
+}
+
+void TKESDiskTableData::LoadMetadata(TSessionID sessionID) {
+    const TKESPageHandle firstPage = FFiles->Metadata().FirstPage(sessionID);
+    if (IsLoaded() && CarriesStamp(firstPage, FMetadataStamp)) return;
+
+    ForgetMostUpdated();
+    FMetadataStamp = FStamp = TKESDiskTablePagesCacheManager::NoStamp;
+    TKESMemoryStream stream;
+    stream.WriteBuffer(FFiles->Metadata().ReadFile(sessionID));
+    stream.SetPosition(0);
+    FreeManagers();
+    LoadManagers(stream);
+    DiskRecordManager().RecordPageIndex().OpenIndex(ReadValueFromStream<TPageNo>(stream, 30388));
+    const auto blobIndexRoot = ReadValueFromStream<TPageNo>(stream, 30388);
+    if (FBLOBManager) DiskBlobManager().BlobPageIndex().OpenIndex(blobIndexRoot);
+    FMetadataStamp = PageManager().TablePagesCacheManager().NewStamp();
+    firstPage.Page().SetStamp(FMetadataStamp);
+}
+
+void TKESDiskTableData::SaveMetadata(TSessionID sessionID) {
+    TKESMemoryStream stream;
+    SaveDefs(stream);
+    WriteValueToStream<TPageNo>(DiskRecordManager().RecordPageIndex().RootPageNo(), stream, 20187);
+    WriteValueToStream<TPageNo>(FBLOBManager ? DiskBlobManager().BlobPageIndex().RootPageNo() : InvalidPageNo, stream,
+                                20187);
+    FFiles->Metadata().WriteFile(sessionID, stream.Buffer(), acaZLIB, MetadataCompressionMode);
+}
+
+void TKESDiskTableData::LoadMostUpdated(TSessionID sessionID) {
+    ForgetMostUpdated();
+    const TKESPageHandle firstPage = FFiles->MostUpdated().FirstPage(sessionID);
+    if (!CarriesStamp(firstPage, FStamp)) {
+        FStamp = PageManager().TablePagesCacheManager().NewStamp();
+        firstPage.Page().SetStamp(FStamp);
+        Outdate();
+    }
+
+    const platform::TByteVector values = FFiles->MostUpdated().ReadFile(sessionID);
+    const std::size_t offset = FieldManager().MostUpdatedSize();
+    if (values.size() < offset + CountersSize || platform::Load<std::int32_t>(values, offset + 4) < 0) {
+        throw EKESException(20164, "Invalid table header data");
+    }
+    FieldManager().LoadMostUpdated(values);
+    FRecordManager->SetCounters(platform::Load<std::int32_t>(values, offset),
+                                platform::Load<std::int32_t>(values, offset + 4));
+}
+
+void TKESDiskTableData::SaveMostUpdated(TSessionID sessionID) {
+    const std::size_t offset = FieldManager().MostUpdatedSize();
+    platform::TByteVector values(offset + CountersSize);
+    FieldManager().SaveMostUpdated(values);
+    platform::Store<std::int32_t>(values, offset, FRecordManager->TableState());
+    platform::Store<std::int32_t>(values, offset + 4, static_cast<std::int32_t>(FRecordManager->RecordCount()));
+    FFiles->MostUpdated().WriteFile(sessionID, values);
+}
+
+void TKESDiskTableData::OpenForRepair(TSessionID sessionID) {
+    try {
+        LoadMostUpdated(sessionID);
+        DiskRecordManager().ValidateRecordPageIndex(sessionID);
+    } catch (const EKESException&) {
+        const TScopeFail cancel([&] { CancelChanges(sessionID); });
+        DiskRecordManager().RebuildRecordPageIndex(sessionID);
+        SaveMetadata(sessionID);
+        FFiles->MostUpdated().InitFileHeader(sessionID);
+        SaveMostUpdated(sessionID);
+        ApplyChanges(sessionID);
+    }
+}
+
+}  // namespace kes
