@@ -3,11 +3,24 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QProxyStyle>
 
 #include "platform/ui/form.hpp"
 
 namespace platform {
 namespace {
+
+class TStyle : public QProxyStyle {
+public:
+    TStyle() : QProxyStyle("Fusion") {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* result) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return false;
+        return QProxyStyle::styleHint(hint, option, widget, result);
+    }
+};
 
 QPalette LightPalette() {
     const QColor ink(0x20, 0x26, 0x2e);
@@ -32,7 +45,7 @@ QPalette LightPalette() {
 
 TApplication::TApplication(int& argc, char** argv, const QString& title) : QApplication(argc, argv) {
     setApplicationName(title);
-    setStyle("Fusion");
+    setStyle(std::make_unique<TStyle>().release());
     setPalette(LightPalette());
     // Only the main form ends the program; a form may well be the only visible one when it closes.
     setQuitOnLastWindowClosed(false);

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 
-#include "platform/base/exception.hpp"
 #include "platform/ui/message_box.hpp"
 
 namespace platform {
@@ -34,10 +33,8 @@ private:
 void RunGuarded(const std::function<void()>& action) {
     try {
         action();
-    } catch (const EAbort&) {
-        // Asks for silence.
     } catch (const std::exception& error) {
-        ShowError(error.what());
+        ShowException(error);
     }
 }
 

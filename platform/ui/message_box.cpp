@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/base/exception.hpp"
 #include "platform/ui/qt_text.hpp"
 
 namespace platform {
@@ -40,6 +41,10 @@ void ShowWarning(std::string_view text) {
 
 void ShowError(std::string_view text) {
     RunBox(QMessageBox::Critical, text);
+}
+
+void ShowException(const std::exception& error) {
+    if (!dynamic_cast<const EAbort*>(&error)) ShowError(error.what());
 }
 
 bool Confirm(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string_view>
 
 namespace platform {
@@ -14,6 +15,9 @@ void ShowMessageBox(std::string_view text, std::string_view caption);
 
 void ShowWarning(std::string_view text);
 void ShowError(std::string_view text);
+
+/// Shows the message of an error, unless it is an EAbort.
+void ShowException(const std::exception& error);
 
 /// Asks a question; true for Yes.
 bool Confirm(std::string_view text);

@@ -19,7 +19,7 @@ void PrintUnlessExpected(QtMsgType, const QMessageLogContext&, const QString& me
 }  // namespace
 
 bool WaitFor(const std::function<bool()>& condition) {
-    return QTest::qWaitFor(condition, 60'000);
+    return QTest::qWaitFor(condition, static_cast<int>(std::chrono::milliseconds(Patience).count()));
 }
 
 void Show(QWidget& form) {
@@ -57,9 +57,12 @@ void Type(QWidget& edit, const QString& text) {
     }
 }
 
-TWindowTest::TWindowTest(const char* qtPlatform) : FPlatform("QT_QPA_PLATFORM", qtPlatform) {
+TTestApplication::TTestApplication(const char* qtPlatform) : FPlatform("QT_QPA_PLATFORM", qtPlatform) {
     qInstallMessageHandler(PrintUnlessExpected);
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
+TWindowTest::TWindowTest() {
     // Queued, because a timer does not fire while its own handler runs, and a dialog may open the next one.
     QObject::connect(
         &FAttendant, &QTimer::timeout, &FAttendant, [this] { Attend(); }, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,10 @@
 
 namespace test {
 
-/// Runs the message loop until `condition` holds; false if it does not within a minute.
+/// How long a test waits for what is sure to come: long enough for a busy machine under the sanitizers.
+inline constexpr std::chrono::seconds Patience{60};
+
+/// Runs the message loop until `condition` holds; false if it does not within our patience.
 [[nodiscard]] bool WaitFor(const std::function<bool()>& condition);
 
 /// The control of that object name. Raises when there is none.
@@ -35,12 +39,27 @@ void Press(QWidget& control, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 /// Types in place of all that the edit holds.
 void Type(QWidget& edit, const QString& text);
 
+/// The application object of a test.
+class TTestApplication {
+public:
+    /// `qtPlatform` is "offscreen", or "xcb" for windows on the X display of the environment.
+    explicit TTestApplication(const char* qtPlatform);
+
+private:
+    platform::TTemporaryFolder FRuntimeFolder;
+    TScopedVariable FRuntimeVariable{"XDG_RUNTIME_DIR", FRuntimeFolder.Path()};
+    TScopedVariable FPlatform;
+    std::string FProgramName = "test";
+    char* FArguments[2] = {FProgramName.data(), nullptr};
+    int FArgumentCount = 1;
+    platform::TApplication FApplication{FArgumentCount, FArguments, "Zorvan"};
+};
+
 /// The fixture of tests with windows, which are real but on no screen, and belong to a new user. It plays that user in
 /// modal windows: a message box is noted and answered, and any other goes to the next handler given to WhenDialogOpens.
 class TWindowTest : public testing::Test {
 protected:
-    /// `qtPlatform` is "xcb" for windows on the X display of the environment.
-    explicit TWindowTest(const char* qtPlatform = "offscreen");
+    TWindowTest();
     ~TWindowTest() override;
 
     /// Has `handler` deal with the next modal window that is not a message box, once its FormShow has run. It must
@@ -65,13 +84,7 @@ private:
     /// Sees to the modal window in front, if nobody has yet.
     void Attend();
 
-    platform::TTemporaryFolder FRuntimeFolder;
-    TScopedVariable FRuntimeVariable{"XDG_RUNTIME_DIR", FRuntimeFolder.Path()};
-    TScopedVariable FPlatform;
-    std::string FProgramName = "test";
-    char* FArguments[2] = {FProgramName.data(), nullptr};
-    int FArgumentCount = 1;
-    platform::TApplication FApplication{FArgumentCount, FArguments, "Zorvan"};
+    TTestApplication FApplication{"offscreen"};
     QTimer FAttendant;
     std::deque<std::function<void(QDialog&)>> FDialogHandlers;
     std::vector<std::string> FMessages;
