@@ -87,12 +87,6 @@ void TKESCursor::SetFieldValue(const TKESVariant& value, int fieldNo, TKESFieldA
     WriteBLOBValue(field, record, field.BaseFieldType == bftBlob ? content.Data() : content.Content());
 }
 
-void TKESCursor::RestorePosition(TKESCursorPosition position) {
-    FirstPosition = position.FirstPosition;
-    LastPosition = position.LastPosition;
-    CurrentRecordID = position.CurrentRecordID;
-}
-
 void TKESCursor::ApplyRange(std::optional<TKESRangeBound> start, std::optional<TKESRangeBound> end) {
     FRestrictions.RangeStart = std::move(start);
     FRestrictions.RangeEnd = std::move(end);

@@ -26,7 +26,7 @@ namespace kes {
 ///     offset  size
 ///     0       R     the record: null bitmap and fields, see TKESFieldDefs
 ///     R       6     bookmark: the record's TKESPageItemID
-///     R + 6   1     bookmark flag: 0 after a fetch, 3 after an insert
+///     R + 6   1     bookmark flag: BookmarkCurrent after a fetch, BookmarkInserted after an insert
 ///
 /// A buffer may be longer; the cursor never touches the rest. A key is a record whose indexed fields are filled in.
 ///
@@ -44,7 +44,7 @@ public:
 
     // The table as a whole. The first four close the cursor if it is open.
 
-    /// Replaces a table of the same name, but only once the definitions have been found sound.
+    /// Replaces a table of the same name, but only once the fields and constraints have been found sound.
     virtual void CreateTable(const TKESTableDefs& defs) = 0;
     virtual void DeleteTable() = 0;
     virtual void EmptyTable() = 0;
@@ -109,6 +109,12 @@ public:
         LCurrentRecordBuffer = buffer.empty() ? FOwnRecordBuffer : buffer;
     }
 
+    TKESPageItemID GetBookmark(platform::TBytes record) const { return TKESPageItemID::Load(record, FBookmarkOffset); }
+    void SetBookmark(platform::TMutableBytes record, TKESPageItemID recordID, std::uint8_t flag) const {
+        recordID.Store(record, FBookmarkOffset);
+        platform::Store<std::uint8_t>(record, FBookmarkOffset + TKESPageItemID::StoredSize, flag);
+    }
+
     /// Makes every field NULL and, for an insert into a table that is not temporary, fills in the defaults.
     virtual void InternalInitRecord(platform::TMutableBytes record, bool insertMode) = 0;
 
@@ -134,7 +140,11 @@ public:
 
     TKESCursorPosition SavePosition() const { return {FirstPosition, LastPosition, CurrentRecordID}; }
     /// Reads nothing.
-    void RestorePosition(TKESCursorPosition position);
+    void RestorePosition(TKESCursorPosition position) {
+        FirstPosition = position.FirstPosition;
+        LastPosition = position.LastPosition;
+        CurrentRecordID = position.CurrentRecordID;
+    }
     void GotoRecord(TKESPageItemID recordID) { RestorePosition({.CurrentRecordID = recordID}); }
     void InternalFirst() { RestorePosition({.FirstPosition = true, .CurrentRecordID = CurrentRecordID}); }
     void InternalLast() { RestorePosition({.LastPosition = true, .CurrentRecordID = CurrentRecordID}); }

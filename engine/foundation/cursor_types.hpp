@@ -14,6 +14,9 @@ namespace kes {
 
 /// A record id and a flag byte.
 inline constexpr int BookmarkSize = TKESPageItemID::StoredSize + 1;
+/// The flags that a cursor writes; the others are its user's.
+inline constexpr std::uint8_t BookmarkCurrent = 0;
+inline constexpr std::uint8_t BookmarkInserted = 3;
 
 enum TKESBLOBOpenMode : std::uint8_t { bomWrite, bomRead, bomReadWrite };
 

@@ -32,6 +32,7 @@ public:
 
     /// The root stays the same from CreateIndex to DropIndex; the owner stores it in the definition.
     TPageNo RootPageNo() const { return FRootPageNo; }
+    int ColumnCount() const { return FKeyRef.PartCount(); }
 
     /// Gives the index a new root and an entry for every record. Raises 20020 for a key too long for the pages, and
     /// 20170 when a record cannot be read. Uniqueness is not tested.

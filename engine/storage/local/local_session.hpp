@@ -45,10 +45,9 @@ public:
     /// The connections to the file from all processes; 0 for any other database.
     int GetDBFileConnectionsCount();
     /// The format version in the file's header; 0 for any other database.
-    double FormatVersion();
+    double FormatVersion() const;
 
 private:
-    TKESDatabaseData* FindDatabaseData() const;
     void Connect();
     void Disconnect();
     void CheckInTransaction() const;

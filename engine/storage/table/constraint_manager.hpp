@@ -40,12 +40,12 @@ public:
 
 private:
     const TKESFieldDef& FieldByObjectId(TObjectID id, int errorCode) const;
-    std::optional<EKESException> CheckKeyHasValue(const TKESConstraintDef& constraint, platform::TBytes record) const;
+    bool KeyHasValue(const TKESConstraintDef& constraint, platform::TBytes record) const;
+    EKESException NullKeyError(const TKESConstraintDef& constraint) const;
     std::optional<EKESException> CheckKey(TSessionID sessionID, const TKESConstraintDef& constraint,
                                           platform::TBytes newRecord, platform::TBytes oldRecord);
     std::optional<EKESException> CheckNotNull(const TKESConstraintDef& constraint, platform::TBytes record) const;
     std::optional<EKESException> CheckBounds(const TKESConstraintDef& constraint, platform::TBytes record) const;
-    void CheckStoredRecords(TSessionID sessionID, const TKESConstraintDef& constraint);
 
     TKESTableData& LTableData;
     TKESConstraintDefs FConstraintDefs;

@@ -8,12 +8,11 @@
 #include "engine/foundation/page_item_id.hpp"
 #include "engine/foundation/schema/index_defs.hpp"
 #include "engine/foundation/session_id.hpp"
+#include "engine/storage/btree/record_index.hpp"
 #include "platform/base/bytes.hpp"
 
 namespace kes {
 
-class TKESIndex;
-class TKESPageManager;
 class TKESTableData;
 
 /// A table's indexes: makes and drops them, opens them on demand and keeps them in step with the records.
@@ -24,7 +23,6 @@ class TKESBaseIndexManager {
 public:
     /// Reads nothing.
     TKESBaseIndexManager(TKESTableData& tableData, TKESIndexDefs indexDefs);
-    ~TKESBaseIndexManager();
 
     const TKESIndexDefs& IndexDefs() const { return FIndexDefs; }
     /// Goes back to earlier definitions after a change of them has failed.
@@ -32,7 +30,7 @@ public:
     void RenameField(std::string_view fieldName, std::string_view newFieldName);
 
     /// The index, up to date. It lives until it is dropped or discarded. Raises 20018 for an unknown id.
-    TKESIndex& OpenIndex(TSessionID sessionID, TObjectID indexID);
+    TKESBTreeRecordIndex& OpenIndex(TSessionID sessionID, TObjectID indexID);
 
     /// Gives every index of a new table its root.
     void CreateIndexesByIndexDefs(TSessionID sessionID);
@@ -41,6 +39,7 @@ public:
     TObjectID CreateTemporaryIndex(TSessionID sessionID, const TKESOrder& order);
     void DropIndex(TSessionID sessionID, TObjectID indexID);
     void DropAllIndexes(TSessionID sessionID);
+    void DropTemporaryIndexes();
     void EmptyAllIndexes(TSessionID sessionID);
 
     /// Forgets the pages of the temporary indexes without walking them.
@@ -48,40 +47,34 @@ public:
     /// The same for all indexes of a table whose pages cannot be taken back after a change has failed half way.
     void DiscardAllIndexes();
 
-    // The entries of one record. Ties between cut keys are settled by reading records, so the record must be stored
-    // with these very values at the time. A change is BeginChange, these calls, and EndChange.
-
-    void BeginChange(TSessionID sessionID);
+    /// Each follows the one change that the record manager has just made.
     void InsertRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TBytes record);
+    void UpdateRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TBytes oldRecord,
+                      platform::TBytes newRecord);
     void DeleteRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TBytes record);
-    /// Narrows the calls above to the indexes in which the two records have different keys.
-    void SkipUnchangedKeys(platform::TBytes oldRecord, platform::TBytes newRecord);
-    void EndChange();
 
 private:
     struct TOpenIndex {
         TObjectID IndexID = InvalidObjectID;
-        std::unique_ptr<TKESIndex> Index;
+        std::unique_ptr<TKESBTreeRecordIndex> Index;
         /// For a temporary index: the record manager's ChangeCount at which it was complete.
         std::uint64_t ChangeCount = 0;
     };
 
-    TOpenIndex* FindOpenIndex(TObjectID indexID);
-    TOpenIndex& Open(const TKESIndexDef& indexDef);
     TKESIndexDef& DefOf(TObjectID indexID);
+    TOpenIndex& Open(const TKESIndexDef& indexDef);
+    void CloseIndex(TObjectID indexID);
     TKESPageManager& GetPageManager(const TKESIndexDef& indexDef);
-    bool IsCurrent(const TKESIndexDef& indexDef);
     void Build(TSessionID sessionID, TKESIndexDef& indexDef);
     void Discard(TKESIndexDef& indexDef);
-    void CloseIndex(TObjectID indexID);
+    bool IsDiscarded(const TKESIndexDef& indexDef) const;
+    template <class TChange>
+    void FollowChange(TSessionID sessionID, TChange change);
 
     TKESTableData& LTableData;
     TKESIndexDefs FIndexDefs;
     std::unique_ptr<TKESPageManager> FTemporaryPageManager;
     std::vector<TOpenIndex> FOpenIndexes;
-    /// Between BeginChange and EndChange: the indexes that follow the change, and the temporary ones among them.
-    std::vector<TKESIndex*> LChangingIndexes;
-    std::vector<TObjectID> FFollowingTemporaryIDs;
 };
 
 }  // namespace kes

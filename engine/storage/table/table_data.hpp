@@ -23,7 +23,7 @@ class TKESPageManager;
 
 /// The one object of a table, shared by the cursors that have it open. It holds the table's managers, and says how a
 /// kind of table is created, opened, locked and made permanent. What is done with the managers is the same for all
-/// kinds: see TKESTableNavigator, TKESRecordWriter and the functions of table_structure.hpp.
+/// kinds: see TKESTableNavigator, TKESRecordEditor and the functions of table_structure.hpp.
 ///
 /// As it stands, it is a table that lives in the process, needs no locks and is changed in place. The caller holds the
 /// database's lock.

@@ -1,0 +1,140 @@
+#include "engine/storage/table/table_scan.hpp"
+
+#include <algorithm>
+
+#include "engine/foundation/exception.hpp"
+#include "platform/base/scope.hpp"
+
+namespace kes {
+
+using platform::TBytes;
+
+namespace {
+
+[[noreturn]] void RaiseUnreadable() {
+    throw EKESException(10026, "Cannot retrieve record");
+}
+
+bool Holds(TKESBaseExpression* expression, TBytes record) {
+    if (!expression) return true;
+    expression->AssignCursorBuffer(record);
+    return expression->GetResult();
+}
+
+}  // namespace
+
+TKESTableScan::TKESTableScan(TKESTableData& table, TKESCursor& cursor, TKESRecordWalker& walker)
+    : LTable(table),
+      LCursor(cursor),
+      LWalker(walker),
+      FSessionID(cursor.Session().SessionID()),
+      FRecord(cursor.RecordSize()) {}
+
+void TKESTableScan::ForEach(const TKESScanPlan& plan, TKESBaseExpression* search, const TVisitor& visit) {
+    if (plan.IsEmpty) return;
+    if (!plan.IsInCursorOrder) return ForEachThroughDetour(plan, search, visit);
+    for (TKESCursorPosition position{.FirstPosition = true}; Step(plan, position, true);) {
+        if (PassesFilters(position.CurrentRecordID, search) && !visit(position.CurrentRecordID, FRecord)) return;
+    }
+}
+
+std::optional<TKESPageItemID> TKESTableScan::FindFirst(TKESSearch search) {
+    std::optional<TKESPageItemID> found;
+    ForEach(PlanScan(LTable, LCursor, search), search.Expression, [&found](TKESPageItemID recordID, TBytes) {
+        found = recordID;
+        return false;
+    });
+    return found;
+}
+
+std::optional<TKESPageItemID> TKESTableScan::FindNext(const TKESScanPlan& plan, TKESCursorPosition from,
+                                                      bool goForward) {
+    while (Step(plan, from, goForward)) {
+        if (PassesFilters(from.CurrentRecordID, nullptr)) return from.CurrentRecordID;
+    }
+    return std::nullopt;
+}
+
+bool TKESTableScan::ReadAccepted(TKESPageItemID recordID) {
+    return LTable.RecordManager().ReadRecord(FSessionID, recordID, FRecord) && IsRecordInRange() &&
+           PassesFilters(recordID, nullptr);
+}
+
+bool TKESTableScan::Step(const TKESScanPlan& plan, TKESCursorPosition& position, bool goForward) {
+    const TKESStep step{.IndexID = plan.IndexID,
+                        .Range = plan.Range ? &*plan.Range : nullptr,
+                        .GoForward = goForward,
+                        .LastKnownRecord = LCursor.CurrentRecordBuffer()};
+    const TKESGetRecordResult result = LWalker.Step(step, position, FRecord);
+    if (result == grrError) RaiseUnreadable();
+    return result == grrOK;
+}
+
+std::vector<TKESPageItemID> TKESTableScan::CandidatesInStorageOrder(const TKESScanPlan& plan) {
+    const TKESBTreeRecordIndex& index = LTable.IndexManager().OpenIndex(FSessionID, plan.IndexID);
+    std::vector<TKESPageItemID> recordIDs;
+    TKESKeyPath position = plan.Range->First;
+    do {
+        recordIDs.push_back(index.GetRecordIDByIndexPosition(FSessionID, position));
+    } while (position.Compare(plan.Range->Last) < 0 && index.GotoNextPosition(FSessionID, position));
+    std::sort(recordIDs.begin(), recordIDs.end());
+    return recordIDs;
+}
+
+void TKESTableScan::ForEachThroughDetour(const TKESScanPlan& plan, TKESBaseExpression* search, const TVisitor& visit) {
+    struct TAccepted {
+        TKESPageItemID RecordID;
+        platform::TByteVector Record;
+    };
+
+    std::vector<TAccepted> accepted;
+    for (const TKESPageItemID recordID : CandidatesInStorageOrder(plan)) {
+        if (!LTable.RecordManager().ReadRecord(FSessionID, recordID, FRecord)) RaiseUnreadable();
+        if (!IsRecordInRange() || !PassesFilters(recordID, search)) continue;
+        if (LCursor.IndexID() != InvalidObjectID) {
+            accepted.push_back({recordID, FRecord});
+        } else if (!visit(recordID, FRecord)) {
+            return;
+        }
+    }
+    if (accepted.empty()) return;
+
+    // Among equal keys an index keeps storage order, and so does a stable sort.
+    const TKESBTreeRecordIndex& index = LTable.IndexManager().OpenIndex(FSessionID, LCursor.IndexID());
+    std::stable_sort(accepted.begin(), accepted.end(), [&](const TAccepted& a, const TAccepted& b) {
+        return index.CompareRecordBuffersByIndex(a.Record, b.Record, index.ColumnCount()) < 0;
+    });
+    for (const auto& [recordID, record] : accepted) {
+        if (!visit(recordID, record)) return;
+    }
+}
+
+bool TKESTableScan::IsRecordInRange() {
+    const TKESRestrictions& restrictions = LCursor.Restrictions();
+    if (!restrictions.IsRangeApplied()) return true;
+    const TKESBTreeRecordIndex& index = LTable.IndexManager().OpenIndex(FSessionID, LCursor.IndexID());
+    const auto liesInside = [&](const std::optional<TKESRangeBound>& bound, int inside) {
+        if (!bound) return true;
+        const int order = index.CompareRecordBuffersByIndex(FRecord, bound->Key, bound->KeyFieldCount);
+        return order == inside || (order == 0 && !bound->Exclusive);
+    };
+    return liesInside(restrictions.RangeStart, 1) && liesInside(restrictions.RangeEnd, -1);
+}
+
+bool TKESTableScan::PassesFilters(TKESPageItemID recordID, TKESBaseExpression* search) {
+    const TKESRestrictions& restrictions = LCursor.Restrictions();
+    if (!Holds(search, FRecord) || !Holds(restrictions.FilterExpression.get(), FRecord) ||
+        !Holds(restrictions.SQLFilterExpression, FRecord)) {
+        return false;
+    }
+    if (!restrictions.FilterRecord) return true;
+
+    // The callback may write into what it is given, and reads it by making it the cursor's current buffer.
+    FCallbackRecord = FRecord;
+    LCursor.SetBookmark(FCallbackRecord, recordID, BookmarkCurrent);
+    const platform::TScopeExit restore(
+        [this, buffer = LCursor.CurrentRecordBuffer()] { LCursor.SetCurrentRecordBuffer(buffer); });
+    return restrictions.FilterRecord(FCallbackRecord);
+}
+
+}  // namespace kes
