@@ -25,19 +25,11 @@ constexpr TByteMap MakeCaseMap(std::u16string_view from, std::u16string_view to)
 constexpr TByteMap AnsiUpper = MakeCaseMap(code_page::LowerAlphabet, code_page::UpperAlphabet);
 constexpr TByteMap AnsiLower = MakeCaseMap(code_page::UpperAlphabet, code_page::LowerAlphabet);
 
-char AnsiLowerChar(char c) {
-    return AnsiLower[static_cast<std::uint8_t>(c)];
-}
-
 /// The C library's built-in Unicode tables, which are the same whatever the user's locale is.
 locale_t UnicodeLocale() {
     static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     if (!locale) throw EException("The locale C.UTF-8 is missing");
     return locale;
-}
-
-char16_t WideLowerChar(char16_t c) {
-    return static_cast<char16_t>(towlower_l(c, UnicodeLocale()));
 }
 
 bool IsAscii(std::string_view text) {
@@ -69,6 +61,10 @@ char AnsiUpperChar(char c) {
     return AnsiUpper[static_cast<std::uint8_t>(c)];
 }
 
+char AnsiLowerChar(char c) {
+    return AnsiLower[static_cast<std::uint8_t>(c)];
+}
+
 TAnsiString AnsiUpperCase(TAnsiView text) {
     return Mapped(text, AnsiUpperChar);
 }
@@ -79,6 +75,10 @@ TAnsiString AnsiLowerCase(TAnsiView text) {
 
 char16_t WideUpperChar(char16_t c) {
     return c < 0x80 ? AsciiUpperChar(c) : static_cast<char16_t>(towupper_l(c, UnicodeLocale()));
+}
+
+char16_t WideLowerChar(char16_t c) {
+    return static_cast<char16_t>(towlower_l(c, UnicodeLocale()));
 }
 
 std::u16string UpperCase(std::u16string_view text) {

@@ -22,11 +22,13 @@ bool SameAsciiText(std::string_view a, std::string_view b);
 
 /// Maps the letters of the code page. Two texts that are equal in upper case are equal to the case-blind collation.
 char AnsiUpperChar(char c);
+char AnsiLowerChar(char c);
 TAnsiString AnsiUpperCase(TAnsiView text);
 TAnsiString AnsiLowerCase(TAnsiView text);
 
 /// Maps every letter of the basic plane.
 char16_t WideUpperChar(char16_t c);
+char16_t WideLowerChar(char16_t c);
 std::u16string UpperCase(std::u16string_view text);
 std::u16string LowerCase(std::u16string_view text);
 std::string UpperCase(std::string_view utf8);

@@ -37,8 +37,10 @@ struct TKESCompareOptions {
 /// all rows where speed matters.
 class TKESVariant {
 public:
+    /// A NULL of no type.
+    TKESVariant() = default;
     /// A NULL of that type.
-    explicit TKESVariant(TKESBaseFieldType dataType = bftUnknown) : FDataType(dataType) {}
+    explicit TKESVariant(TKESBaseFieldType dataType) : FDataType(dataType) {}
     TKESVariant(const TKESVariant& other) { Assign(other); }
     TKESVariant(TKESVariant&&) noexcept = default;
     TKESVariant& operator=(const TKESVariant& other) {

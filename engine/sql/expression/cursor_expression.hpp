@@ -2,6 +2,7 @@
 
 #include "engine/foundation/base_expression.hpp"
 #include "engine/sql/expression/expression.hpp"
+#include "engine/sql/expression/key_conditions.hpp"
 
 namespace kes {
 
@@ -15,7 +16,7 @@ public:
 
     const TKESVariant& GetValue() override { return FExpression.GetValue(); }
     bool GetResult() override { return FExpression.GetResult(); }
-    bool DependsOnRecordOnly() const override;
+    bool DependsOnRecordOnly() const override { return FExpression.IsRepeatable(); }
     void CreateIndexScanConditions(const TKESIndexDefs& indexDefs, TKESScanSearchConditionArray& conditions,
                                    TSessionID sessionID) override;
     bool ExtendMultiFieldIndexCondition(TKESScanSearchCondition& condition, const TKESIndexDef& indexDef) override;
@@ -23,6 +24,8 @@ public:
 private:
     const TKESCursor& LCursor;
     TKESExpression FExpression;
+    /// Found by CreateIndexScanConditions, for extending the conditions of the same scan.
+    std::vector<TKESKeyCondition> FKeyConditions;
 };
 
 }  // namespace kes

@@ -9,10 +9,12 @@
 #include "engine/foundation/values/variant.hpp"
 #include "engine/sql/expression/scope.hpp"
 #include "engine/sql/expression/statement_context.hpp"
+#include "engine/sql/expression/text_size.hpp"
 
 namespace kes {
 
 class TKESExprNode;
+class TKESExprNodeAggregated;
 class TKESLexer;
 
 /// A parsed expression. It is parsed, then bound once to the columns that it names, then evaluated for row after row.
@@ -20,10 +22,11 @@ class TKESLexer;
 class TKESExpression {
 public:
     /// An empty expression.
-    TKESExpression();
-    TKESExpression(TKESExpression&&) noexcept;
-    TKESExpression& operator=(TKESExpression&&) noexcept;
-    ~TKESExpression();
+    TKESExpression() = default;
+    /// Takes a tree over; null makes an empty expression.
+    explicit TKESExpression(std::shared_ptr<TKESExprNode> root);
+    TKESExpression(TKESExpression&&) noexcept = default;
+    TKESExpression& operator=(TKESExpression&&) noexcept = default;
 
     // The parsers leave the lexer on the first token that they did not use. Without a context there are no subqueries.
 
@@ -33,15 +36,18 @@ public:
     /// token.
     static TKESExpression ParseForValueExpression(TKESLexer& lexer, TKESStatementContext* context);
 
-    bool IsEmpty() const;
+    bool IsEmpty() const { return !FRootExprNode; }
     /// The name when the expression is one column reference and nothing else; "t.*" has the field name "*".
     std::optional<TKESColumnName> GetFieldInfo() const;
     /// The two names when the expression is "column = column".
     std::optional<std::pair<TKESColumnName, TKESColumnName>> GetFieldEquality() const;
     /// Whether it holds an aggregate outside its subqueries.
-    bool IsAggregated() const;
+    bool IsAggregated() const { return !FAggregates.empty(); }
     /// Whether it is COUNT(*) and nothing else.
     bool IsAggregatedCountAll() const;
+    /// Whether a row always gives the same value: there is no subquery, ROWNUM, RAND, LASTAUTOINC or current time in
+    /// it.
+    bool IsRepeatable() const { return FIsRepeatable; }
 
     /// The operands of its ANDs at any depth, or the expression itself, unbound as it is; none when it is empty.
     std::vector<TKESExpression> SplitConjuncts() &&;
@@ -59,6 +65,9 @@ public:
 
     /// The value for the current row, valid until the next evaluation or until the row changes.
     const TKESVariant& GetValue();
+    /// GetValue as it is to be stored in a column of that type. A binary large object takes a text without its
+    /// terminator, and every large object takes the result of MIMETOBIN byte for byte: both come as a bftBlob.
+    const TKESVariant& GetValueFor(TKESBaseFieldType columnType);
     /// Whether the condition holds; NULL does not.
     bool GetResult();
 
@@ -70,10 +79,13 @@ public:
     void SetCountAll(std::int64_t recordCount);
 
 private:
-    std::unique_ptr<TKESExprNode> FRootExprNode;
-};
+    friend class TKESCursorExpression;
 
-/// How many characters a value of that type and declared size can take as text.
-int GetSizeAsText(TKESAdvancedFieldType type, int size);
+    std::shared_ptr<TKESExprNode> FRootExprNode;
+    /// Nodes of the tree.
+    std::vector<TKESExprNodeAggregated*> FAggregates;
+    bool FIsRepeatable = true;
+    TKESVariant FStoredValue;
+};
 
 }  // namespace kes
