@@ -6,6 +6,7 @@
 #include "engine/components/session.hpp"
 #include "engine/components/user_interface.hpp"
 #include "engine/foundation/exception.hpp"
+#include "engine/storage/disk/file/file_format.hpp"
 #include "engine/storage/local/local_session.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/letter_case.hpp"
@@ -21,7 +22,6 @@ namespace {
 using platform::EDatabaseError;
 
 constexpr int IncorrectPassword = 30445;
-constexpr double OldestCurrentFormat = 2.99;
 
 }  // namespace
 
@@ -121,7 +121,7 @@ void TKESDatabase::ConnectAndRepair() {
 }
 
 bool TKESDatabase::RequestRepair() {
-    if (FOwnHandle->FormatVersion() < OldestCurrentFormat) {
+    if (FOwnHandle->FormatVersion() < OldestUsableFormatVersion) {
         UserInterface().Notify(TKESMessageKind::Information,
                                "Database file you are opening is of old format. It will be converted to the current "
                                "Kestrion Database format now. It is recommended to make a backup of the database "
