@@ -16,7 +16,7 @@ Tfrm_OK::Tfrm_OK() : TForm("Zorvan Generator - potvrzení", {.StayOnTop = true})
         "\n"
         "Klepnutím na ANO, dojde k ukončení programu a smazání dočasných souborů.");
     lb_text.setWordWrap(true);
-    lb_text.setFixedWidth(480);
+    lb_text.setFixedWidth(680);
     platform::SetBold(lb_text);
     SetContent(Column(lb_text, platform::Gap, Row(Stretch, btn_ANo, btn_ne)));
     SetCancelButton(btn_ne);

@@ -8,6 +8,7 @@
 namespace zorvan {
 
 using platform::Column;
+using platform::Gap;
 using platform::Group;
 using platform::Row;
 using platform::Stretch;
@@ -15,12 +16,13 @@ using platform::ToQString;
 
 Tfrm_html::Tfrm_html(TProgramStarter startProgram)
     : TForm("Zorvan - generátor HTML tagů", {.Width = 560, .StayOnTop = true}), FStartProgram(std::move(startProgram)) {
-    SetContent(Column(Group("Název hry", Row(nazev)), Group("Výběr obrázku v příspěvku", Row(small, medium, large)),
+    SetContent(Column(Group("Název hry", Row(nazev)),
+                      Group("Výběr obrázku v příspěvku", Row(small, Gap, medium, Gap, large, Stretch)),
                       Group("URL adresa kde bude příspěvek - odkaz na hru", Row(url_prispevek)),
                       Group("URL adresa hry (swf) - automaticky generováno", Row(url_game)),
                       Group("URL adresa vaší domény - zadejte prosím včetně http://", Row(ed_domain)),
                       Group("Instrukce ovládání hry", Row(instrukce)), Group("Popis hry", Row(popis)),
-                      Group("Styl zobrazení příspěvku", Row(rb_svisle, rb_vodorovne, Stretch)), platform::Gap,
+                      Group("Styl zobrazení příspěvku", Row(rb_svisle, Gap, rb_vodorovne, Stretch)), Gap,
                       Row(Stretch, Generovat, btn_End)));
     small.setChecked(true);
     rb_svisle.setChecked(true);

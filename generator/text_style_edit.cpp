@@ -36,7 +36,8 @@ TTextStyle TTextStyleEdit::Style() const {
 void TTextStyleEdit::ChooseFont() {
     if (!FFontDialog.Execute(*this)) return;
     const QFont& font = FFontDialog.Font();
-    FFontName.setText(font.family());
+    // The dialog may add the foundry, "Nimbus Sans [urw]", which means nothing to a browser.
+    FFontName.setText(font.family().section(" [", 0, 0));
     FFontSize.setText(QString::number(font.pointSize()));
 
     // A snippet carries one style; with none or several the field stays as it is.

@@ -20,6 +20,12 @@ public:
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return false;
         return QProxyStyle::styleHint(hint, option, widget, result);
     }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        const QSize padding = type == CT_PushButton ? QSize(16, 2) : QSize(0, 0);
+        return QProxyStyle::sizeFromContents(type, option, contents + padding, widget);
+    }
 };
 
 QPalette LightPalette() {

@@ -1,6 +1,9 @@
 #include "platform/ui/message_box.hpp"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 #include "platform/base/exception.hpp"
@@ -20,6 +23,10 @@ int RunBox(QMessageBox::Icon icon, std::string_view text, const QString& caption
            QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
     QMessageBox box(icon, caption, ToQString(text).replace("\r\n", "\n").replace('\r', '\n'), buttons, FrontWindow());
     box.setTextFormat(Qt::PlainText);
+    // A short text would leave no room for the caption.
+    if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+        label->setMinimumWidth(std::clamp(label->sizeHint().width(), 240, 480));
+    }
     // Some forms stay on top, and would cover a box that does not.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     return box.exec();
