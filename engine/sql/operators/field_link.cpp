@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/foundation/cursor.hpp"
-#include "engine/foundation/exception.hpp"
+#include "engine/components/cursor_scopes.hpp"
 #include "engine/foundation/record_buffer.hpp"
 #include "platform/base/letter_case.hpp"
-#include "platform/base/scope.hpp"
 
 namespace kes {
-namespace {
 
 TKESBaseFieldType ValueTypeOf(TKESAdvancedFieldType type) {
     const TKESBaseFieldType base = AdvancedFieldTypeToBaseFieldType(type);
     return base == bftClob ? bftVarchar : base == bftWideClob ? bftWideVarchar : base;
 }
-
-}  // namespace
 
 TKESFieldLink::TKESFieldLink(std::string fieldName, TKESAdvancedFieldType type, int size)
     : FFieldName(std::move(fieldName)), FFieldType(type), FValueType(ValueTypeOf(type)), FFieldSize(size) {
@@ -75,9 +70,7 @@ void TKESFieldLink::CopyFieldValue(TKESCursor& destination, const TKESFieldDef& 
     } else {
         // From cursor to cursor a large object travels in blocks, and stays packed.
         platform::TByteVector record = RecordWithBLOB();
-        const platform::TScopeExit restore(
-            [this, previous = LCursor->CurrentRecordBuffer()] { LCursor->SetCurrentRecordBuffer(previous); });
-        LCursor->SetCurrentRecordBuffer(record);
+        const TKESCurrentRecordScope current(*LCursor, record);
         LCursor->CopyFieldValue(LField->FieldNoReference, TKESFieldAccess::Direct, field.FieldNoReference, destination);
     }
 }

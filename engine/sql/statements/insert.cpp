@@ -1,0 +1,123 @@
+#include "engine/sql/statements/insert.hpp"
+
+#include <utility>
+
+#include "engine/components/table.hpp"
+#include "engine/sql/statements/constant_scope.hpp"
+#include "engine/sql/statements/row_changes.hpp"
+#include "engine/sql/statements/select.hpp"
+#include "engine/sql/statements/select_parser.hpp"
+#include "platform/base/format.hpp"
+
+namespace kes {
+
+TKESSQLInsert::TKESSQLInsert(TKESLexer& lexer, TKESQuery& query) : TKESSQLCommand(query) {
+    ParseTarget(lexer);
+    if (lexer.At(tktLeftParenthesis) && !lexer.LookNextToken().Is(rwSELECT)) ParseFieldNames(lexer);
+    if (lexer.Accept(rwVALUES)) {
+        do {
+            ParseRow(lexer);
+        } while (lexer.Accept(tktComma));
+    } else {
+        ParseSource(lexer);
+    }
+    RequireEndOfCommand(lexer);
+}
+
+void TKESSQLInsert::ParseTarget(TKESLexer& lexer) {
+    lexer.RequireToken(30205);
+    lexer.Expect(rwINTO, 30206);
+    FTable.InMemory = lexer.Accept(rwMEMORY);
+    FTable.TableName = ParseTableNamePart(lexer, FTable.InMemory ? 30208 : 30207);
+    if (lexer.Accept(tktDot)) FTable.DatabaseName = std::exchange(FTable.TableName, ParseTableNamePart(lexer, 30493));
+    lexer.RequireToken(30209);
+    FTable.Password = CheckPassword(lexer, 30210);
+    lexer.RequireToken(30211);
+}
+
+void TKESSQLInsert::ParseFieldNames(TKESLexer& lexer) {
+    lexer.TakeToken();
+    do {
+        FFieldNames.push_back(ParseName(lexer, 2156, "Field name"));
+    } while (lexer.Accept(tktComma));
+    RequireParenthesis(lexer, tktRightParenthesis, 30212);
+}
+
+void TKESSQLInsert::ParseRow(TKESLexer& lexer) {
+    RequireParenthesis(lexer, tktLeftParenthesis, 30214);
+    std::vector<TKESExpression>& row = FFieldValues.emplace_back();
+    do {
+        lexer.RequireToken(30203);
+        if (row.emplace_back(TKESExpression::ParseForValueExpression(lexer, &FContext)).IsEmpty()) {
+            lexer.Raise(30357, platform::Format("Error parsing parameter '%s'", lexer.GetCurrentToken().Text));
+        }
+    } while (lexer.Accept(tktComma));
+    if (!lexer.At(tktRightParenthesis)) RequireEndOfCommand(lexer);
+
+    if (!FFieldNames.empty() && row.size() != FFieldNames.size()) {
+        lexer.Raise(20259, platform::Format("Number of field names does not equal the number of field values: "
+                                            "%d <> %d. Found",
+                                            FFieldNames.size(), row.size()));
+    }
+    lexer.TakeToken();
+}
+
+void TKESSQLInsert::ParseSource(TKESLexer& lexer) {
+    const bool isEnclosed = lexer.Accept(tktLeftParenthesis);
+    if (!isEnclosed && !lexer.At(rwSELECT)) lexer.Raise(30213, "Unexpected end of SQL command found");
+    FSelect = ParseSelect(lexer, FContext);
+    if (isEnclosed && !lexer.Accept(tktRightParenthesis)) lexer.Raise(20256, "Missing symbol ')'");
+}
+
+void TKESSQLInsert::ExecSQL() {
+    if (FSelect) {
+        InsertSelected();
+    } else {
+        InsertValues();
+    }
+}
+
+platform::TField& TKESSQLInsert::TargetField(TKESTable& table, int valueNo) const {
+    if (FFieldNames.empty()) return table.Field(valueNo);
+    return table.FieldByName(platform::CheckedItem(FFieldNames, valueNo));
+}
+
+void TKESSQLInsert::InsertValues() {
+    const auto table = FContext.CreateTableComponent(FTable);
+    table->Open();
+    for (std::vector<TKESExpression>& row : FFieldValues) {
+        table->Insert();
+        ChangeAndPost(*table, [&] {
+            for (int i = 0; i < std::ssize(row); ++i) {
+                AssignVariantToField(EvaluateConstant(row[i]), *table, TargetField(*table, i));
+            }
+        });
+        ++FRowsAffected;
+    }
+}
+
+void TKESSQLInsert::InsertSelected() {
+    const auto result = Materialize(PlanSelect(*FSelect, FContext, nullptr, TKESPlanUse::Result), FContext);
+    TKESCursor& source = result->Cursor();
+    const auto table = FContext.CreateTableComponent(FTable);
+    table->Open();
+    std::vector<platform::TField*> fields;
+    for (int i = 0; i < source.FieldDefs().Count(); ++i) fields.push_back(&TargetField(*table, i));
+
+    TKESVariant value;
+    const auto copyRow = [&] {
+        for (int i = 0; i < std::ssize(fields); ++i) {
+            source.GetFieldValue(value, i);
+            value.Cast(ValueTypeOf(source.FieldDefs()[i].AdvancedFieldType));
+            AssignVariantToField(value, *table, *fields[i]);
+        }
+    };
+    RunBatchUpdate(*table, 20224, [&] {
+        for (; source.GetRecordBuffer(grmNext) == grrOK; ++FRowsAffected) {
+            table->Insert();
+            ChangeAndPost(*table, copyRow);
+        }
+    });
+}
+
+}  // namespace kes

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/sql/statements/query_planner.hpp"
+#include "platform/dataset/field.hpp"
+
+// What INSERT, UPDATE and DELETE have in common.
+
+namespace kes {
+
+class TKESTable;
+
+/// Stores `value` in a field of the record that a table is editing. A text is cut to the field's size, and a binary
+/// value goes into a BLOB, memo or bytes field as exactly its bytes.
+void AssignVariantToField(const TKESVariant& value, TKESTable& table, platform::TField& field);
+
+/// Runs `change` and posts the record that `table` has begun to edit or insert; a failure cancels it.
+void ChangeAndPost(TKESTable& table, const std::function<void()>& change);
+
+/// Runs `change` under the table's write lock, and writes all that it does to a disk table or none. In a transaction
+/// it just runs. Raises `lockedCode` when the lock cannot be had in a minute and a half.
+void RunBatchUpdate(TKESTable& table, int lockedCode, const std::function<void()>& change);
+
+/// The records that an UPDATE or DELETE is about.
+class TKESTargetRecords {
+public:
+    /// Plans `select`. Raises EKESEngineError with `refusal` unless its rows are the records of one base table.
+    TKESTargetRecords(TKESSQLSelect& select, TKESSQLContext& context, TKESRecordError refusal);
+
+    /// Takes `table`, which is open on the same table, to each of the records in turn and calls `change`. All are found
+    /// before the first is changed. Returns their number.
+    std::int64_t ForEach(TKESTable& table, const std::function<void()>& change);
+
+private:
+    std::vector<TKESPageItemID> Find();
+
+    TKESSQLContext& LContext;
+    TKESQueryPlan FPlan;
+};
+
+}  // namespace kes
