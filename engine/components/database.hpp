@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/components/maintenance/file_settings.hpp"
 #include "engine/components/progress_event.hpp"
 #include "engine/foundation/password.hpp"
 #include "engine/foundation/session.hpp"
@@ -84,8 +85,29 @@ public:
     /// The connections to the file from all processes.
     int GetDBFileConnectionsCount();
 
-    /// Rebuilds the file in place from whatever can still be read of it, and returns the log of what was lost.
+    // Rebuilds copy every table into a new file, and need a closed component. One that fails or is stopped leaves no
+    // new file, and the old one in its place. Those without a file name replace the database, and raise 20230 unless
+    // they can have it for themselves and write to it. Unless errors are ignored, they raise 30449 when the new file
+    // cannot be created and 20199 when a table cannot be copied.
+
+    /// A stop raises 30456.
+    void CompactDatabase();
+    void CompactDatabase(const std::filesystem::path& newDatabaseFileName);
+    /// Takes whatever can still be read, and returns the log of what was lost, or of why nothing was replaced.
     std::string RepairDatabase();
+    /// False when there is no new file.
+    bool RepairDatabase(const std::filesystem::path& newDatabaseFileName, std::string& log);
+    /// Returns the log, which is empty on success. The empty password ends the encryption.
+    std::string ChangePassword(const std::string& newPassword) { return ChangePassword(newPassword, CryptoAlgorithm); }
+    std::string ChangePassword(const std::string& newPassword, TKESCryptoAlgorithm newCryptoAlgorithm);
+    /// False when nothing was replaced. Raises 20274 unless there is to be at least one connection.
+    bool ChangeDatabaseSettings(std::string& log, const TKESFileSettings& newSettings, bool ignoreErrors = false);
+
+    /// Cuts the unused pages off the end of the file. Raises 20230 as a rebuild does.
+    void TruncateDatabase();
+    /// Writes a program and behind it the database into one file, which can be run and also opened as a database.
+    void MakeExecutableDatabase(const std::filesystem::path& exeStubFileName,
+                                const std::filesystem::path& exeDbFileName);
 
     // Read when the database is created or opened. Opening sets ReadOnly and the last four to those of the file.
 
@@ -126,6 +148,8 @@ private:
     /// CheckNames, for an operation that needs the database closed.
     void CheckReadyForFileOperation();
     void CheckNotConnected() const;
+    /// Deals with a wrong password or a needed repair before an operation on the closed file, and reads its settings.
+    void OpenAndClose();
     TKESBaseSession& ConnectedHandle() const;
     void ValidateName(const std::string& name);
     void JoinSession(TKESSession& session);

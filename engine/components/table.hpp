@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -10,6 +12,7 @@
 
 #include "engine/components/data_set.hpp"
 #include "engine/components/key_buffers.hpp"
+#include "engine/components/maintenance/table_options.hpp"
 #include "engine/components/progress_event.hpp"
 
 namespace kes {
@@ -115,12 +118,40 @@ public:
     /// The structure that RestructureTable gives the table. Reading the definitions sets both to the present one.
     TKESAdvFieldDefs& RestructureFieldDefs() { return FRestructureFieldDefs; }
     TKESAdvIndexDefs& RestructureIndexDefs() { return FRestructureIndexDefs; }
-    /// Returns false, with the reason added to `log`, when the table had to stay as it was.
+    /// Carries the records over into that structure. Unless all of them arrive the table stays as it was: a structure
+    /// that cannot be created, or a stop, gives false with the reason added to `log`, and a record that does not fit
+    /// raises. False also when only the dropping of the old table failed.
     bool RestructureTable(std::string& log);
-    /// Creates the table after the pattern of `source` and fills it. Returns false when anything was added to `log`.
-    bool ImportTable(platform::TDataSet& source, std::string& log, const platform::TIndexDefs* indexDefs = nullptr);
+    bool RestructureTable();
     /// Opens the table once in the way that mends its list of record pages.
     void OpenInRepairMode();
+
+    // Moving records. These return false when they have added anything to `log`. An open table is opened anew, which
+    // drops a pending edit; its filter and master link decide which records go out.
+
+    /// Makes a new table like this one and copies the records. Without IgnoreErrors it raises 30447 for a copy onto
+    /// itself, 30448 or 10515 when the name is taken, 30450 when the table cannot be created, and the first error of a
+    /// record.
+    bool CopyTable(const std::string& newTableName, std::string& log, const TKESCopyTableOptions& options = {});
+    bool CopyTable(const std::string& newTableName, const TKESCopyTableOptions& options = {});
+    /// Creates the closed table, in place of any of that name, after the pattern of the open `source`, and fills it.
+    /// `indexDefs` counts only for a source that is not the engine's.
+    bool ImportTable(platform::TDataSet& source, std::string& log, const platform::TIndexDefs* indexDefs = nullptr);
+    bool ImportTable(platform::TDataSet& source);
+    /// Gives `destination` this table's columns, has `createTable` create it, fills it and leaves it open.
+    bool ExportTable(platform::TDataSet& destination, const std::function<void()>& createTable, std::string& log);
+    bool ExportTable(platform::TDataSet& destination, const std::function<void()>& createTable);
+    /// Brings the records of `source` into this table, which is created if need be, and leaves both open. Records are
+    /// equal when they agree in the index `indexName`, else in the primary one, else in all common fields. A new record
+    /// that breaks a constraint or does not convert is skipped; any other error ends the move.
+    void BatchMove(TKESDataSet& source, TKESBatchMoveType moveType, const std::string& indexName = {});
+
+    /// Writes the closed table as an SQL script. A stream or a file gets 8-bit text, and a character outside the code
+    /// page raises EConvertError; the file is replaced only by a complete script.
+    void ExportToSQL(platform::TStream& stream);
+    void ExportToSQL(const std::filesystem::path& fileName);
+    std::string ExportToSQL();
+    TKESExportToSqlOptions ExportToSqlOptions;
 
     platform::TDataSetNotifyEvent BeforeCopy, AfterCopy, BeforeImport, AfterImport, BeforeExport, AfterExport;
     platform::TDataSetNotifyEvent BeforeRestructure, AfterRestructure, BeforeBatchMove, AfterBatchMove;
@@ -147,6 +178,9 @@ private:
     std::unique_ptr<TKESCursor> CreateEngineCursor(const TKESDatabaseUse& use, bool repairing = false);
     /// Runs `action` on the table's cursor, or on one that is opened for the call.
     void WithCursor(const std::function<void(TKESCursor&)>& action);
+    /// A cursor, not opened, for an operation on the table as a whole. It must be destroyed before `use`.
+    std::unique_ptr<TKESCursor> CreateExclusiveCursor(const TKESDatabaseUse& use) const;
+    void ChangeIndexes(const std::function<void(TKESCursor&)>& change);
     TKESCursor& CreateHandle() override;
     void DestroyHandle() override;
     void ReadFieldDefs(const TKESCursor& cursor) override;

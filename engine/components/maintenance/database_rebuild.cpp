@@ -1,0 +1,164 @@
+#include "engine/components/maintenance/database_rebuild.hpp"
+
+#include "engine/components/maintenance/private_connection.hpp"
+#include "engine/components/maintenance/record_copy.hpp"
+#include "engine/components/maintenance/table_copy.hpp"
+#include "engine/foundation/exception.hpp"
+#include "platform/base/format.hpp"
+#include "platform/base/scope.hpp"
+#include "platform/system/file.hpp"
+
+namespace kes {
+namespace {
+
+using platform::EException;
+using platform::FileSystem;
+using platform::Format;
+
+/// The file behind any links, which is the one to replace.
+std::filesystem::path RealFileOf(const TKESDatabase& database) {
+    std::error_code missing;
+    const auto file = std::filesystem::canonical(database.DatabaseFileName(), missing);
+    return missing ? database.DatabaseFileName() : file;
+}
+
+/// One run of RebuildDatabase. Unless it succeeds, it takes the file that it has created with it.
+class TRebuild {
+public:
+    TRebuild(TKESDatabase& database, const TKESRebuildOptions& options, const TKESProgressReport& report,
+             std::string& log)
+        : LDatabase(database),
+          LOptions(options),
+          LReport(report),
+          LLog(log),
+          FOld(database, RealFileOf(database)),
+          FNew(database, options.NewDatabaseFileName.value_or(RealFileOf(database) += ".tmp")) {}
+
+    ~TRebuild() {
+        if (!FDiscardNewFile) return;
+        platform::Quietly([this] { FNew.Close(); });
+        platform::Quietly([this] { FNew.DeleteDatabase(); });
+    }
+
+    bool Run() {
+        const bool inPlace = !LOptions.NewDatabaseFileName;
+        CheckDifferentFiles(FOld.DatabaseFileName(), FNew.DatabaseFileName());
+        if (inPlace) {
+            FOld.OpenAloneAs(LDatabase);
+        } else {
+            FOld.OpenAs(LDatabase);
+        }
+        if (!CreateNewFile() || !CopyTables()) return false;
+        LReport(100);
+        FNew.Truncate();
+        FNew.FlushBuffers();
+        FNew.Close();
+        if (inPlace) {
+            // The old file is still open, so that nobody writes to it between the copy and this.
+            FileSystem().Replace(FNew.DatabaseFileName(), FOld.DatabaseFileName());
+            LDatabase.Password = LOptions.Settings.Password;
+            LDatabase.CryptoAlgorithm = LOptions.Settings.CryptoAlgorithm;
+        }
+        FDiscardNewFile = false;
+        return true;
+    }
+
+private:
+    bool CreateNewFile() {
+        const TKESFileSettings& settings = LOptions.Settings;
+        FNew.Password = settings.Password;
+        FNew.CryptoAlgorithm = settings.CryptoAlgorithm;
+        FNew.PageSize = settings.PageSize;
+        FNew.PageCountInExtent = settings.PageCountInExtent;
+        FNew.MaxConnections = settings.MaxConnections;
+        FDiscardNewFile = !FNew.Exists();
+        try {
+            FNew.CreateDatabase();
+            FDiscardNewFile = true;
+            FNew.Open();
+            return true;
+        } catch (const EException& error) {
+            LogFailure(30449, Format("Create database error: '%s'", error.what()));
+            return false;
+        }
+    }
+
+    /// False when the rebuild cannot go on.
+    bool CopyTables() {
+        TKESBaseSession& session = *FOld.Handle();
+        session.SetSuppressDBHeaderErrors(true);
+        const platform::TScopeExit beStrictAgain([&] { session.SetSuppressDBHeaderErrors(false); });
+        const std::vector<std::string> names = session.GetTablesList();
+        const int count = static_cast<int>(names.size());
+        for (int i = 0; i < count; ++i) {
+            try {
+                if (!CopyTable(names[i], i * 100 / count, (i + 1) * 100 / count)) return false;
+            } catch (const EException& error) {
+                LogFailure(20199, Format("Problem occured while copying table '%s': '%s'", names[i], error.what()));
+                if (dynamic_cast<const EKESDestinationError*>(&error)) return false;
+            }
+        }
+        return true;
+    }
+
+    /// False when it was stopped.
+    bool CopyTable(const std::string& name, int minProgress, int maxProgress) {
+        TKESTable table(FOld.DatabaseName(), name);
+        table.SetSessionName(FOld.SessionName());
+        // A table that cannot be mended may still give its records, so that failure waits until they are copied.
+        std::string mendingError;
+        if (LOptions.IgnoreErrors && !FOld.ReadOnly) Attempt([&] { table.OpenInRepairMode(); }, mendingError, "%s");
+        table.Open();
+
+        TKESTable copy(FNew.DatabaseName(), name);
+        copy.SetSessionName(FNew.SessionName());
+        try {
+            CreateEmptyCopy(table, copy, true, FNew.DatabaseFileName().string());
+            copy.Open();
+        } catch (const EException& error) {
+            throw EKESDestinationError(error.Message());
+        }
+        const TKESCopyResult result = CopyDataSetRecords(table, copy, LLog,
+                                                         {.OwnerName = name,
+                                                          .IgnoreErrors = LOptions.IgnoreErrors,
+                                                          .PrivateDestination = true,
+                                                          .OnProgress = LReport,
+                                                          .MinProgress = minProgress,
+                                                          .MaxProgress = maxProgress});
+        if (result == TKESCopyResult::Stopped) return false;
+        if (!mendingError.empty()) throw EException(mendingError);
+        return true;
+    }
+
+    /// Raises too, unless errors are ignored.
+    void LogFailure(int code, const std::string& text) {
+        LLog += text;
+        if (!LOptions.IgnoreErrors) throw EKESException(code, text);
+    }
+
+    TKESDatabase& LDatabase;
+    const TKESRebuildOptions& LOptions;
+    const TKESProgressReport& LReport;
+    std::string& LLog;
+    TKESPrivateConnection FOld;
+    TKESPrivateConnection FNew;
+    bool FDiscardNewFile = false;
+};
+
+}  // namespace
+
+bool RebuildDatabase(TKESDatabase& database, const TKESRebuildOptions& options, const TKESLongOperation& operation,
+                     std::string& log) {
+    log.clear();
+    bool rebuilt = false;
+    operation.Run([&](const TKESProgressReport& report) { rebuilt = TRebuild(database, options, report, log).Run(); });
+    return rebuilt;
+}
+
+void CheckDifferentFiles(const std::filesystem::path& source, const std::filesystem::path& target) {
+    if (platform::IsSameFile(source, target)) {
+        throw platform::EDatabaseError(Format("Cannot write file '%s' over the file that it is made from", target));
+    }
+}
+
+}  // namespace kes
