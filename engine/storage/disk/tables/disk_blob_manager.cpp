@@ -47,27 +47,31 @@ void TKESDiskBlobManager::Delete(TSessionID sessionID, TKESPageItemID location) 
 }
 
 void TKESDiskBlobManager::Empty(TSessionID sessionID) {
-    ForEachValue(sessionID, [&](TKESPageItemID location) {
-        if (IsLarge(sessionID, location)) Delete(sessionID, location);
-    });
-    for (const auto& entry : FBlobPageIndex.Entries(sessionID)) LPageManager.RemovePage(sessionID, entry.PageNo);
+    for (const TPageNo pageNo : ValuePages(sessionID)) LPageManager.RemovePage(sessionID, pageNo);
     FBlobPageIndex.EmptyIndex(sessionID);
 }
 
-void TKESDiskBlobManager::ForEachValue(TSessionID sessionID,
-                                       const std::function<void(TKESPageItemID location)>& visit) const {
+std::vector<TPageNo> TKESDiskBlobManager::ValuePages(TSessionID sessionID) const {
     const TKESBaseFieldManager& fields = LTableData.FieldManager();
     platform::TByteVector record(fields.MemoryRecordSize());
     TKESNavigationInfo step{.GetRecordMode = grmNext, .RecordBuffer = record, .FirstPosition = true};
-    while (true) {
+    const auto nextRecord = [&] {
         LTableData.RecordManager().GetRecordBuffer(sessionID, step);
-        if (step.GetRecordResult != grrOK) return;
+        return step.GetRecordResult == grrOK;
+    };
+
+    std::vector<TPageNo> pageNumbers;
+    while (nextRecord()) {
         for (const int fieldNo : fields.BLOBFieldNumbers()) {
             const TKESFieldDef& field = fields.FieldDefs()[fieldNo];
             const auto location = TKESPageItemID::Load(field.DataIn(record));
-            if (!IsFieldNull(field, record) && IsBLOBLocation(location)) visit(location);
+            if (IsFieldNull(field, record) || !IsBLOBLocation(location) || !IsLarge(sessionID, location)) continue;
+            const TKESLargeBlob blob(LPageManager, sessionID, location.PageNo);
+            pageNumbers.insert(pageNumbers.end(), blob.Pages().begin(), blob.Pages().end());
         }
     }
+    for (const auto& entry : FBlobPageIndex.Entries(sessionID)) pageNumbers.push_back(entry.PageNo);
+    return pageNumbers;
 }
 
 bool TKESDiskBlobManager::IsLarge(TSessionID sessionID, TKESPageItemID location) const {

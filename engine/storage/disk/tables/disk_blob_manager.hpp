@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "engine/storage/btree/page_index.hpp"
@@ -29,8 +28,8 @@ public:
     void Delete(TSessionID sessionID, TKESPageItemID location) override;
     void Empty(TSessionID sessionID) override;
 
-    /// Calls `visit` with the location of each value of each record.
-    void ForEachValue(TSessionID sessionID, const std::function<void(TKESPageItemID location)>& visit) const;
+    /// The pages that hold the values: those of the large ones in the order of their records, then the shared ones.
+    std::vector<TPageNo> ValuePages(TSessionID sessionID) const;
 
 private:
     bool IsLarge(TSessionID sessionID, TKESPageItemID location) const;

@@ -5,6 +5,7 @@
 
 #include "engine/codecs/streams/memory_stream.hpp"
 #include "engine/foundation/exception.hpp"
+#include "engine/storage/table/table_access.hpp"
 #include "engine/storage/temporary/temporary_page_manager.hpp"
 #include "platform/base/scope.hpp"
 
@@ -107,8 +108,7 @@ void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
 
 void TKESDiskTableData::RemoveStorage() {
     LoadMetadata(SystemSessionID);
-    BeginChange(SystemSessionID);
-    const TScopeExit endChange([&] { EndChange(SystemSessionID); });
+    const TKESChangeScope changing(*this, SystemSessionID);
     IndexManager().DropAllIndexes(SystemSessionID);
     if (FBLOBManager) {
         FBLOBManager->Empty(SystemSessionID);
@@ -131,16 +131,11 @@ void TKESDiskTableData::EmptyTable(const TKESCursor& cursor) {
     // Until the commit, others must not write to pages that it will free. Under ltX the lock cannot be refused.
     if (inTransaction) LockTable(sessionID, ltXIRW, {});
 
-    BeginChange(sessionID);
-    const TScopeExit endChange([&] { EndChange(sessionID); });
-    try {
+    const TKESChangeScope changing(*this, sessionID);
+    PerformChange(*this, sessionID, inTransaction, [&] {
         EmptyManagers(sessionID);
         SaveMostUpdated(sessionID);
-        if (!inTransaction) ApplyChanges(sessionID);
-    } catch (const std::exception&) {
-        AbandonChange(sessionID, inTransaction, std::current_exception());
-        throw;
-    }
+    });
 }
 
 void TKESDiskTableData::RenameTable(const std::string& newTableName, const TKESCursor& cursor) {
@@ -247,12 +242,10 @@ void TKESDiskTableData::BeginWork(TSessionID sessionID) {
 
 void TKESDiskTableData::AbandonChange(TSessionID sessionID, bool deferred, const std::exception_ptr& failure) {
     Outdate();
-    if (deferred) return PageManager().FailChanges(sessionID, failure);
-    try {
+    if (deferred) {
+        PageManager().FailChanges(sessionID, failure);
+    } else {
         CancelChanges(sessionID);
-    } catch (const EKESException&) {
-        // The changes are gone, and only their new pages are not given back. The caller is to hear of the first
-        // failure.
     }
 }
 

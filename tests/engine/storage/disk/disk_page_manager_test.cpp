@@ -1,0 +1,167 @@
+#include "tests/engine/storage/disk/database_file_fixture.hpp"
+#include "tests/support/faulty_file_system.hpp"
+
+namespace kes {
+namespace {
+
+using test::TFileOperation;
+
+class DiskPageManager : public TDatabaseFileTest {
+protected:
+    DiskPageManager() {
+        Settings.Password.Password = "secret";
+        Settings.MultiUser = true;
+        TKESDiskDatabaseData::CreateDatabase(Settings);
+    }
+
+    TKESDiskPageManager Open() const { return TKESDiskPageManager::OpenDatabase(Settings); }
+
+    static TPageNo Add(TKESDiskPageManager& store, int value) {
+        TKESPageHandle page = store.AddPage(0, TKESPageType::Record);
+        page.DataForWriting()[0] = std::byte(value);
+        return page.PageNo();
+    }
+    static int ValueOf(TKESDiskPageManager& store, TPageNo pageNo) {
+        return std::to_integer<int>(store.GetPage(0, pageNo, TKESPageType::Record).Data()[0]);
+    }
+    static void Set(TKESDiskPageManager& store, TPageNo pageNo, int value) {
+        store.GetPage(0, pageNo, TKESPageType::Record).DataForWriting()[0] = std::byte(value);
+    }
+
+    test::TFaultyFileSystem Files;
+};
+
+TEST_F(DiskPageManager, SeesWhatAnotherOpenerCommitsUnlessThePageIsOnTrust) {
+    auto writer = Open();
+    auto reader = Open();
+    const TPageNo pageNo = Add(writer, 1);
+    writer.ApplyChanges(0);
+    EXPECT_EQ(ValueOf(reader, pageNo), 1);
+
+    Set(writer, pageNo, 2);
+    EXPECT_EQ(ValueOf(reader, pageNo), 1);
+    writer.ApplyChanges(0);
+    auto& stamps = reader.TablePagesCacheManager();
+    stamps.BeginWorkWithTable(stamps.NewStamp());
+    EXPECT_EQ(ValueOf(reader, pageNo), 2);
+
+    Set(writer, pageNo, 3);
+    writer.ApplyChanges(0);
+    EXPECT_EQ(ValueOf(reader, pageNo), 2);
+    stamps.EndWorkWithTable();
+    EXPECT_EQ(ValueOf(reader, pageNo), 3);
+}
+
+TEST_F(DiskPageManager, DamagedPageIsRefusedEveryTimeButAGonePageIsBlank) {
+    auto store = Open();
+    const TPageNo damaged = Add(store, 1);
+    const TPageNo removed = Add(store, 2);
+    store.ApplyChanges(0);
+    store.RemovePage(0, removed);
+    store.ApplyChanges(0);
+    const TPageNo unwritten = Add(store, 3);
+    Patch(OffsetOf(damaged, 2000), "0123456789abcdef");
+
+    auto other = Open();
+    EXPECT_KES_ERROR(30446, ValueOf(other, damaged));
+    EXPECT_KES_ERROR(30446, ValueOf(other, damaged));
+    for (const TPageNo pageNo : {removed, unwritten + 1, 5000}) {
+        EXPECT_EQ(TKESDiskPageHeader::State.Get(other.GetPage(0, pageNo, TKESPageType::Any).Header()),
+                  RemovedPageState);
+        EXPECT_KES_ERROR(20153, other.GetCheckedPage(0, pageNo, TKESPageType::Record));
+    }
+    Files.Fail(TFileOperation::Read, 1, false, EIO);
+    EXPECT_KES_ERROR(20299, other.GetPage(0, 2, TKESPageType::Any));
+}
+
+TEST_F(DiskPageManager, PageStateStartsAgainBelowTheMarkOfRemoval) {
+    auto store = Open();
+    const TPageNo pageNo = Add(store, 1);
+    store.ApplyChanges(0);
+    Patch(OffsetOf(pageNo, 4), "fcffff7f");
+    Set(store, pageNo, 2);
+    store.ApplyChanges(0);
+    EXPECT_EQ(IntegerAt(OffsetOf(pageNo, 4)), 0);
+}
+
+TEST_F(DiskPageManager, FailedCommitCanBeRepeatedFromAnyWrite) {
+    for (int write = 1;; ++write) {
+        SCOPED_TRACE(write);
+        TKESDiskDatabaseData::CreateDatabase(Settings);
+        auto store = Open();
+        const TPageNo changed = Add(store, 1);
+        const TPageNo removed = Add(store, 2);
+        store.ApplyChanges(0);
+        Set(store, changed, 3);
+        store.RemovePage(0, removed);
+        const TPageNo added = Add(store, 4);
+
+        Files.Fail(TFileOperation::Write, write);
+        try {
+            store.ApplyChanges(0);
+            ASSERT_GT(write, 5);
+            return;
+        } catch (const EKESException&) {
+            EXPECT_EQ(Open().RepairNeeded(), write > 1);
+        }
+        store.ApplyChanges(0);
+
+        auto other = Open();
+        EXPECT_FALSE(other.RepairNeeded());
+        EXPECT_EQ(ValueOf(other, changed), 3);
+        EXPECT_EQ(ValueOf(other, added), 4);
+    }
+}
+
+TEST_F(DiskPageManager, MarkOfAnInterruptedCommitOutlastsLaterCommits) {
+    auto store = Open();
+    Add(store, 1);
+    Files.Fail(TFileOperation::Write, 2);
+    EXPECT_KES_ERROR(10469, store.ApplyChanges(0));
+    store.CancelChanges(0);
+
+    auto other = Open();
+    for (TKESDiskPageManager* committer : {&store, &other}) {
+        Add(*committer, 2);
+        committer->ApplyChanges(0);
+        EXPECT_TRUE(Open().RepairNeeded());
+    }
+}
+
+TEST_F(DiskPageManager, FullDiskStrikesAtAllocationAndChangesNothing) {
+    auto store = Open();
+    const std::string before = test::FileContent(Settings.DatabaseFileName);
+    Files.Fail(TFileOperation::Grow, 1);
+    EXPECT_KES_ERROR(30370, store.AddPages(0, TKESPageType::Blob, 50));
+    EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == before);
+    EXPECT_EQ(Add(store, 1), 5);
+}
+
+TEST_F(DiskPageManager, WaitsNinetySecondsForTheHeader) {
+    auto store = Open();
+    auto other = Open();
+    Add(store, 1);
+    {
+        const TKESByteLock headerLock = other.PageFile().LockDBHeader(0);
+        EXPECT_KES_ERROR(20213, store.ApplyChanges(0));
+        EXPECT_EQ(Clock.TickCount(), std::chrono::seconds(90));
+        EXPECT_KES_ERROR(20231, Add(store, 2));
+    }
+    store.ApplyChanges(0);
+    EXPECT_FALSE(Open().RepairNeeded());
+}
+
+TEST_F(DiskPageManager, ReadOnlyFileRefusesChangesAndStillGivesObjectIds) {
+    EXPECT_EQ(Open().PageFile().GetNextObjectID(), 1);
+    const std::string before = test::FileContent(Settings.DatabaseFileName);
+    Settings.ReadOnly = true;
+    auto store = Open();
+    EXPECT_GE(store.PageFile().GetNextObjectID(), 2);
+    EXPECT_KES_ERROR(10462, Add(store, 1));
+    store.GetPage(0, 2, TKESPageType::Any).DataForWriting();
+    EXPECT_KES_ERROR(10462, store.ApplyChanges(0));
+    EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == before);
+}
+
+}  // namespace
+}  // namespace kes

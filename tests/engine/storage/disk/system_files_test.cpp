@@ -1,0 +1,121 @@
+#include "tests/engine/storage/disk/database_file_fixture.hpp"
+
+namespace kes {
+namespace {
+
+class SystemFiles : public TDatabaseFileTest {
+protected:
+    SystemFiles() {
+        Settings.PageSize = 128;
+        Settings.MaxSessionCount = 200;
+        Settings.MultiUser = true;
+        TKESDiskDatabaseData::CreateDatabase(Settings);
+    }
+
+    TKESDiskPageManager Open() const { return TKESDiskPageManager::OpenDatabase(Settings); }
+};
+
+TEST_F(SystemFiles, TransactedFileTakesAndGivesBackPagesAsItsSizeChanges) {
+    auto store = Open();
+    const std::size_t pagesBefore = store.UsedPages().size();
+    const auto type = TKESPageType::TableMetaData;
+    const TPageNo start = TKESInternalDBTransactedAccessFile::CreateFile(store, 0, type);
+    const TKESInternalDBTransactedAccessFile file(store, type, start);
+    for (const auto& [size, pages] : {std::pair(0, 1), {78, 1}, {79, 2}, {1000, 12}, {166, 2}, {167, 3}, {5, 1}}) {
+        const platform::TByteVector content = test::SeededBytes(size, size);
+        file.WriteFile(0, content);
+        store.ApplyChanges(0);
+        auto other = Open();
+        EXPECT_EQ(TKESInternalDBTransactedAccessFile(other, type, start).ReadFile(0), content);
+        EXPECT_EQ(store.UsedPages().size(), pagesBefore + pages) << size;
+    }
+
+    const platform::TByteVector repetitive(10000, std::byte{7});
+    file.WriteFile(0, repetitive, acaZLIB, 1);
+    store.ApplyChanges(0);
+    EXPECT_EQ(file.ReadFile(0), repetitive);
+    EXPECT_EQ(HexAt(OffsetOf(start, 45), 5), "1027000001");
+    Patch(OffsetOf(start, 45), "11");
+    auto other = Open();
+    EXPECT_KES_ERROR(20189, TKESInternalDBTransactedAccessFile(other, type, start).ReadFile(0));
+}
+
+TEST_F(SystemFiles, DirectFileSpansPagesForBytesAndLocks) {
+    auto store = Open();
+    auto other = Open();
+    const auto type = TKESPageType::TableLocks;
+    const TPageNo start = TKESInternalDBDirectAccessFile::CreateFile(store, type, 200);
+    store.ApplyChanges(SystemSessionID);
+    const TKESInternalDBDirectAccessFile file(store.PageFile(), type, start);
+    const TKESInternalDBDirectAccessFile sameFile(other.PageFile(), type, start);
+
+    file.WriteBuffer(test::FromHex("aabbcc"), 77);
+    EXPECT_EQ(HexAt(OffsetOf(start, 127), 1) + HexAt(OffsetOf(start + 1, 40), 2), "aabbcc");
+    platform::TByteVector bytes(4);
+    sameFile.ReadBuffer(bytes, 76);
+    EXPECT_EQ(test::ToHex(bytes), "00aabbcc");
+    EXPECT_KES_ERROR(20158, file.WriteBuffer(bytes, 197));
+    EXPECT_KES_ERROR(20159, file.LockByte(200));
+
+    for (const int position : {199, 3, 77, 78, 4}) ASSERT_TRUE(file.LockByte(position));
+    ASSERT_TRUE(sameFile.LockByte(30));
+    EXPECT_FALSE(file.LockByte(3));
+    EXPECT_FALSE(sameFile.IsRegionLocked(79, 120));
+    EXPECT_TRUE(sameFile.IsRegionLocked(79, 121));
+    std::vector<int> locked = sameFile.LockedBytes(4, 196);
+    std::ranges::sort(locked);
+    EXPECT_EQ(locked, (std::vector{4, 30, 77, 78, 199}));
+}
+
+TEST_F(SystemFiles, SessionSlotsCountAndLimitConnectionsAcrossOpeners) {
+    auto store = Open();
+    auto other = Open();
+    const TPageNo start = TKESSystemDirectory::LoadDirectory(store).ActiveSessionsPageNo;
+    TKESActiveSessionsFile slots(store.PageFile(), start);
+    TKESActiveSessionsFile otherSlots(other.PageFile(), start);
+
+    for (int slot = 0; slot < 199; ++slot) ASSERT_EQ(slots.MultiUserConnect(), slot);
+    EXPECT_EQ(otherSlots.MultiUserConnect(), 199);
+    EXPECT_KES_ERROR(20094, slots.MultiUserConnect());
+    EXPECT_KES_ERROR(20095, slots.MultiUserDisconnect(199));
+    for (int slot = 0; slot < 199; ++slot) slots.MultiUserDisconnect(slot);
+    EXPECT_FALSE(slots.SingleUserConnect());
+    EXPECT_EQ(slots.GetDBFileConnectionsCount(), 1);
+
+    otherSlots.MultiUserDisconnect(199);
+    EXPECT_TRUE(slots.SingleUserConnect());
+    EXPECT_EQ(otherSlots.GetDBFileConnectionsCount(), 200);
+    EXPECT_KES_ERROR(20094, otherSlots.MultiUserConnect());
+}
+
+TEST_F(SystemFiles, TableListKeepsOrderAndFoldsOnlyAsciiLetters) {
+    auto store = Open();
+    const TPageNo start = TKESSystemDirectory::LoadDirectory(store).TablesListPageNo;
+    TKESTableListFile list(store, start);
+    const std::string longName(255, 'x');
+    int id = 0;
+    for (const std::string& name : {std::string("Žáby"), std::string("b"), std::string("žáby"), longName + "yz"}) {
+        list.CheckNewName(name);
+        list.AddTable({name, ++id, 11, 12, 13});
+    }
+    store.ApplyChanges(SystemSessionID);
+    EXPECT_EQ(HexAt(OffsetOf(start, 50), 6), "048ee1627900");
+
+    EXPECT_EQ(list.OpenTable("žáBY"), (TKESTableListItem{"žáby", 3, 11, 12, 13}));
+    for (const std::string& name : {std::string("B"), longName + "other", std::string("таблица")}) {
+        EXPECT_KES_ERROR(30395, list.CheckNewName(name));
+    }
+    EXPECT_KES_ERROR(30396, list.OpenTable("žÁby"));
+    EXPECT_KES_ERROR(30405, list.RemoveTable("c"));
+    EXPECT_KES_ERROR(30397, list.RenameTable("c", "d"));
+    EXPECT_KES_ERROR(30451, list.RenameTable("b", "ŽáBY"));
+
+    list.RenameTable("žáby", "žáBY");
+    list.RemoveTable("B");
+    std::vector<std::string> names;
+    for (const TKESTableListItem& item : list.Load()) names.push_back(item.TableName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Žáby", "žáBY", longName}));
+}
+
+}  // namespace
+}  // namespace kes
