@@ -17,6 +17,13 @@ struct TKESColumnName {
     std::string FieldName;
 };
 
+/// The type of the values of such a column, among which a memo is a text.
+inline TKESBaseFieldType ValueTypeOf(TKESAdvancedFieldType type) {
+    const TKESBaseFieldType baseType = AdvancedFieldTypeToBaseFieldType(type);
+    if (baseType == bftClob) return bftVarchar;
+    return baseType == bftWideClob ? bftWideVarchar : baseType;
+}
+
 /// A column that an expression reads. Its owner moves it from row to row and outlives every evaluation.
 class TKESColumn {
 public:

@@ -9,11 +9,6 @@
 
 namespace kes {
 
-TKESBaseFieldType ValueTypeOf(TKESAdvancedFieldType type) {
-    const TKESBaseFieldType base = AdvancedFieldTypeToBaseFieldType(type);
-    return base == bftClob ? bftVarchar : base == bftWideClob ? bftWideVarchar : base;
-}
-
 TKESFieldLink::TKESFieldLink(std::string fieldName, TKESAdvancedFieldType type, int size)
     : FFieldName(std::move(fieldName)), FFieldType(type), FValueType(ValueTypeOf(type)), FFieldSize(size) {
     DropAutoinc();

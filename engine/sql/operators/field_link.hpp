@@ -8,9 +8,6 @@
 
 namespace kes {
 
-/// The type in which the values of a column travel: a memo as text.
-TKESBaseFieldType ValueTypeOf(TKESAdvancedFieldType type);
-
 /// One column of a plan, and the one place where its value in the current row is kept. The operator that makes the
 /// column owns it; those above pass it on as it is, and put the value back here when they replay a row. So an
 /// expression is bound once, wherever in the plan it ends up.

@@ -43,10 +43,4 @@ const TKESVariant& TKESExprNodeCondition::GetDataValue() {
     return FValue;
 }
 
-TKESBaseFieldType ValueTypeOf(TKESAdvancedFieldType type) {
-    const TKESBaseFieldType baseType = AdvancedFieldTypeToBaseFieldType(type);
-    if (baseType == bftClob) return bftVarchar;
-    return baseType == bftWideClob ? bftWideVarchar : baseType;
-}
-
 }  // namespace kes

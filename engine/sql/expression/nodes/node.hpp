@@ -100,7 +100,4 @@ public:
     TKESAdvancedFieldType GetDataType() const final { return aftBoolean; }
 };
 
-/// The type of the values of such a column, among which a memo is a text.
-TKESBaseFieldType ValueTypeOf(TKESAdvancedFieldType type);
-
 }  // namespace kes
