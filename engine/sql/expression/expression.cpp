@@ -89,9 +89,7 @@ const TKESVariant& TKESExpression::GetValue() {
 
 const TKESVariant& TKESExpression::GetValueFor(TKESBaseFieldType columnType) {
     const TKESVariant& value = GetValue();
-    const bool takesBytes =
-        FRootExprNode->Operator() == doMIMETOBIN ? IsBLOBFieldType(columnType) : columnType == bftBlob;
-    if (!takesBytes || value.IsNull()) return value;
+    if (FRootExprNode->Operator() != doMIMETOBIN || !IsBLOBFieldType(columnType) || value.IsNull()) return value;
     FStoredValue.LinkData(value.Content(), bftBlob);
     return FStoredValue;
 }

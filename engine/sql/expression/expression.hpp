@@ -65,8 +65,8 @@ public:
 
     /// The value for the current row, valid until the next evaluation or until the row changes.
     const TKESVariant& GetValue();
-    /// GetValue as it is to be stored in a column of that type. A binary large object takes a text without its
-    /// terminator, and every large object takes the result of MIMETOBIN byte for byte: both come as a bftBlob.
+    /// GetValue as it is to be stored in a column of that type: for a large object, the result of MIMETOBIN is no text
+    /// but a bftBlob of its bytes.
     const TKESVariant& GetValueFor(TKESBaseFieldType columnType);
     /// Whether the condition holds; NULL does not.
     bool GetResult();

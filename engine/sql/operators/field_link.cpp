@@ -5,6 +5,7 @@
 
 #include "engine/components/cursor_scopes.hpp"
 #include "engine/foundation/record_buffer.hpp"
+#include "engine/sql/expression/nodes/node.hpp"
 #include "platform/base/letter_case.hpp"
 
 namespace kes {
@@ -33,9 +34,9 @@ std::optional<int> TKESFieldLink::FieldNoIn(const TKESCursor& cursor) const {
 
 void TKESFieldLink::Load(platform::TBytes record) {
     if (IsFieldNull(*LField, record)) {
-        FSlot.Clear(FValueType);
+        SlotForWriting().Clear(FValueType);
     } else {
-        FSlot.LinkData(LField->DataIn(record), LField->BaseFieldType);
+        SlotForWriting().LinkData(LField->DataIn(record), LField->BaseFieldType);
     }
 }
 
@@ -52,8 +53,10 @@ platform::TByteVector TKESFieldLink::RecordWithBLOB() const {
 }
 
 const TKESVariant& TKESFieldLink::ReadBLOB() {
+    if (FIsBLOBRead) return FBLOBContent;
     LCursor->GetFieldValue(FBLOBContent, LField->FieldNoReference, TKESFieldAccess::Direct, RecordWithBLOB());
     FBLOBContent.Cast(FValueType);
+    FIsBLOBRead = true;
     return FBLOBContent;
 }
 

@@ -43,7 +43,11 @@ public:
     /// Takes `value`, converted to the column's type; it must stay as it is while the row is current.
     void Assign(const TKESVariant& value);
     /// What there is to keep of a row: the value, but only the reference to a large object in a base table.
-    TKESVariant& Slot() { return FSlot; }
+    const TKESVariant& Slot() const { return FSlot; }
+    TKESVariant& SlotForWriting() {
+        FIsBLOBRead = false;
+        return FSlot;
+    }
 
     /// Stores the value in `field` of the current record buffer of `destination`.
     void CopyFieldValue(TKESCursor& destination, const TKESFieldDef& field);
@@ -61,6 +65,7 @@ private:
     TKESBaseFieldType FValueType;
     int FFieldSize;
     bool FIsUsed = false;
+    bool FIsBLOBRead = false;
     TKESVariant FBLOBContent;
 };
 

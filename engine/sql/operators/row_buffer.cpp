@@ -107,15 +107,15 @@ void TKESRowBuffer::Restore(std::size_t position) const {
     for (std::size_t i = 0; i < FColumns.size(); ++i) {
         const TCell& cell = Cell(FOrder[position], i);
         if (cell.IsNull) {
-            FColumns[i].Field->Slot().Clear(FColumns[i].Field->ValueType());
+            FColumns[i].Field->SlotForWriting().Clear(FColumns[i].Field->ValueType());
         } else {
-            FColumns[i].Field->Slot().LinkData(BytesOf(cell), FColumns[i].SlotType);
+            FColumns[i].Field->SlotForWriting().LinkData(BytesOf(cell), FColumns[i].SlotType);
         }
     }
 }
 
 void TKESRowBuffer::RestoreNulls() const {
-    for (const TColumn& column : FColumns) column.Field->Slot().Clear(column.Field->ValueType());
+    for (const TColumn& column : FColumns) column.Field->SlotForWriting().Clear(column.Field->ValueType());
 }
 
 int TKESRowBuffer::CompareRows(TRowNo row, const TKESRowBuffer& other, TRowNo otherRow) const {

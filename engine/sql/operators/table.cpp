@@ -97,7 +97,7 @@ bool TKESAOTable::InternalNext() {
     if (result != grrOK) return false;
     const platform::TBytes record = LCursor.CurrentRecordBuffer();
     for (TKESFieldLink* field : FUsedFields) field->Load(record);
-    FRecordID.Slot().LinkData(record.subspan(LCursor.BookmarkOffset(), TKESPageItemID::StoredSize), bftBytes);
+    FRecordID.SlotForWriting().LinkData(record.subspan(LCursor.BookmarkOffset(), TKESPageItemID::StoredSize), bftBytes);
     return true;
 }
 

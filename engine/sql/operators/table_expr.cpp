@@ -32,7 +32,7 @@ void TKESAORowNumber::Execute() {
 }
 
 bool TKESAORowNumber::InternalNext() {
-    FRowNumber.Slot().SetAsInt64(++FRowCount);
+    FRowNumber.SlotForWriting().SetAsInt64(++FRowCount);
     return FInput->Next();
 }
 

@@ -13,11 +13,11 @@ public:
     }
 };
 
-/// Binds such an expression and gives its value.
-inline const TKESVariant& EvaluateConstant(TKESExpression& expression) {
+/// Binds such an expression and returns it.
+inline TKESExpression& BindConstant(TKESExpression& expression) {
     TKESConstantScope scope;
     expression.Bind(scope);
-    return expression.GetValue();
+    return expression;
 }
 
 }  // namespace kes

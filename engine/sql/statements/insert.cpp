@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/components/table.hpp"
+#include "engine/sql/expression/nodes/node.hpp"
 #include "engine/sql/statements/constant_scope.hpp"
 #include "engine/sql/statements/row_changes.hpp"
 #include "engine/sql/statements/select.hpp"
@@ -89,7 +90,7 @@ void TKESSQLInsert::InsertValues() {
         table->Insert();
         ChangeAndPost(*table, [&] {
             for (int i = 0; i < std::ssize(row); ++i) {
-                AssignVariantToField(EvaluateConstant(row[i]), *table, TargetField(*table, i));
+                AssignExpressionToField(BindConstant(row[i]), *table, TargetField(*table, i));
             }
         });
         ++FRowsAffected;

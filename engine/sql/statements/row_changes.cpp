@@ -15,15 +15,21 @@ namespace {
 constexpr int WriteLockTries = 1125;
 constexpr std::chrono::milliseconds WriteLockPause{80};
 
-bool IsBinary(const TKESVariant& value) {
-    return value.DataType() == bftBlob || value.DataType() == bftBytes || value.DataType() == bftVarBytes;
+bool IsBinary(TKESBaseFieldType type) {
+    return type == bftBlob || type == bftBytes || type == bftVarBytes;
+}
+
+TKESBaseFieldType ColumnTypeOf(const TKESTable& table, const platform::TField& field) {
+    return table.Handle()->FieldDefs()[field.FieldNo() - 1].BaseFieldType;
 }
 
 }  // namespace
 
 void AssignVariantToField(const TKESVariant& value, TKESTable& table, platform::TField& field) {
     if (value.IsNull()) return field.Clear();
-    if (field.IsBlob()) return table.SetFieldValue(value, field.FieldNo() - 1);
+    const TKESBaseFieldType columnType = ColumnTypeOf(table, field);
+    if (IsBinary(columnType) || IsBinary(value.DataType())) return field.SetAsBytes(value.Content());
+    if (IsStringFieldType(columnType) || field.IsBlob()) return field.SetAsWideString(value.AsWideString());
     switch (field.DataType()) {
         case platform::ftInteger: return field.SetAsInteger(value.AsInteger());
         case platform::ftLargeint: return field.SetAsLargeInt(value.AsInt64());
@@ -31,15 +37,12 @@ void AssignVariantToField(const TKESVariant& value, TKESTable& table, platform::
         case platform::ftTime: return field.SetAsDateTime(value.AsTTime());
         case platform::ftDateTime:
         case platform::ftTimeStamp: return field.SetAsDateTime(value.AsTDateTime());
-        case platform::ftString:
-        case platform::ftFixedChar:
-        case platform::ftWideString:
-            if (!IsBinary(value)) return field.SetAsWideString(value.AsWideString());
-            break;
-        default: break;
+        default: return field.SetValue(value.AsVariant());
     }
-    if (IsBinary(value)) return field.SetAsBytes(value.Data());
-    field.SetValue(value.AsVariant());
+}
+
+void AssignExpressionToField(TKESExpression& expression, TKESTable& table, platform::TField& field) {
+    AssignVariantToField(expression.GetValueFor(ColumnTypeOf(table, field)), table, field);
 }
 
 void ChangeAndPost(TKESTable& table, const std::function<void()>& change) {

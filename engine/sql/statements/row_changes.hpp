@@ -12,9 +12,11 @@ namespace kes {
 
 class TKESTable;
 
-/// Stores `value` in a field of the record that a table is editing. A text is cut to the field's size, and a binary
-/// value goes into a BLOB, memo or bytes field as exactly its bytes.
+/// Stores `value` in a field of the record that a table is editing. A text or memo field takes the value's text, cut to
+/// its size; where the field or the value is binary, exactly the bytes are stored.
 void AssignVariantToField(const TKESVariant& value, TKESTable& table, platform::TField& field);
+/// The same for the value of a bound expression.
+void AssignExpressionToField(TKESExpression& expression, TKESTable& table, platform::TField& field);
 
 /// Runs `change` and posts the record that `table` has begun to edit or insert; a failure cancels it.
 void ChangeAndPost(TKESTable& table, const std::function<void()>& change);

@@ -74,7 +74,7 @@ TKESVariant TextDefault(std::string_view text) {
 std::optional<TKESVariant> TryEvaluate(TKESExpression& expression) {
     if (expression.IsEmpty()) return std::nullopt;
     try {
-        return EvaluateConstant(expression);
+        return BindConstant(expression).GetValue();
     } catch (const platform::EException&) {
         return std::nullopt;
     }

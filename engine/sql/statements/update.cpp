@@ -39,8 +39,8 @@ public:
 
     bool IsNull() override { return LTable.Field(FFieldNo).IsNull(); }
     const TKESVariant& Value() override {
-        LTable.GetFieldValue(Slot(), FFieldNo);
-        Slot().Cast(ValueType());
+        LTable.GetFieldValue(SlotForWriting(), FFieldNo);
+        SlotForWriting().Cast(ValueType());
         return Slot();
     }
 
@@ -144,7 +144,11 @@ void TKESSQLUpdate::ExecSQL() {
 void TKESSQLUpdate::AssignValues(TKESTable& table) {
     if (FSubquery && (FSubqueryRow.empty() || FSubquery->IsCorrelated())) ReadSubqueryRow();
     for (std::size_t i = 0; i < LFields.size(); ++i) {
-        AssignVariantToField(FSubquery ? FSubqueryRow[i] : FFieldValues[i].GetValue(), table, *LFields[i]);
+        if (FSubquery) {
+            AssignVariantToField(FSubqueryRow[i], table, *LFields[i]);
+        } else {
+            AssignExpressionToField(FFieldValues[i], table, *LFields[i]);
+        }
     }
 }
 
