@@ -39,7 +39,6 @@ TMainForm::TMainForm(Tdm& dm) : TForm({}, {.Width = 600, .Height = 440}), LDm(dm
     addEdit("Heslo ", edtPassword, ftp_column::Password);
     addEdit("Adresář ", edtStartDir, ftp_column::Directory);
     edtPassword.setEchoMode(QLineEdit::Password);
-    edtPassword.setStyleSheet("lineedit-password-character: 42");  // "*"
     memLog.setReadOnly(true);
     memLog.setTabChangesFocus(true);
 

@@ -4,36 +4,11 @@
 #include <QTest>
 
 #include "suite/product_folder.hpp"
-#include "tests/support/desktop/child_process.hpp"
 
 namespace zorvan {
 
 TInstalledCatalogueTest::TInstalledCatalogueTest() {
-    test::RunCommand({CREATE_DATA, MKDB});
-}
-
-TTexts TInstalledCatalogueTest::Sql(const std::string& text) {
-    kes::TKESSession otherProgram;
-    otherProgram.SetSessionName("other");
-    kes::TKESDatabase database(&otherProgram);
-    database.SetDatabaseName("games");
-    database.SetDatabaseFileName(DatabaseFolder() / GamesDatabaseName);
-    database.Password = DatabasePassword();
-    database.MultiUser = true;
-
-    kes::TKESQuery query("games", text);
-    query.SetSessionName("other");
-    TTexts rows;
-    if (!text.starts_with("SELECT")) {
-        query.ExecSQL();
-        return rows;
-    }
-    for (query.Open(); !query.Eof(); query.Next()) {
-        TTexts values;
-        for (const platform::TField* field : query.Fields()) values.push_back(field->AsString());
-        rows.push_back(platform::Join(values, "|"));
-    }
-    return rows;
+    Install();
 }
 
 TCatalogueTest::TCatalogueTest() {

@@ -5,20 +5,16 @@
 #include <vector>
 
 #include "catalogue/main_form.hpp"
+#include "tests/catalogue/installation.hpp"
 #include "tests/support/desktop/fake_starter.hpp"
 #include "tests/support/desktop/window_test.hpp"
 
 namespace zorvan {
 
-using TTexts = std::vector<std::string>;
-
 /// A user who has just installed the programs. "A-D" holds the sample games Bludiště and Cihličky, and "I-L" none.
 class TInstalledCatalogueTest : public test::TWindowTest {
 protected:
     TInstalledCatalogueTest();
-
-    /// Runs SQL on the games database as another program would, and returns the rows with "|" between the values.
-    static TTexts Sql(const std::string& text);
 
     kes::TKESEngine Engine;
     Tdm Dm;

@@ -25,6 +25,8 @@ TVirtualDesktop::TVirtualDesktop()
         line = FWindowManager.ReadLine();
         if (line.empty()) throw std::runtime_error("The window manager has not started");
     }
+    // Out of the way of menus, which follow the mouse.
+    RunCommand({"xdotool", "mousemove", "0", "0"});
 }
 
 std::string TVirtualDesktop::ActiveCaption() const {
@@ -43,11 +45,6 @@ void TVirtualDesktop::Press(const std::string& keys) const {
 
 void TVirtualDesktop::Type(const std::string& text) const {
     RunCommand({"xdotool", "type", "--delay", "1", "--", text});
-}
-
-void TVirtualDesktop::Click(int x, int y) const {
-    RunCommand({"xdotool", "getwindowfocus", "mousemove", "--window", "%1", std::to_string(x), std::to_string(y),
-                "click", "1"});
 }
 
 void TVirtualDesktop::Restore(const std::string& caption) const {

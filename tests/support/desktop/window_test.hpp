@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -14,11 +13,9 @@
 
 #include "platform/ui/application.hpp"
 #include "tests/support/new_user.hpp"
+#include "tests/support/patience.hpp"
 
 namespace test {
-
-/// How long a test waits for what is sure to come: long enough for a busy machine under the sanitizers.
-inline constexpr std::chrono::seconds Patience{60};
 
 /// Runs the message loop until `condition` holds; false if it does not within our patience.
 [[nodiscard]] bool WaitFor(const std::function<bool()>& condition);

@@ -30,10 +30,11 @@ protected:
 
     /// Plays an operation that stands at `percent` until `condition` holds. Only its reports let the windows react.
     testing::AssertionResult ReportUntil(int percent, const std::function<bool()>& condition) {
-        for (const auto deadline = steady_clock::now() + test::Patience; steady_clock::now() < deadline;) {
+        const auto reportAndLook = [&] {
             Continues = Progress->Update(percent);
-            if (condition()) return testing::AssertionSuccess();
-        }
+            return condition();
+        };
+        if (test::Eventually(reportAndLook)) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "the active window is " << Desktop.ActiveCaption();
     }
 

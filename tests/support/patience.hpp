@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace test {
+
+/// How long a test waits for what is sure to come: long enough for a busy machine under the sanitizers.
+inline constexpr std::chrono::seconds Patience{60};
+
+/// Asks again and again until `condition` holds; false if it does not within our patience.
+[[nodiscard]] inline bool Eventually(const std::function<bool()>& condition) {
+    for (const auto deadline = std::chrono::steady_clock::now() + Patience; !condition();) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace test
