@@ -122,8 +122,7 @@ void TKESVariant::AppendText(const TKESVariant& value) {
     const std::size_t characterSize = CharacterSize(FDataType);
     const bool sameKind = CharacterSize(value.FDataType) == characterSize;
     const TKESValueBuffer converted = sameKind ? TKESValueBuffer() : value.Converted(FDataType);
-    FOwnData.Assign(TextBytes(FDataType, Data()), TextBytes(FDataType, sameKind ? value.Data() : converted.Bytes()),
-                    characterSize);
+    FOwnData.Assign(Content(), TextBytes(FDataType, sameKind ? value.Data() : converted.Bytes()), characterSize);
     FState = FOwnData.Bytes().size() == characterSize ? TState::Null : TState::Owned;
 }
 
