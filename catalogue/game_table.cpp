@@ -14,7 +14,6 @@ namespace zorvan {
 namespace {
 
 using platform::TDataSet;
-using platform::TField;
 
 // install/sql/games.sql gives the installed tables the same layout.
 constexpr const char* CreateTableStatement = R"(CREATE TABLE 'New_Tab' (
@@ -34,6 +33,12 @@ constexpr const char* CreateTableStatement = R"(CREATE TABLE 'New_Tab' (
   Inc AUTOINC,
  PRIMARY KEY IndexName (Název, Inc)
 );)";
+
+/// An empty text or BLOB is NULL, so this need not read the value.
+bool IsFilled(const TDataSet& table, const char* fieldName) {
+    const platform::TField* field = table.FindField(fieldName);
+    return field && !field->IsNull();
+}
 
 /// Runs `change` in the edit or insert that has been begun and posts the record, or cancels it.
 void ChangeAndPost(TDataSet& table, const std::function<void()>& change) {
@@ -65,16 +70,11 @@ void CopyGame(const TDataSet& source, TDataSet& target) {
 }
 
 bool HoldsArchive(const TDataSet& table) {
-    const TField* archive = table.FindField(column::Archive);
-    return archive && archive->BlobSize() > 0;
+    return IsFilled(table, column::Archive);
 }
 
 bool IsArchiveStored(const TDataSet& table) {
-    const auto isFilled = [&table](const char* name) {
-        const TField* field = table.FindField(name);
-        return field && !field->IsNull();
-    };
-    return isFilled(column::ArchiveName) && isFilled(column::Description);
+    return IsFilled(table, column::ArchiveName) && IsFilled(table, column::Description);
 }
 
 void StoreArchive(TDataSet& table, const std::filesystem::path& file) {

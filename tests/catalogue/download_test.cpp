@@ -25,7 +25,7 @@ protected:
     void Run(const std::string& url) {
         Sql("UPDATE [A-D] SET Popis = NULL, File = '" + url + "'");
         Dm.tab.Refresh();
-        WhenDialogOpens([](QDialog&) {});
+        LetRun("Zorvan - DownLoader");
         test::Click(Form, "btn_download");
         EXPECT_FALSE(Dm.tab.IsEditing());
         EXPECT_FALSE(exists(TGameFolder("bludiste").DownloadFolder()));

@@ -27,7 +27,7 @@ TEST_F(FirstRun, FindsAMovedDatabaseInAHiddenFolderButNotBehindALinkAndStartsAne
     platform::CreateFolders(moved.parent_path());
     fs::rename(Installed, moved);
 
-    WhenDialogOpens([](QDialog&) {});
+    LetRun("Zorvan - vyhledávání databáze");
     RunUntilClosed();
     EXPECT_EQ(LoadDatabaseSettings().value().DatabasePath, moved);
     EXPECT_EQ(Starter.Started, std::vector{TProgram::Catalogue});

@@ -103,6 +103,8 @@ void TWindowTest::Attend() {
         FMessages.push_back(box->text().toStdString());
         MessageCaption = box->windowTitle().toStdString();
         (box->button(Answer) ? box->button(Answer) : box->buttons().front())->click();
+    } else if (!FSelfClosingCaption.isEmpty() && dialog->windowTitle() == FSelfClosingCaption) {
+        return;
     } else if (FDialogHandlers.empty()) {
         ADD_FAILURE() << "unexpected dialog: " << dialog->windowTitle().toStdString();
         dialog->setProperty(AttendedProperty, true);

@@ -65,6 +65,8 @@ protected:
     void WhenDialogOpens(std::function<void(QDialog&)> handler);
     /// The same for a standard dialog that asks for a file or a folder.
     void WhenAskedForPath(const std::filesystem::path& answer);
+    /// Leaves the windows of that caption alone: they close themselves, perhaps too soon for a handler to meet them.
+    void LetRun(const QString& caption) { FSelfClosingCaption = caption; }
 
     /// The texts of the message boxes since the last call, with "\n" between lines.
     std::vector<std::string> TakeMessages();
@@ -84,6 +86,7 @@ private:
     TTestApplication FApplication{"offscreen"};
     QTimer FAttendant;
     std::deque<std::function<void(QDialog&)>> FDialogHandlers;
+    QString FSelfClosingCaption;
     std::vector<std::string> FMessages;
 };
 
