@@ -104,7 +104,7 @@ bool TKESDatabase::ChangeDatabaseSettings(std::string& log, const TKESFileSettin
 void TKESDatabase::TruncateDatabase() {
     OpenAndClose();
     TKESPrivateConnection connection(*this, FDatabaseFileName);
-    connection.OpenAloneAs(*this);
+    connection.OpenForWritingAs(*this);
     connection.Truncate();
     connection.Close();
 }

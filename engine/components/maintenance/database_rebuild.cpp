@@ -44,7 +44,7 @@ public:
         const bool inPlace = !LOptions.NewDatabaseFileName;
         CheckDifferentFiles(FOld.DatabaseFileName(), FNew.DatabaseFileName());
         if (inPlace) {
-            FOld.OpenAloneAs(LDatabase);
+            FOld.OpenForWritingAs(LDatabase);
         } else {
             FOld.OpenAs(LDatabase);
         }

@@ -21,7 +21,10 @@ bool CanOpenAlone(const std::filesystem::path& fileName) {
 
 TKESPrivateConnection::TKESPrivateConnection(const TKESDatabase& database, const std::filesystem::path& fileName)
     : TKESDatabase(MakeUniqueName("TempDatabase"), fileName) {
-    SetSessionName(database.SessionName());
+    FSession.SetSessionName(DatabaseName());
+    SetSessionName(DatabaseName());
+    // Only multi-user connections are told apart by their sessions. Being exclusive, it takes no locks all the same.
+    MultiUser = true;
     SilentMode = true;
     Exclusive = true;
     DisableTempFiles = database.DisableTempFiles;
@@ -29,7 +32,6 @@ TKESPrivateConnection::TKESPrivateConnection(const TKESDatabase& database, const
 
 void TKESPrivateConnection::OpenAs(TKESDatabase& database) {
     ReadOnly = database.ReadOnly;
-    MultiUser = database.MultiUser;
     Password = database.Password;
     OnPassword = [&database](TKESDatabase& self) {
         const bool again = database.OnPassword && database.OnPassword(database);
@@ -39,8 +41,7 @@ void TKESPrivateConnection::OpenAs(TKESDatabase& database) {
     Open();
 }
 
-void TKESPrivateConnection::OpenAloneAs(TKESDatabase& database) {
-    // An exclusive open alone would join a connection of this process, or fall back to reading beside another's.
+void TKESPrivateConnection::OpenForWritingAs(TKESDatabase& database) {
     if (!Exists() || CanOpenAlone(DatabaseFileName())) OpenAs(database);
     if (!Connected() || ReadOnly) throw EKESException(20230, "Database is locked");
 }

@@ -3,23 +3,27 @@
 #include <filesystem>
 
 #include "engine/components/database.hpp"
+#include "engine/components/session.hpp"
 
 namespace kes {
 
-/// A silent and exclusive component, in the session of a program's component, through which maintenance reaches a file
-/// without changing anything about the program's own.
+/// A silent component through which maintenance has a file to itself, without changing anything about the program's own
+/// component. It has a session of its own, so no other connection of the process can share its open file.
 class TKESPrivateConnection : public TKESDatabase {
 public:
     TKESPrivateConnection(const TKESDatabase& database, const std::filesystem::path& fileName);
 
-    /// Opens with the password of `database`, whose OnPassword may supply another. A file that others are using is
-    /// shared with them.
+    /// Opens with the password of `database`, whose OnPassword may supply another; read-only if that one is, or if the
+    /// file cannot be written.
     void OpenAs(TKESDatabase& database);
     /// The same, but raises 20230 unless this is the only connection and can write.
-    void OpenAloneAs(TKESDatabase& database);
+    void OpenForWritingAs(TKESDatabase& database);
 
     /// Cuts the unused pages off the end of the open file.
     void Truncate();
+
+private:
+    TKESSession FSession;
 };
 
 }  // namespace kes

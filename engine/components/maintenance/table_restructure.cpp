@@ -13,9 +13,9 @@ namespace {
 
 using platform::Format;
 
-/// A unique name that still fits the table list.
+/// A unique name that can still be stored, also with the terminator that it gets in a constraint.
 std::string NameForOldTable(const std::string& tableName) {
-    constexpr int room = MaxNameLength - std::string_view("OLD__").size() - platform::GuidTextSize;
+    constexpr int room = MaxNameLength - 1 - std::string_view("OLD__").size() - platform::GuidTextSize;
     return MakeUniqueName(Format("OLD_%s_", StoredName(tableName).substr(0, room)));
 }
 
