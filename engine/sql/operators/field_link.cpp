@@ -5,7 +5,6 @@
 
 #include "engine/components/cursor_scopes.hpp"
 #include "engine/foundation/record_buffer.hpp"
-#include "engine/sql/expression/nodes/node.hpp"
 #include "platform/base/letter_case.hpp"
 
 namespace kes {

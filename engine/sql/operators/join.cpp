@@ -1,5 +1,6 @@
 #include "engine/sql/operators/join.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -154,9 +155,11 @@ bool TKESAOJoin::NextPair() {
     return false;
 }
 
-/// The inner rows before the run will meet no further outer row.
+/// The inner rows before the run will meet no further outer row. Those with a NULL key meet none at all, and take turns
+/// with the outer rows.
 bool TKESAOJoin::NextInnerRowAlone() {
-    while (FInnerRowsSettled < FRunBegin) {
+    const std::size_t turnsTaken = std::min(FOuterPosition, LInner->Count());
+    while (FInnerRowsSettled < FRunBegin || (FInnerRowsSettled < turnsTaken && LInner->HasNullKey(FInnerRowsSettled))) {
         const std::size_t inner = FInnerRowsSettled++;
         if (!FInnerHasPartner[inner]) {
             LOuter->RestoreNulls();

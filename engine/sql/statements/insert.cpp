@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/components/table.hpp"
-#include "engine/sql/expression/nodes/node.hpp"
 #include "engine/sql/statements/constant_scope.hpp"
 #include "engine/sql/statements/row_changes.hpp"
 #include "engine/sql/statements/select.hpp"
