@@ -81,8 +81,11 @@ std::shared_ptr<TKESDatabaseUse> TKESDataSet::AttachDatabase() {
 }
 
 void TKESDataSet::Disconnect() {
+    const platform::TScopeExit letGo([this] {
+        CloseQuietly();
+        FProviderTransaction.reset();
+    });
     Close();
-    FProviderTransaction.reset();
 }
 
 TKESCursor& TKESDataSet::CheckedHandle(int errorCode) const {
@@ -187,12 +190,21 @@ void TKESDataSet::SetRecNo(std::int64_t value) {
     Fire(AfterScroll);
 }
 
+std::optional<platform::TByteVector> TKESDataSet::ReadRecordAt(const TBookmarkData& bookmark) {
+    platform::TByteVector record = LHandle->AllocateRecordBuffer();
+    const TKESCurrentRecordScope current(*LHandle, record);
+    const TKESPositionScope position(*LHandle, TKESPageItemID::Load(bookmark));
+    if (LHandle->GetRecordBuffer(grmCurrent) != grrOK) return std::nullopt;
+    return record;
+}
+
+std::optional<platform::TByteVector> TKESDataSet::GetCurrentRecord() {
+    if (IsEmpty() || State() == platform::dsInsert) return std::nullopt;
+    return ReadRecordAt(Window().Active().Bookmark);
+}
+
 bool TKESDataSet::BookmarkValid(const TBookmark& bookmark) {
-    if (!LHandle || !bookmark) return false;
-    platform::TByteVector scratch = LHandle->AllocateRecordBuffer();
-    const TKESCurrentRecordScope current(*LHandle, scratch);
-    const TKESPositionScope position(*LHandle, TKESPageItemID::Load(*bookmark));
-    return LHandle->GetRecordBuffer(grmCurrent) == grrOK;
+    return LHandle && bookmark && ReadRecordAt(*bookmark);
 }
 
 int TKESDataSet::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {

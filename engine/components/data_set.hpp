@@ -54,7 +54,7 @@ public:
     std::vector<std::string> GetDatabaseNameList() const;
     /// Opens the database and keeps it attached for as long as the result, or another like it, is held.
     std::shared_ptr<TKESDatabaseUse> AttachDatabase();
-    /// Closes the dataset and lets go of all that it holds in its database.
+    /// Closes the dataset and lets go of all that it holds in its database, even when an event handler raises.
     virtual void Disconnect();
 
     /// The columns in full. Opening reads them from the table, and closing clears them.
@@ -100,6 +100,8 @@ public:
     /// The cursor, or null while closed. Its current record buffer is not the dataset's: that is GetActiveRecordBuffer.
     TKESCursor* Handle() const { return LHandle; }
     using TDataSet::GetActiveRecordBuffer;
+    /// The active record as it is stored now; nothing when it is new or gone.
+    std::optional<platform::TByteVector> GetCurrentRecord();
     static platform::TBookmarkData BookmarkOf(TKESPageItemID recordID);
     /// An empty BLOB reads as NULL.
     void GetFieldValue(TKESVariant& value, int fieldNo, TKESFieldAccess access = TKESFieldAccess::Visible);
@@ -168,6 +170,8 @@ private:
     void InternalLast() final { LHandle->InternalLast(); }
     void InternalGotoBookmark(const platform::TBookmarkData& bookmark) final;
     void FetchTogether(const std::function<void()>& fetches) final;
+    /// Nothing when the record is gone or hidden. The cursor stays where it is.
+    std::optional<platform::TByteVector> ReadRecordAt(const platform::TBookmarkData& bookmark);
     TKESPageItemID RecordIDIn(platform::TBytes record) const;
 
     bool GetFieldData(const platform::TField& field, platform::TBytes record, platform::TMutableBytes data) final;

@@ -44,8 +44,10 @@ void TKESDatabase::JoinSession(TKESSession& session) {
     // The name is checked while the component is still outside, and given up when the session has it already.
     std::string name = std::exchange(FDatabaseName, {});
     LSession = &session;
-    const platform::TScopeFail joinWithoutName([&] { session.AddDatabase(*this); });
-    ValidateName(name);
+    {
+        const platform::TScopeFail joinWithoutName([&] { session.AddDatabase(*this); });
+        ValidateName(name);
+    }
     FDatabaseName = std::move(name);
     session.AddDatabase(*this);
 }

@@ -23,6 +23,15 @@ using platform::EDatabaseError;
 
 constexpr int IncorrectPassword = 30445;
 
+/// A handler that fails cannot keep its dataset open on a database that is going away.
+void DisconnectAndReport(TKESDataSet& dataSet) {
+    try {
+        dataSet.Disconnect();
+    } catch (const std::exception& error) {
+        UserInterface().ReportException(error);
+    }
+}
+
 }  // namespace
 
 TKESSessionSettings TKESDatabase::SessionSettings() const {
@@ -165,7 +174,7 @@ void TKESDatabase::CloseQueries() {
     if (!Connected()) return;
     const TKESDatabaseUse stayOpen(*this);
     platform::ForEachListener(LUses, [](const TKESDatabaseUse& use) {
-        if (auto* query = dynamic_cast<TKESQuery*>(use.LDataSet)) query->Disconnect();
+        if (dynamic_cast<TKESQuery*>(use.LDataSet)) DisconnectAndReport(*use.LDataSet);
     });
 }
 
@@ -175,7 +184,7 @@ void TKESDatabase::CloseDataSets() {
     const TKESDatabaseUse stayOpen(*this);
     CloseQueries();
     platform::ForEachListener(LUses, [](const TKESDatabaseUse& use) {
-        if (use.LDataSet) use.LDataSet->Disconnect();
+        if (use.LDataSet) DisconnectAndReport(*use.LDataSet);
     });
 }
 

@@ -75,7 +75,8 @@ void TKESQuery::UnPrepare() {
 }
 
 void TKESQuery::Disconnect() {
-    UnPrepare();
+    FPreparedByProgram = false;
+    const platform::TScopeExit unprepare([this] { FreeStmtHandle(); });
     TKESDataSet::Disconnect();
 }
 

@@ -210,6 +210,7 @@ void TKESSession::DestroyTemporaryDatabase(const TKESDatabase& database) {
 TKESDatabase& TKESSession::OpenDatabase(const std::string& databaseName, const TComponent* owner) {
     const auto lock = LockSession();
     TKESDatabase* found = FindDatabase(databaseName, owner);
+    if (found && found->FClosing) throw EDatabaseError("Cannot perform this operation on a closed database", *found);
     TKESDatabase& database = found ? *found : CreateTemporaryDatabase(databaseName);
     const platform::TScopeFail destroy([&] {
         if (!found) DestroyTemporaryDatabase(database);

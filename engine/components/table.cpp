@@ -253,4 +253,16 @@ void TKESTable::ApplyDistinct(const TKESOrder& order) {
     ResyncAtActiveRecord();
 }
 
+void TKESTable::ApplyDistinct(const TKESDataSet& other) {
+    CheckedHandle(10319);
+    if (!other.IsDistinctApplied()) return SetIndexName(other.Handle()->IndexName());
+    const TKESCursor& pattern = *other.Handle();
+    TKESOrder order;
+    for (const TKESIndexColumn& column : pattern.IndexDefs().GetDefByObjectId(pattern.IndexID())->Columns) {
+        order.push_back({column.FieldName, column.Descending, column.CaseInsensitive});
+    }
+    order.resize(static_cast<std::size_t>(pattern.Restrictions().DistinctFieldCount));
+    ApplyDistinct(order);
+}
+
 }  // namespace kes

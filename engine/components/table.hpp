@@ -64,6 +64,8 @@ public:
     TKESFoundIndex FindOrCreateIndex(const TKESOrder& order);
     bool IndexExists(const TKESOrder& order);
     void ApplyDistinct(const TKESOrder& order);
+    /// Shows the distinct values that `other`, an open dataset on the same table, shows.
+    void ApplyDistinct(const TKESDataSet& other);
 
     /// Goes to the first record with that key; without one it stays and returns false.
     bool FindKey(TKESKeyValues keyValues);
