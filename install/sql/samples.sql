@@ -4,7 +4,7 @@
 INSERT INTO [A-D] (Název, Popis, Instrukce, Šířka, Výška, Folder, zip_name, zip_size,
     [Malý náhled], [Střední náhled], [Velký náhled], swf)
 VALUES ('Bludiště', 'Proveďte žlutou kostku bludištěm až k východu.', 'Šipky: pohyb. Mezerník: pauza.',
-    640, 480, 'bludiste', 'bludiste.zip', '0,95 KB',
+    640, 480, 'bludiste', 'bludiste.zip', '977 bytů',
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAGQAAABkAgMAAAANjH3HAAAADFBMVEUfOl9/suX/yEVf043seX89AAAAQUlEQVR42mNgGAVAwBqKCQJGnsyqVQugLLDIiJQBgxEug5Y7RqgMK3IGGaEyKAEzImXQAub//w8jVmbk1o0jHgAANKV87J4vvXIAAAAASUVORK5CYII='),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAKAAAAB4AgMAAAAIzBH8AAAADFBMVEUfOl9/suX/yEVf043seX89AAAATElEQVR42u3XMQoAIAzAwH7ST/aTdetgEZxjMhU5tyIYYd+1LgmRMDN7PgYhDPYWCPEwng6FEHg880IwnPeESDjXoaqEbOg3hQ0N3wYL6RoD96POEgAAAABJRU5ErkJggg=='),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAASwAAAEsAgMAAAAEE2bmAAAADFBMVEUfOl9/suX/yEVf043seX89AAAAk0lEQVR42u3ZIQ7AIAxAUQz3m+F+0zvdbrAJHJkoU5S8bwmvtklLkSRJ2rva/newWCwWi8ViJbCu3vn9OnxisVgsFovFSmQNsVgsFovFYm1jTR27WCwWi8VisfJZNXT0YrFYLBaLxcpnxZYkFovFYrFYrETW1JL09G4Wi8VisVistFYLTWKxWCwWi8Va0ZIkSdqtF/wVOI4tKwXNAAAAAElFTkSuQmCC'),
@@ -13,7 +13,7 @@ VALUES ('Bludiště', 'Proveďte žlutou kostku bludištěm až k východu.', '�
 INSERT INTO [A-D] (Název, Popis, Instrukce, Šířka, Výška, Folder, zip_name, zip_size,
     [Malý náhled], [Střední náhled], [Velký náhled], swf)
 VALUES ('Cihličky', 'Odrážejte míček pálkou a rozbijte celou zeď.', 'Myš: pohyb pálky. Klepnutí: vypuštění míčku.',
-    640, 480, 'cihlicky', 'cihlicky.zip', '0,94 KB',
+    640, 480, 'cihlicky', 'cihlicky.zip', '963 bytů',
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAGQAAABkAgMAAAANjH3HAAAADFBMVEUgJi7oYEz/yEXz9fg8jwRaAAAARElEQVR42mNgGAVAwBoKBAEMDKtAAMEdUTJcIJEFDAwgkVAEd0TJIAUHGnfkyIwCNPD//4cRLzMKRjbg/w8BI1lmJAMAyLkaSsqYgUkAAAAASUVORK5CYII='),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAKAAAAB4AgMAAAAIzBH8AAAADFBMVEUgJi7oYEz/yEXz9fg8jwRaAAAASElEQVR42u3UQQoAIAgFUS/ZJbukhUIELlr3nbcKnaVkhnZG2I8Z7gmhWFj3Z0IoFtYTeF0P4a8h2nJ3wiYhAKWvOxHKhxC2ALLRlng/uzEPAAAAAElFTkSuQmCC'),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAASwAAAEsAgMAAAAEE2bmAAAADFBMVEUgJi7oYEz/yEXz9fg8jwRaAAAAhklEQVR42u3WIQ6AMAxAUQwGw9Uwux+a03GDIZhpQkZw23hPNu3XnSYAgLHNKdjK+Ijqy1paWlpaWlpaLbaWeLSXcTxK9WUtLS0tLS0trRZbL2/Qp2UtLS0tLS0trZZaAAD/lm+nlpaWlpaWltZoLQAAAAAateZHWlpaWlpaWlrdtwAAuncBY4nskrPLT48AAAAASUVORK5CYII='),
@@ -22,7 +22,7 @@ VALUES ('Cihličky', 'Odrážejte míček pálkou a rozbijte celou zeď.', 'Myš
 INSERT INTO [E-H] (Název, Popis, Instrukce, Šířka, Výška, Folder, zip_name, zip_size,
     [Malý náhled], [Střední náhled], [Velký náhled], swf)
 VALUES ('Hladový had', 'Sbírejte jablka a nekousněte se do ocasu.', 'Šipky: změna směru.',
-    640, 480, 'had', 'had.zip', '0,92 KB',
+    640, 480, 'had', 'had.zip', '947 bytů',
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAGQAAABkAgMAAAANjH3HAAAADFBMVEXp8txMmkwsYizoYEy1BO5AAAAAPUlEQVR42mNgGAWYgP///xEvM1JBKBwwMHCtWjVCZQJAFCtIBkyMyoxwGWgyGbkyWEuKESEDDpMRLjPiAQDvhq3VZ6luRgAAAABJRU5ErkJggg=='),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAKAAAAB4AgMAAAAIzBH8AAAADFBMVEXp8txMmkwsYizoYEy1BO5AAAAAR0lEQVR42u3VMQ4AIAgEQT7pJ/nkaUWoiK3nbiXJlAYiiEIS8BNIxq3WGTMTaAz7o0YgEOgBaw0AveHFYQc+DMdfALSCZN8GG/kHCI6hY+sAAAAASUVORK5CYII='),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAASwAAAEsAgMAAAAEE2bmAAAADFBMVEXp8txMmkwsYizoYEy1BO5AAAAAiElEQVR42u3YIQ6AMAxA0RkMhqthuCSXBDFCsoVMoNbmfdelebpZKZIkSXrbrhqLxWKxWCxWNkuSJClgx7BnaT1rLBaLxWKxWPGsvX1dWqsbWSwWi8VisVgsFovFYrFYs1rfX0UsFovFYrFYca1/sVgsFovFYs1gdVcRi8VisVgsVhpLkiQpWzfvj1GLBXIbjwAAAABJRU5ErkJggg=='),
@@ -31,7 +31,7 @@ VALUES ('Hladový had', 'Sbírejte jablka a nekousněte se do ocasu.', 'Šipky: 
 INSERT INTO [U-Z] (Název, Popis, Instrukce, Šířka, Výška, Folder, zip_name, zip_size,
     [Malý náhled], [Střední náhled], [Velký náhled], swf)
 VALUES ('Žabák', 'Přeskákejte s žabákem přes řeku.', 'Šipky: skok.',
-    640, 480, 'zabak', 'zabak.zip', '0,96 KB',
+    640, 480, 'zabak', 'zabak.zip', '987 bytů',
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAGQAAABkAgMAAAANjH3HAAAADFBMVEW/4/JMmkz///8gJi5LUI2cAAAASklEQVR42mNgGAUQsAoE0FgjT2b9//9g1v//v0aiDGsoJggYlRmJMv9RwciTAQK0sEHKPyNEhhWaJKCCrGhpZ6TIoFWVI09mxAMAmC40kx0h6roAAAAASUVORK5CYII='),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAAKAAAAB4AgMAAAAIzBH8AAAADFBMVEW/4/JMmkz///8gJi5LUI2cAAAATUlEQVR42u3VMQoAIAwEwXzST/rJKAo2MWCbc7c6dEpBM/qxvoobKAndfe85gKqwJQGBwNLQQ0BJeH0Xya8ArA3PTRxAPWhPh8DykOQb26Es/lVZrMMAAAAASUVORK5CYII='),
     MimeToBin('iVBORw0KGgoAAAANSUhEUgAAASwAAAEsAgMAAAAEE2bmAAAADFBMVEW/4/JMmkz///8gJi5LUI2cAAAAmUlEQVR42u3ZMQ6AIBAAQRr+Z+MnbfyfDRZqoSExZyPobMmFqcmRkiRJ0j+azoWmLBaLxWKxWB1Yc9m6TPfThcVisVgsFqsfK4/PG1gsFovFYrFYLBaLxWKxWK9ZJRKLxWKxWCxWB9ZR6LF085/GYrFYLBaL1YKV6+ue+uUc2jOxWCwWi8ViNWGlSCwWi8VisVgdWJIkSV9rBYv92TKmO+cDAAAAAElFTkSuQmCC'),
