@@ -47,6 +47,7 @@ public:
     bool IndexExists(const TKESOrder& order) override;
 
     void InternalInitRecord(platform::TMutableBytes record, bool insertMode) override;
+    /// `destCursor` is a local cursor too.
     void CopyFieldValue(int srcFieldNo, TKESFieldAccess access, int destFieldNo, TKESCursor& destCursor) override;
 
     TKESGetRecordResult GetRecordBuffer(TKESGetRecordMode mode) override;

@@ -31,6 +31,16 @@ void CheckRecordFound(bool found) {
     if (!found) throw ERecordRefused("Record not found");
 }
 
+/// The change is made, so a filter that raises on the new values must not make it look failed. The bitmap stays
+/// outdated then, and the next move meets the error.
+template <class TRepair>
+void TryToRepairBitmap(TRepair repair) {
+    try {
+        repair();
+    } catch (const platform::EException&) {
+    }
+}
+
 }  // namespace
 
 TKESRecordEditor::TKESRecordEditor(TKESTableData& table, TKESCursor& cursor, TKESTableNavigator& navigator,
@@ -171,7 +181,7 @@ TKESRecordError TKESRecordEditor::InsertRecord(TMutableBytes record) {
     });
     FinishPost(record, staged, recordID);
     LCursor.SetBookmark(record, recordID, BookmarkInserted);
-    LNavigator.RecordInserted(bitmapEntry, recordID);
+    TryToRepairBitmap([&] { LNavigator.RecordInserted(bitmapEntry, recordID); });
     return TKESRecordError::None;
 }
 
@@ -190,7 +200,7 @@ TKESRecordError TKESRecordEditor::UpdateRecord(TMutableBytes record) {
         LTable.SaveMostUpdated(FSessionID);
     });
     FinishPost(record, staged, recordID);
-    LNavigator.RecordUpdated(bitmapEntry, recordID, FStoredRecord);
+    TryToRepairBitmap([&] { LNavigator.RecordUpdated(bitmapEntry, recordID, FStoredRecord); });
     return TKESRecordError::None;
 }
 

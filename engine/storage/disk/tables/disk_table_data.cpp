@@ -297,7 +297,8 @@ void TKESDiskTableData::LoadMostUpdated(TSessionID sessionID) {
 
 void TKESDiskTableData::SaveMostUpdated(TSessionID sessionID) {
     const std::size_t offset = FieldManager().MostUpdatedSize();
-    platform::TByteVector values(offset + CountersSize);
+    FMostUpdatedBuffer.resize(offset + CountersSize);
+    const platform::TMutableBytes values = FMostUpdatedBuffer;
     FieldManager().SaveMostUpdated(values);
     platform::Store<std::int32_t>(values, offset, FRecordManager->TableState());
     platform::Store<std::int32_t>(values, offset + 4, static_cast<std::int32_t>(FRecordManager->RecordCount()));

@@ -91,6 +91,8 @@ private:
     std::uint64_t FStamp = TKESDiskTablePagesCacheManager::NoStamp;
     /// The session whose view the counters are, for as long as nobody else can have changed the table since.
     std::optional<TSessionID> FCurrentSessionID;
+    /// Kept, since the counters are saved with every record.
+    platform::TByteVector FMostUpdatedBuffer;
 };
 
 }  // namespace kes

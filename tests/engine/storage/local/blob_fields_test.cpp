@@ -122,8 +122,12 @@ TEST_P(BlobFields, CopiesRepackAndConvertWhereTheColumnsDiffer) {
     EXPECT_KES_ERROR(10502, FCursor.CopyFieldValue(Key, TKESFieldAccess::Visible, 9, FCursor));
 }
 
-TEST_P(BlobFields, APostThatFindsTheDiskFullCanBeRepeated) {
-    if (!FDatabase.IsFile()) return;
+class BlobFieldsOnAFullDisk : public BlobFields {};
+
+INSTANTIATE_TEST_SUITE_P(, BlobFieldsOnAFullDisk,
+                         testing::Values(TTestStorage::PlainFile, TTestStorage::SharedEncryptedFile), NameOfStorage);
+
+TEST_P(BlobFieldsOnAFullDisk, APostThatFailedCanBeRepeated) {
     const platform::TByteVector content = test::SeededBytes(300000);
     FCursor.InternalEdit();
     FCursor.SetFieldValue(Text("new"), Memo);
@@ -136,6 +140,21 @@ TEST_P(BlobFields, APostThatFindsTheDiskFullCanBeRepeated) {
     ASSERT_EQ(FCursor.InternalPost(false), None);
     EXPECT_EQ(ColumnOf(FCursor, Memo), "one new");
     EXPECT_TRUE(std::ranges::equal(ValueOf(FCursor, Packed).Data(), content));
+}
+
+TEST_P(BlobFieldsOnAFullDisk, AChangeThatFailsHalfWayLeavesATransactionOnlyTheRollback) {
+    FSession->StartTransaction();
+    FCursor.InternalEdit();
+    FCursor.SetFieldValue(Text("new"), Memo);
+    FCursor.SetFieldValue(Blob(test::SeededBytes(300000)), Packed);
+    FFiles.Fail(test::TFileOperation::Grow, 1, true);
+    EXPECT_THROW(FCursor.InternalPost(false), EKESException);
+    FFiles.Heal();
+
+    EXPECT_THROW(FSession->Commit(false), EKESException);
+    FSession->Rollback();
+    FCursor.InternalCancel();
+    EXPECT_EQ(ColumnOf(FCursor, Memo), "one two");
 }
 
 }  // namespace
