@@ -1,6 +1,7 @@
 #include "engine/storage/disk/file/disk_page_manager.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -17,6 +18,19 @@ using platform::TMutableBytes;
 /// The most that one system call moves: enough to make the call's own cost vanish, and still within the processor's
 /// cache.
 constexpr std::size_t MaxRunSize = 256 * 1024;
+
+/// Those of the pages of that type to which no other of them leads.
+std::vector<TKESPage*> FirstPagesOfFiles(std::span<TKESPage* const> pages, TKESPageType type) {
+    std::vector<TKESPage*> found;
+    std::vector<TPageNo> followers;
+    for (TKESPage* page : pages) {
+        if (TKESDiskPageHeader::PageType.Get(page->PageBuffer()) != type) continue;
+        found.push_back(page);
+        followers.push_back(TKESDiskPageHeader::NextPageNo.Get(page->PageBuffer()));
+    }
+    std::erase_if(found, [&](const TKESPage* page) { return std::ranges::count(followers, page->PageNo()) > 0; });
+    return found;
+}
 
 }  // namespace
 
@@ -154,7 +168,20 @@ void TKESDiskPageManager::InternalReadPage(TKESPage& page) {
     FTablePagesCacheManager.NoteCurrent(page);
 }
 
+// The first page of a table's definitions, and after it that of the table list, is written when all that it leads to
+// is in the file. So a change of structure that is cut short has either happened or not, and spoils no other table.
 void TKESDiskPageManager::InternalWritePages(std::span<TKESPage* const> pages) {
+    std::vector<TKESPage*> last = FirstPagesOfFiles(pages, TKESPageType::TableMetaData);
+    std::ranges::copy(FirstPagesOfFiles(pages, TKESPageType::TableList), std::back_inserter(last));
+    if (last.empty()) return WriteInRuns(pages);
+
+    std::vector<TKESPage*> others(pages.begin(), pages.end());
+    for (TKESPage* page : last) std::erase(others, page);
+    WriteInRuns(others);
+    WriteInRuns(last);
+}
+
+void TKESDiskPageManager::WriteInRuns(std::span<TKESPage* const> pages) {
     while (!pages.empty()) {
         const std::size_t limit = std::min(pages.size(), MaxRunLength());
         std::size_t count = 1;

@@ -81,6 +81,7 @@ private:
     TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
 
     void ReadRun(TPageNo first, platform::TMutableBytes pages);
+    void WriteInRuns(std::span<TKESPage* const> pages);
     void WriteRun(std::span<TKESPage* const> pages);
     std::size_t MaxRunLength() const;
     platform::TMutableBytes RunBuffer(std::size_t pageCount);

@@ -87,12 +87,14 @@ void TKESTableListFile::CheckNewName(std::string_view tableName) const {
 void TKESTableListFile::AddTable(TKESTableListItem item) {
     TItems items = Load();
     items.push_back(std::move(item));
+    // Unlike the other changes this one moves no byte that is there, so the old pages can stay.
     Save(items);
 }
 
 void TKESTableListFile::RemoveTable(std::string_view tableName) {
     TItems items = Load();
     items.erase(FindOrRaise(items, tableName, 30405));
+    FHandle.Clear(SystemSessionID);
     Save(items);
 }
 
@@ -104,6 +106,7 @@ void TKESTableListFile::RenameTable(std::string_view tableName, std::string newT
     }
     CheckFitsCodePage(newTableName);
     item->TableName = std::move(newTableName);
+    FHandle.Clear(SystemSessionID);
     Save(items);
 }
 

@@ -23,6 +23,9 @@ public:
     /// Raises 20187 when the bytes do not compress, and 20300 when the chain is shorter than its header says.
     void WriteFile(TSessionID sessionID, platform::TBytes content, TKESCompressionAlgorithm algorithm = acaNone,
                    std::uint8_t compressionMode = 0) const;
+    /// Makes the file empty and gives up all its pages but the first. What is written next then goes to new pages, so
+    /// that a commit which is cut short leaves the old content or the new, never a mixture.
+    void Clear(TSessionID sessionID) const { WriteFile(sessionID, {}); }
     /// Makes the file empty without looking at what it held.
     void InitFileHeader(TSessionID sessionID) const;
 

@@ -273,6 +273,7 @@ void TKESDiskTableData::SaveMetadata(TSessionID sessionID) {
     WriteValueToStream<TPageNo>(DiskRecordManager().RecordPageIndex().RootPageNo(), stream, 20187);
     WriteValueToStream<TPageNo>(FBLOBManager ? DiskBlobManager().BlobPageIndex().RootPageNo() : InvalidPageNo, stream,
                                 20187);
+    FFiles->Metadata().Clear(sessionID);
     FFiles->Metadata().WriteFile(sessionID, stream.Buffer(), acaZLIB, MetadataCompressionMode);
 }
 
