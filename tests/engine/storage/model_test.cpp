@@ -347,15 +347,19 @@ protected:
 
 // With --gtest_shuffle, each repetition takes another walk.
 TEST_P(StorageModel, AgreesThroughChangesViewsTransactionsAndReopening) {
-    constexpr int StepCount = 2400;
+    constexpr int StepCount = 2000;
     for (int step = 0; step < StepCount && !HasFailure(); ++step) {
         SCOPED_TRACE(step);
+        // Counting fills the bitmap, which the change must then either repair or give up.
+        const bool hasBitmap = FCursor->Restrictions().IsViewRestricted() && OneIn(2);
+        if (hasBitmap) FCursor->RecordCount();
         Change(step < StepCount / 2 || step > StepCount * 7 / 8);
+        if (hasBitmap) ExpectWalk(FView.Of(FRows), true);
         if (OneIn(3)) Probe();
         if (OneIn(12)) ChooseView();
         if (OneIn(30)) ToggleTransaction();
         if (OneIn(250)) Reopen();
-        if (step % 300 == 299) CheckEverything();
+        if (step % 250 == 249) CheckEverything();
     }
 }
 
