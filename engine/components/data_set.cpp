@@ -157,7 +157,7 @@ bool TKESDataSet::GetRecord(platform::TRecordBuffer& record, platform::TGetMode 
     // For the current record an error means that it is gone. Were the table locked, the move that follows would say so.
     if (result == grrError && engineMode != grmCurrent) throw EKESException(10026, "Cannot retrieve record");
     if (result != grrOK) return false;
-    record.Bookmark = BookmarkOf(LHandle->CurrentRecordID);
+    LHandle->CurrentRecordID.Store(record.Bookmark);
     CalculateFields(record.Bytes);
     return true;
 }

@@ -62,6 +62,8 @@ bool TVariant::AsBoolean() const {
 }
 
 std::int64_t TVariant::AsInt64() const {
+    // The usual search key need not pass through a float.
+    if (const auto* integer = std::get_if<std::int32_t>(&FValue)) return *integer;
     if (const auto number = NumberOf(FValue)) return Round(*number);
     if (!IsText()) RaiseInvalidCast("an integer");
     const std::string text = AsString();

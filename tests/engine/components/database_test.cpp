@@ -1,7 +1,9 @@
 #include "engine/components/database.hpp"
 
+#include "platform/system/file.hpp"
 #include "platform/system/file_replacement.hpp"
 #include "tests/engine/components/database_fixture.hpp"
+#include "tests/support/bytes.hpp"
 
 namespace kes {
 namespace {
@@ -50,6 +52,44 @@ TEST_F(Database, AsksForThePasswordUntilItIsRightAndShowsTheSettingsOfTheFile) {
         return true;
     };
     reader.Open();
+}
+
+TEST_F(Database, OffersOnceToRepairAFileThatWasLeftInACommit) {
+    OpenGames();
+    Db.Close();
+    const auto patchHeader = [&](std::int64_t offset, std::string_view hex) {
+        platform::FileSystem()
+            .Open(File, platform::TFileAccess::ReadWrite, platform::TFileShare::Exclusive)
+            ->WriteAt(offset, test::FromHex(hex));
+    };
+    const auto staysDirty = [&] {
+        Db.Open();
+        const bool dirty = Db.Handle()->RepairNeeded();
+        Db.Close();
+        return dirty;
+    };
+
+    patchHeader(42, "01");
+    EXPECT_TRUE(staysDirty());
+    User.Agrees = true;
+    Db.SilentMode = true;
+    EXPECT_TRUE(staysDirty());
+    Db.SilentMode = false;
+    EXPECT_FALSE(staysDirty());
+    EXPECT_EQ(User.Messages.size(), 2U);
+
+    int questions = 0;
+    Db.OnNeedRepair = [&](TKESDatabase&) { return ++questions > 0; };
+    Db.SetKeepConnection(false);
+    patchHeader(42, "01");
+    Games.Open();
+    EXPECT_EQ(Games.RecordCount(), 5);
+    Games.Close();
+
+    patchHeader(18, "0000000000000040");  // format 2.0
+    EXPECT_FALSE(staysDirty());
+    EXPECT_TRUE(User.Messages.at(2).starts_with("Database file you are opening is of old format."));
+    EXPECT_EQ(questions, 1);
 }
 
 TEST_F(Database, ClosesItsDataSetsAndWithoutKeepConnectionClosesAfterThem) {
