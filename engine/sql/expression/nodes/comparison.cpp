@@ -49,10 +49,23 @@ TKESTruth TKESExprNodeBetween::Test() {
                    Satisfies(value.Compare(upper, IgnoringCase), doLE));
 }
 
+void TKESExprNodeInList::Bind(TKESScope& scope, TKESColumnUse use) {
+    TKESExprNode::Bind(scope, use);
+    TKESValueSet constants(IgnoringCase.CaseInsensitive);
+    for (const TKESExprNodePtr& item : Items()) {
+        const TKESVariant* const constant = ConstantOf(*item);
+        if (constant == nullptr || item->GetDataType() != Child(1).GetDataType()) return;
+        constants.Add(*constant);
+    }
+    FConstants = std::move(constants);
+}
+
 TKESTruth TKESExprNodeInList::Test() {
     const TKESVariant& value = Child(0).GetDataValue();
     if (value.IsNull()) return TKESTruth::Unknown;
-    for (const TKESExprNodePtr& item : std::span(FChildren).subspan(1)) {
+    // An item may fail to become a date, which is no error when one before it matches.
+    if (FConstants && !value.IsDateTimeDataType()) return TruthOf(FConstants->Holds(value, doEQ, qANY));
+    for (const TKESExprNodePtr& item : Items()) {
         if (value.Compare(item->GetDataValue(), IgnoringCase) == cmprEqual) return TKESTruth::True;
     }
     return TKESTruth::False;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/sql/expression/nodes/node.hpp"
+#include "engine/sql/expression/nodes/value_set.hpp"
 
 namespace kes {
 
@@ -63,7 +66,14 @@ class TKESExprNodeInList : public TKESExprNodeCondition {
 public:
     explicit TKESExprNodeInList(TKESExprNodeArray children) : TKESExprNodeCondition(doIN, std::move(children)) {}
 
+    void Bind(TKESScope& scope, TKESColumnUse use) override;
     TKESTruth Test() override;
+
+private:
+    std::span<const TKESExprNodePtr> Items() const { return std::span(FChildren).subspan(1); }
+
+    /// The items, when they are constants of one type.
+    std::optional<TKESValueSet> FConstants;
 };
 
 }  // namespace kes

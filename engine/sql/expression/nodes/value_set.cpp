@@ -21,14 +21,15 @@ bool TKESValueSet::Holds(const TKESVariant& value, TKESDataOperator op, TKESQuan
     if (value.IsNull()) return false;
 
     const std::vector<TKESVariant>& members = SortedFor(value.DataType());
+    const auto compareWith = [&](const TKESVariant& member) { return value.Compare(member, FOptions); };
     if (op == (all ? doNE : doEQ)) {
         const auto found = std::ranges::partition_point(
-            members, [&](const TKESVariant& member) { return value.Compare(member) == cmprGreater; });
-        return (found != members.end() && value.Compare(*found) == cmprEqual) != all;
+            members, [&](const TKESVariant& member) { return compareWith(member) == cmprGreater; });
+        return (found != members.end() && compareWith(*found) == cmprEqual) != all;
     }
     // Every other question is settled by the two ends.
-    const bool holdsForLowest = Satisfies(value.Compare(members.front()), op);
-    const bool holdsForHighest = Satisfies(value.Compare(members.back()), op);
+    const bool holdsForLowest = Satisfies(compareWith(members.front()), op);
+    const bool holdsForHighest = Satisfies(compareWith(members.back()), op);
     return all ? holdsForLowest && holdsForHighest : holdsForLowest || holdsForHighest;
 }
 
@@ -41,7 +42,8 @@ const std::vector<TKESVariant>& TKESValueSet::SortedFor(TKESBaseFieldType valueT
     if (type != bftUnknown) {
         for (TKESVariant& member : sorted) member.Cast(type);
     }
-    std::ranges::sort(sorted, IsLower);
+    std::ranges::sort(
+        sorted, [this](const TKESVariant& a, const TKESVariant& b) { return a.Compare(b, FOptions) == cmprLower; });
     return FSorted[valueType] = std::move(sorted);
 }
 

@@ -14,6 +14,8 @@ enum TKESQuantifier : std::uint8_t { qALL, qANY };
 /// The values of one column, kept so that a comparison with any or all of them takes logarithmic time.
 class TKESValueSet {
 public:
+    explicit TKESValueSet(bool caseInsensitive = false) : FOptions{.CaseInsensitive = caseInsensitive} {}
+
     /// All values that are not NULL have the same type, and all are added before the first question.
     void Add(const TKESVariant& value);
 
@@ -25,6 +27,7 @@ private:
     /// The members as they compare with a value of that type: converted to the common type and sorted in it.
     const std::vector<TKESVariant>& SortedFor(TKESBaseFieldType valueType);
 
+    TKESCompareOptions FOptions;
     std::vector<TKESVariant> FMembers;
     bool FHasNull = false;
     std::map<TKESBaseFieldType, std::vector<TKESVariant>> FSorted;

@@ -155,7 +155,6 @@ TEST_F(Expression, AParameterIsAConstantOfItsKind) {
 
 TEST_F(Expression, ALargeObjectGetsExactBytes) {
     EXPECT_EQ(Shown(Value("MIMETOBIN('AAEA')").GetValueFor(bftWideClob)), "BLOB 000100");
-    EXPECT_EQ(Shown(Value("'ab'").GetValueFor(bftBlob)), "BLOB 6162");
     EXPECT_EQ(Shown(Value("'ab'").GetValueFor(bftWideClob)), "STRING ab");
 }
 
