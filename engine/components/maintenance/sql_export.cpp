@@ -1,6 +1,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/components/database.hpp"
+#include "engine/components/maintenance/database_rebuild.hpp"
 #include "engine/components/maintenance/sql_text.hpp"
 #include "engine/components/maintenance/table_scopes.hpp"
 #include "engine/components/table.hpp"
@@ -88,6 +90,8 @@ void TKESTable::ExportToSQL(platform::TStream& stream) {
 
 void TKESTable::ExportToSQL(const std::filesystem::path& fileName) {
     CheckInactive();
+    const auto use = AttachDatabase();
+    CheckDifferentFiles(use->Database().DatabaseFileName(), fileName);
     platform::TFileReplacement replacement(fileName);
     {
         platform::TFileStream file(platform::FileSystem().Create(replacement.Path()));

@@ -91,6 +91,7 @@ TEST_F(SqlExport, LeavesTheOldFileWhenACharacterCannotBeWritten) {
 
     EXPECT_THROW(Games.ExportToSQL(Folder / "script.sql"), platform::EConvertError);
     EXPECT_EQ(platform::ReadFile(Folder / "script.sql"), test::FromHex("2a"));
+    EXPECT_THROW(Games.ExportToSQL(File), platform::EDatabaseError);
     EXPECT_EQ(FileNames(), "script.sql test.ner");
     EXPECT_NE(Games.ExportToSQL().find("('Тетрис')"), std::string::npos);
 }

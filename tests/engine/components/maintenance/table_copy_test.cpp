@@ -1,4 +1,5 @@
 #include "tests/engine/components/maintenance/maintenance_fixture.hpp"
+#include "tests/platform/dataset/number_set.hpp"
 
 namespace kes {
 namespace {
@@ -135,6 +136,37 @@ TEST_F(TableCopy, ExportLogsTheFieldsAndRecordsThatDoNotArrive) {
     EXPECT_FALSE(Games.ExportTable(
         destination, [] {}, log = ""));
     EXPECT_TRUE(log.starts_with("Error exporting table. Cannot open destination table due to error: ")) << log;
+}
+
+TEST_F(TableCopy, ImportsFromAndExportsToADatasetOfAnotherKind) {
+    platform::TNumberSet source{3, 1, 2};
+    source.Open();
+    platform::TIndexDefs indexes;
+    indexes.Add({"by_expression", "", {platform::ixExpression}});
+    indexes.Add({"", "N", {platform::ixPrimary}, "N"});
+    TKESTable table("db", "numbers");
+    std::string log;
+    EXPECT_FALSE(table.ImportTable(source, log, &indexes));
+    EXPECT_EQ(log, "Cannot import index 'by_expression'. Index type is not supported, index skipped");
+    EXPECT_FALSE(table.Active());
+    table.SetIndexName("idxPrimaryKey");
+    table.Open();
+    EXPECT_EQ(Column(table, "N"), "3 2 1");
+
+    platform::TNumberSet destination;
+    EXPECT_TRUE(table.ExportTable(destination, [&] { EXPECT_EQ(destination.FieldDefs().Count(), 1); }));
+    EXPECT_EQ(destination.Numbers, source.Numbers);
+}
+
+TEST_F(TableCopy, RefusesToLeaveOutAColumnThatHasNoField) {
+    OpenGames();
+    TKESTable names("db", "games");
+    names.AddField({"Name", platform::ftString, 10});
+    EXPECT_KES_ERROR(20297, names.CopyTable("copy", {.IgnoreErrors = true}));
+    names.UpdateIndexDefs();
+    Games.Close();
+    EXPECT_KES_ERROR(10499, names.RestructureTable());
+    EXPECT_EQ(TableNames(), "games");
 }
 
 TEST_F(TableCopy, ImportRunsAQueryOnlyOnceAndRefusesAClosedSource) {
