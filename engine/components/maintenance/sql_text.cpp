@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/codecs/crypto/string_format.hpp"
 #include "engine/foundation/reserved_words.hpp"
@@ -35,6 +36,19 @@ std::string FloatText(T value) {
     return {text.begin(), result.ptr};
 }
 
+// A numeric literal is a double or a positive integer of 64 bits. What is beyond them goes as text.
+
+std::string ExtendedText(long double value) {
+    const bool fitsDouble =
+        std::abs(value) <= std::numeric_limits<double>::max() && static_cast<double>(value) == value;
+    return fitsDouble ? FloatText(static_cast<double>(value)) : Quoted(FloatText(value));
+}
+
+std::string IntegerText(std::int64_t value) {
+    const std::string text = std::to_string(value);
+    return value == std::numeric_limits<std::int64_t>::min() ? Quoted(text) : text;
+}
+
 std::string BytesText(const TKESVariant& value) {
     return "MimeToBin('" + TStringFormat_MIME64().StrTo(value.Content()) + "')";
 }
@@ -45,7 +59,7 @@ std::string ConstantText(const TKESVariant& value) {
         case bftSingle: return FloatText(value.AsSingle());
         case bftDouble:
         case bftCurrency: return FloatText(value.AsDouble());
-        case bftExtended: return FloatText(value.AsExtended());
+        case bftExtended: return ExtendedText(value.AsExtended());
         case bftLogical: return value.AsBoolean() ? "True" : "False";
         case bftDate: return Quoted(FormatDateTime("yyyy-MM-dd", value.AsTDate()));
         case bftTime: return Quoted(FormatDateTime("HH:mm:ss", value.AsTTime()));
@@ -53,7 +67,7 @@ std::string ConstantText(const TKESVariant& value) {
         case bftClob: return Quoted(platform::ToUtf8(platform::AnsiOf(value.Content())));
         default: break;
     }
-    if (value.IsNumericDataType()) return std::to_string(value.AsInt64());
+    if (value.IsNumericDataType()) return IntegerText(value.AsInt64());
     return value.IsStringDataType() ? Quoted(value.AsString()) : BytesText(value);
 }
 
@@ -70,7 +84,8 @@ std::string DefaultText(const TKESVariant& value) {
     // A statement stores a quoted default with double quotes around it.
     if (text.size() < 2 || !text.starts_with('"') || !text.ends_with('"')) return Quoted(text);
     const std::string constant = platform::ReplaceAll(text.substr(1, text.size() - 2), "\"\"", "\"");
-    return IsCurrentMoment(constant) ? text : Quoted(constant);
+    // Quotes alone would not keep such a word from meaning the moment.
+    return IsCurrentMoment(constant) ? Format("(%s)", Quoted(constant)) : Quoted(constant);
 }
 
 }  // namespace
@@ -83,8 +98,12 @@ std::string QuoteSqlName(std::string_view name) {
 
 std::string SqlValueText(const TKESVariant& value, TKESAdvancedFieldType type) {
     if (value.IsNull()) return "NULL";
-    if (type == aftTime) return Format("ToDate(%s,'HH24:NN:SS')", ConstantText(value));
-    return type == aftFormattedMemo ? BytesText(value) : ConstantText(value);
+    if (type == aftFormattedMemo) return BytesText(value);
+    std::string text = ConstantText(value);
+    if (type == aftTime) return Format("ToDate(%s,'HH24:NN:SS')", text);
+    // An INSERT would read a bare text as a double, and by the format settings.
+    if (type == aftExtended && text.starts_with('\'')) return Format("CAST(%s AS EXTENDED)", text);
+    return text;
 }
 
 std::string SqlColumnText(const TKESAdvFieldDef& column, const TKESExportToSqlOptions& options) {

@@ -30,6 +30,9 @@ void AssignVariantToField(const TKESVariant& value, TKESTable& table, platform::
     const TKESBaseFieldType columnType = ColumnTypeOf(table, field);
     if (IsBinary(columnType) || IsBinary(value.DataType())) return field.SetAsBytes(value.Content());
     if (IsStringFieldType(columnType) || field.IsBlob()) return field.SetAsWideString(value.AsWideString());
+    // The field holds only a double.
+    if (columnType == bftExtended && value.DataType() == bftExtended)
+        return table.SetFieldValue(value, field.FieldNo() - 1);
     switch (field.DataType()) {
         case platform::ftInteger: return field.SetAsInteger(value.AsInteger());
         case platform::ftLargeint: return field.SetAsLargeInt(value.AsInt64());

@@ -71,7 +71,7 @@ TEST_F(SqlExport, KeepsDefaultsAndBoundsOfEveryKind) {
         "CREATE TABLE games (a VARCHAR(9) DEFAULT 'x\"y''z', b FLOAT DEFAULT -1.5 MINVALUE -2.5, c MEMO DEFAULT 'm n',"
         "d DATE DEFAULT DATE '2020-01-02' MAXVALUE '2030-12-31', e LOGICAL DEFAULT TRUE, f TIME DEFAULT TIME "
         "'01:02:03',"
-        "g VARCHAR(9) DEFAULT \"NOW\", h DATETIME DEFAULT NOW)")
+        "g VARCHAR(9) DEFAULT ('NOW'), h DATETIME DEFAULT NOW)")
         .ExecSQL();
     const auto before = newRecord();
     const std::string script = Games.ExportToSQL();
