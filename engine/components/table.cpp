@@ -1,6 +1,7 @@
 #include "engine/components/table.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "engine/components/database.hpp"
@@ -28,6 +29,12 @@ platform::TAnsiString DefaultTextOf(const TKESFieldDef& column) {
         }
     });
     return text;
+}
+
+/// None in storage order, to which a cursor also falls back when another one drops its index.
+std::span<const TKESIndexColumn> IndexColumnsOf(const TKESCursor& cursor) {
+    const TKESIndexDef* index = cursor.IndexDefs().GetDefByObjectId(cursor.IndexID());
+    return index ? std::span(index->Columns) : std::span<const TKESIndexColumn>();
 }
 
 }  // namespace
@@ -194,10 +201,7 @@ void TKESTable::SelectIndex(std::string value, bool isFieldList) {
     }
     FIndexName = std::move(value);
     FFieldsIndex = isFieldList;
-    if (Active()) OrderChanged();
-}
-
-void TKESTable::OrderChanged() {
+    if (!Active()) return;
     GetIndexInfo();
     ApplyMasterRange();
     ResyncAtActiveRecord();
@@ -211,9 +215,7 @@ void TKESTable::IndexesChanged() {
 
 void TKESTable::GetIndexInfo() {
     LIndexFields.clear();
-    const TKESIndexDef* index = FCursor->IndexDefs().GetDefByObjectId(FCursor->IndexID());
-    if (!index) return;
-    for (const TKESIndexColumn& column : index->Columns) {
+    for (const TKESIndexColumn& column : IndexColumnsOf(*FCursor)) {
         LIndexFields.push_back(FieldOfColumn(FCursor->FieldDefs().GetDefNumberByName(column.FieldName)));
     }
 }
@@ -222,7 +224,8 @@ TField& TKESTable::GetIndexKeyField(int index) const {
     if (index < 0 || index >= IndexFieldCount()) throw EDatabaseError("Field index out of range", *this);
     const auto position = static_cast<std::size_t>(index);
     if (LIndexFields[position]) return *LIndexFields[position];
-    const TKESIndexColumn& column = FCursor->IndexDefs().GetDefByObjectId(FCursor->IndexID())->Columns[position];
+    const auto columns = IndexColumnsOf(*FCursor);
+    const TKESIndexColumn& column = platform::CheckedItem(columns, index);
     throw EDatabaseError(platform::Format("Cannot access index field '%s'", column.FieldName), *this);
 }
 
@@ -232,8 +235,8 @@ bool TKESTable::GetIsIndexField(const TField& field) const {
 
 int TKESTable::KeySize() const {
     int size = 0;
-    if (LIndexFields.empty()) return size;
-    for (const TKESIndexColumn& column : FCursor->IndexDefs().GetDefByObjectId(FCursor->IndexID())->Columns) {
+    if (!FCursor) return size;
+    for (const TKESIndexColumn& column : IndexColumnsOf(*FCursor)) {
         size += FCursor->FieldDefs().GetDefByName(column.FieldName)->MemoryDataSize;
     }
     return size;
@@ -258,7 +261,7 @@ void TKESTable::ApplyDistinct(const TKESDataSet& other) {
     if (!other.IsDistinctApplied()) return SetIndexName(other.Handle()->IndexName());
     const TKESCursor& pattern = *other.Handle();
     TKESOrder order;
-    for (const TKESIndexColumn& column : pattern.IndexDefs().GetDefByObjectId(pattern.IndexID())->Columns) {
+    for (const TKESIndexColumn& column : IndexColumnsOf(pattern)) {
         order.push_back({column.FieldName, column.Descending, column.CaseInsensitive});
     }
     order.resize(static_cast<std::size_t>(pattern.Restrictions().DistinctFieldCount));

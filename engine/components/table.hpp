@@ -194,7 +194,6 @@ private:
 
     std::string ResolveIndexName(const std::string& value, bool isFieldList);
     void SelectIndex(std::string value, bool isFieldList);
-    void OrderChanged();
     void GetIndexInfo();
     /// Call it when the open table has got or lost an index. Losing the chosen one means storage order.
     void IndexesChanged();

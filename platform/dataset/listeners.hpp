@@ -8,8 +8,7 @@ namespace platform {
 /// Calls `notify` for each of `listeners`, any of which may meanwhile add or remove listeners, itself included.
 template <class TListener, class TNotify>
 void ForEachListener(const std::vector<TListener*>& listeners, TNotify notify) {
-    const std::vector<TListener*> atStart = listeners;
-    for (TListener* listener : atStart) {
+    for (TListener* listener : std::vector<TListener*>(listeners)) {
         if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end()) notify(*listener);
     }
 }
