@@ -8,9 +8,12 @@
 #include "engine/sql/statements/from_planner.hpp"
 #include "engine/sql/statements/query_planner.hpp"
 #include "engine/sql/statements/select_list.hpp"
+#include "platform/base/letter_case.hpp"
 
 namespace kes {
 namespace {
+
+using platform::UpperCase;
 
 [[noreturn]] void RaiseWhereNotApplicable() {
     throw EKESException(30144, "Search condition is not applicable");
@@ -20,9 +23,25 @@ namespace {
     throw EKESException(20244, "'Having' condition is not applicable");
 }
 
+/// Plain columns of one table can have no other qualifier than that table.
+void CheckQualifiersOfPlainSelect(const TKESSQLSelect& select) {
+    const bool isOneTable = select.FromTables.size() == 1 && select.FromTables.front().TableType == attTable;
+    if (!isOneTable || !select.GroupByFields.empty() ||
+        std::ranges::any_of(select.SelectList, &TKESSelectListItem::IsExpression))
+        return;
+    const std::string tableName = UpperCase(select.FromTables.front().Name.TableName);
+    const std::string alias = UpperCase(select.FromTables.front().Name.Pseudonym);
+    for (const TKESSelectListItem& item : select.SelectList) {
+        const std::string qualifier = UpperCase(item.Column->TableName);
+        if (qualifier.empty() || qualifier == tableName || qualifier == alias) continue;
+        throw EKESException(30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
+                            tableName, alias, qualifier);
+    }
+}
+
 /// Stacks the operators of one SELECT, each where it is needed:
 ///
-///     tables and joins, with WHERE  ->  computed columns  ->  groups, with HAVING  ->  ORDER BY  ->  DISTINCT  ->  TOP
+///     tables and joins, with WHERE  ->  computed columns  ->  groups, with HAVING  ->  DISTINCT  ->  ORDER BY  ->  TOP
 class TSelectPlanner {
 public:
     TSelectPlanner(TKESSQLSelect& select, TKESSQLContext& context, TKESScope* outer)
@@ -54,8 +73,9 @@ public:
         }
 
         AddComputingAndGrouping();
-        AddOrder(order);
+        const bool isOrdered = order.empty() || TryOrderByIndex(order);
         if (LSelect.Distinct) Add<TKESAODistinct>(FieldsOf(FPlan.Columns));
+        if (!isOrdered) Add<TKESAOSort>(order);
         if (hasTop) Add<TKESAOSQLTopRowCount>(LSelect.FirstRowNo, LSelect.TopRowCount);
         return std::move(FPlan);
     }
@@ -155,13 +175,10 @@ private:
         if (FIsGrouped) Add<TKESAOGroupBy>(FGroupFields, std::move(perGroup));
     }
 
-    void AddOrder(const TKESSortKeys& order) {
-        if (order.empty()) return;
-        if (const TKESIndexDef* index = FPlan.Table ? FPlan.Table->FindIndex(order) : nullptr) {
-            FPlan.Table->SetIndex(*index);
-        } else {
-            Add<TKESAOSort>(order);
-        }
+    bool TryOrderByIndex(const TKESSortKeys& order) const {
+        const TKESIndexDef* index = FPlan.Table ? FPlan.Table->FindIndex(order) : nullptr;
+        if (index) FPlan.Table->SetIndex(*index);
+        return index != nullptr;
     }
 
     TKESSQLSelect& LSelect;
@@ -178,6 +195,7 @@ private:
 }  // namespace
 
 TKESQueryPlan PlanSelect(TKESSQLSelect& select, TKESSQLContext& context, TKESScope* outer, TKESPlanUse use) {
+    CheckQualifiersOfPlainSelect(select);
     // On the heap, since subqueries plan one another recursively.
     return std::make_unique<TSelectPlanner>(select, context, outer)->Plan(use);
 }

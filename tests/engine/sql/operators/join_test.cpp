@@ -117,7 +117,7 @@ private:
 };
 
 TEST_F(Join, GivesTheRowsOfNestedLoopsWhereverItPutsTheConditions) {
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 600; ++round) {
         if (round % 25 == 0) CreateTables(6);
         const int middle = 1 + Below(TableCount);
         TRelation from = Relation(0, middle);

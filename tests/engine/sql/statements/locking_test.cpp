@@ -39,6 +39,17 @@ TEST_F(SqlLocking, AChangeWaitsForAReaderAndLeavesNoLock) {
     EXPECT_TRUE(TKESTableLockScope(*Other->Games.Handle(), ltRW, {}).IsHeld());
 }
 
+TEST_F(SqlLocking, AReadOnlyDatabaseAnswersAndRefusesChangesAtOnce) {
+    Db.Close();
+    Db.ReadOnly = true;
+    EXPECT_EQ(Rows("SELECT TOP 1 Name FROM games ORDER BY Id DESC"), "pacman");
+    for (const char* sql :
+         {"DELETE FROM games", "UPDATE games SET Name = Id", "INSERT INTO games (Name) SELECT Id FROM games"}) {
+        EXPECT_THROW(Execute(sql), platform::EException) << sql;
+    }
+    EXPECT_EQ(Clock.TickCount(), seconds(0));
+}
+
 TEST_F(SqlLocking, AnUpdateStartsAgainWhenItMeetsALockedRecord) {
     TKESCursor& other = *Other->Games.Handle();
     other.InternalLast();

@@ -53,7 +53,7 @@ TEST_F(Select, IsLiveOnlyOverPlainColumnsOfOneTable) {
         {"SELECT s AS x, id FROM t WHERE a = 3 ORDER BY x DESC", true, "z,3 x,1"},
         {"SELECT id FROM t WHERE EXISTS (SELECT * FROM u WHERE u.s = t.s)", true, "2"},
         {"SELECT DISTINCT a FROM t", true, "1 3"},
-        {"SELECT DISTINCT a FROM t ORDER BY s DESC", false, "3 1"},
+        {"SELECT DISTINCT a FROM t ORDER BY s DESC", false, "1 3"},
         {"SELECT a + 1 FROM t", false, "4 2 4"},
         {"SELECT a, a FROM t WHERE id = 1", false, "3,3"},
         {"SELECT TOP 1 a FROM t", false, "3"},
