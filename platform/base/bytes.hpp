@@ -55,6 +55,13 @@ void Store(TMutableBytes bytes, std::size_t offset, std::type_identity_t<T> valu
     Store<T>(bytes.data() + offset, value);
 }
 
+/// Copies `source` to the start of `target`, which must have room for it; the two may overlap. Use it in place of
+/// std::ranges::copy, which g++ 12 turns into a loop over single bytes.
+inline void CopyBytes(TBytes source, TMutableBytes target) {
+    assert(source.size() <= target.size());
+    if (!source.empty()) std::memmove(target.data(), source.data(), source.size());
+}
+
 /// The bytes of a string or string view of any kind, without a terminator.
 template <class TText, class TChar = typename TText::traits_type::char_type>
 TBytes BytesOf(const TText& text) {

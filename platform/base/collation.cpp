@@ -57,7 +57,7 @@ std::uint8_t ByteAt(TAnsiView text, std::size_t i) {
     return static_cast<std::uint8_t>(text[i]);
 }
 
-int PrimaryWeight(TAnsiView text, std::size_t i) {
+inline int PrimaryWeight(TAnsiView text, std::size_t i) {
     const bool startsCh = (text[i] | 0x20) == 'c' && i + 1 < text.size() && (text[i + 1] | 0x20) == 'h';
     return startsCh ? Weights.Ch : Weights.Primary[ByteAt(text, i)];
 }
@@ -70,13 +70,16 @@ std::size_t FirstPlaceToCompare(TAnsiView a, TAnsiView b) {
     return same > 0 ? same - 1 : 0;
 }
 
-int ComparePrimary(TAnsiView a, TAnsiView b, std::size_t from, std::size_t count) {
-    const std::size_t aCount = std::min(a.size(), count);
-    const std::size_t bCount = std::min(b.size(), count);
-    for (std::size_t i = from; i < std::min(aCount, bCount); ++i) {
+/// 0 at the end of the text and at a terminator.
+inline int PrimaryWeightOrEnd(TAnsiView text, std::size_t i) {
+    return i < text.size() && text[i] != '\0' ? PrimaryWeight(text, i) : 0;
+}
+
+int ComparePrimary(TAnsiView a, TAnsiView b, std::size_t from) {
+    for (std::size_t i = from; i < std::min(a.size(), b.size()); ++i) {
         if (const int difference = PrimaryWeight(a, i) - PrimaryWeight(b, i)) return difference;
     }
-    return (aCount > bCount) - (aCount < bCount);
+    return (a.size() > b.size()) - (a.size() < b.size());
 }
 
 /// For texts of one length.
@@ -91,13 +94,17 @@ int CompareBy(const std::array<std::uint8_t, 256>& weight, TAnsiView a, TAnsiVie
 
 int Collate(TAnsiView a, TAnsiView b, bool caseInsensitive) {
     const std::size_t from = FirstPlaceToCompare(a, b);
-    if (const int order = ComparePrimary(a, b, from, TAnsiView::npos)) return order;
+    if (const int order = ComparePrimary(a, b, from)) return order;
     if (const int order = CompareBy(Weights.Accent, a, b, from)) return order;
     return caseInsensitive ? 0 : CompareBy(Weights.Capital, a, b, from);
 }
 
 int ComparePrimaryWeights(TAnsiView a, TAnsiView b, std::size_t count) {
-    return ComparePrimary(a, b, FirstPlaceToCompare(a, b), count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int weight = PrimaryWeightOrEnd(a, i);
+        if (const int difference = weight - PrimaryWeightOrEnd(b, i); difference != 0 || weight == 0) return difference;
+    }
+    return 0;
 }
 
 std::uint64_t CollationPrefix(TAnsiView text) {

@@ -17,8 +17,9 @@ namespace platform {
 /// `caseInsensitive`, for the same bytes in upper case. A zero byte is a character like any other.
 int Collate(TAnsiView a, TAnsiView b, bool caseInsensitive = false);
 
-/// Compares no more than the first `count` primary weights. An answer other than zero has the sign that Collate gives,
-/// with either case option. This is how cut texts are compared: n bytes of a longer text know n - 1 weights.
+/// Compares no more than the first `count` primary weights of two texts that end at a zero byte, if not before. An
+/// answer other than zero has the sign that Collate gives, with either case option. This is how cut texts are compared:
+/// n bytes of a longer text know n - 1 weights.
 int ComparePrimaryWeights(TAnsiView a, TAnsiView b, std::size_t count);
 
 /// The first eight primary weights as a number. Texts whose numbers differ collate as their numbers do, which lets a

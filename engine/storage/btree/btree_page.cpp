@@ -7,7 +7,9 @@
 
 namespace kes {
 
+using platform::CopyBytes;
 using platform::TBytes;
+using platform::TMutableBytes;
 
 TKESBTreePage TKESBTreePage::Init(TKESPageHandle page, const TKESBTreeKeyRef& keyRef) {
     std::ranges::fill(page.DataForWriting().first(HeaderSize), std::byte{0});
@@ -26,17 +28,18 @@ void TKESBTreePage::Reset(bool isLeaf) {
 }
 
 void TKESBTreePage::InsertEntryAt(int entryNo, TBytes key, TBytes reference) {
-    std::byte* entry = OpenGap(entryNo, 1);
-    std::ranges::copy(reference, std::ranges::copy(key, entry).out);
+    const TMutableBytes entry = OpenGap(entryNo, 1);
+    CopyBytes(key, entry);
+    CopyBytes(reference, entry.subspan(FKeySize));
 }
 
 void TKESBTreePage::InsertEntriesAt(int entryNo, TBytes entries) {
-    std::ranges::copy(entries, OpenGap(entryNo, static_cast<int>(entries.size()) / EntrySize()));
+    CopyBytes(entries, OpenGap(entryNo, static_cast<int>(entries.size()) / EntrySize()));
 }
 
 void TKESBTreePage::AppendEntries(std::span<const std::byte* const> entries) {
     const int entrySize = EntrySize();
-    std::byte* target = OpenGap(EntryCount(), static_cast<int>(entries.size()));
+    std::byte* target = OpenGap(EntryCount(), static_cast<int>(entries.size())).data();
     for (const std::byte* entry : entries) target = std::copy_n(entry, entrySize, target);
 }
 
@@ -53,20 +56,20 @@ void TKESBTreePage::UpdateKey(int entryNo, const std::byte* key) {
 }
 
 void TKESBTreePage::UpdateReference(int entryNo, TBytes reference) {
-    std::ranges::copy(reference, FPage.DataForWriting().data() + OffsetOf(entryNo) + FKeySize);
+    CopyBytes(reference, FPage.DataForWriting().subspan(OffsetOf(entryNo) + FKeySize));
 }
 
 void TKESBTreePage::RaiseDamaged(int entryNo) const {
     throw EKESException(20028, "Index integrity error. PageNo=%d EntryNo=%d", PageNo(), entryNo);
 }
 
-std::byte* TKESBTreePage::OpenGap(int entryNo, int count) {
+TMutableBytes TKESBTreePage::OpenGap(int entryNo, int count) {
     const int oldCount = EntryCount();
     if (entryNo > oldCount || OffsetOf(oldCount + count) > DataSize()) RaiseDamaged(entryNo);
     std::byte* data = FPage.DataForWriting().data();
     std::memmove(data + OffsetOf(entryNo + count), data + OffsetOf(entryNo), OffsetOf(oldCount) - OffsetOf(entryNo));
     SetField<std::uint16_t>(EntryCountOffset, oldCount + count);
-    return data + OffsetOf(entryNo);
+    return {data + OffsetOf(entryNo), data + OffsetOf(entryNo + count)};
 }
 
 }  // namespace kes

@@ -62,6 +62,7 @@ public:
     const std::byte* GetPReference(int entryNo) const { return GetPKey(entryNo) + FKeySize; }
     TPageNo ChildPageNo(int entryNo) const { return platform::Load<TPageNo>(GetPReference(entryNo)); }
     platform::TBytes Entries() const { return {GetPKey(0), GetPKey(EntryCount())}; }
+    TKESEntryRange SearchableEntries() const { return {GetPKey(0), EntrySize(), IsLeaf() ? 0 : 1, EntryCount()}; }
 
     bool HasRoomForEntry() const { return OffsetOf(EntryCount() + 1) <= DataSize(); }
     bool IsUnderflowed() const { return EntryCount() * EntrySize() < (DataSize() - HeaderSize) / 2; }
@@ -119,8 +120,8 @@ private:
                OffsetOf(EntryCount()) <= DataSize() && (IsLeaf() || EntryCount() > 0);
     }
 
-    /// Moves the entries from `entryNo` on up by `count` places and answers the start of the gap.
-    std::byte* OpenGap(int entryNo, int count);
+    /// Moves the entries from `entryNo` on up by `count` places and answers the gap.
+    platform::TMutableBytes OpenGap(int entryNo, int count);
 
     TKESPageHandle FPage;
     int FKeySize;

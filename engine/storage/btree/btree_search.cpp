@@ -4,20 +4,6 @@
 namespace kes {
 namespace {
 
-/// The first number from `low` up to `high` for which `holds` is true, as it is for all that follow; else `high`.
-template <class TPredicate>
-int FirstWhere(int low, int high, TPredicate holds) {
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (holds(middle)) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    return low;
-}
-
 bool HasEntryBeside(const TKESKeyPath::TItem& item, TKESSide side) {
     return side == TKESSide::Left ? item.EntryNo > 0 : item.EntryNo + 1 < item.EntryCount;
 }
@@ -153,13 +139,14 @@ TKESBTreePage TKESBTree::Descend(const TKESSearchKey& key, TTie tie, TKESKeyPath
     for (TPageNo pageNo = FRootPageNo;;) {
         auto page = GetIndexPage(pageNo, path.Count());
         const int count = page.EntryCount();
+        const TKESEntryRange candidates = LKeyRef.NarrowDown(key, page.SearchableEntries());
         if (page.IsLeaf()) {
             const int entryNo =
-                FirstWhere(0, count, [&](int i) { return ComparePlaceWithEntry(key, tie, page, i) <= 0; });
+                candidates.FirstWhere([&](int i) { return ComparePlaceWithEntry(key, tie, page, i) <= 0; });
             path.AddItem({pageNo, entryNo, count});
             return page;
         }
-        const int entryNo = FirstWhere(1, count, [&](int i) { return BelongsBeforeChild(key, tie, page, i); }) - 1;
+        const int entryNo = candidates.FirstWhere([&](int i) { return BelongsBeforeChild(key, tie, page, i); }) - 1;
         path.AddItem({pageNo, entryNo, count});
         pageNo = page.ChildPageNo(entryNo);
     }

@@ -34,6 +34,32 @@ struct TKESSearchKey {
     platform::TBytes Reference;
 };
 
+/// The entries of a page from number Begin up to, but without, End.
+struct TKESEntryRange {
+    const std::byte* GetPKey(int entryNo) const { return FirstEntry + std::ptrdiff_t{entryNo} * EntrySize; }
+
+    /// The first entry for whose number `holds` is true, as it is for all that follow; else End.
+    template <class TPredicate>
+    int FirstWhere(TPredicate holds) const {
+        if (Begin >= End) return End;
+        int first = Begin;
+        for (int count = End - Begin; count > 1;) {
+            const int half = count / 2;
+            count -= half;
+            // The page is seldom in the processor's cache, and the next entry to look at is one of these two.
+            __builtin_prefetch(GetPKey(first + count / 2));
+            __builtin_prefetch(GetPKey(first + half + count / 2));
+            first = holds(first + half) ? first : first + half;
+        }
+        return holds(first) ? first : first + 1;
+    }
+
+    const std::byte* FirstEntry;
+    int EntrySize;
+    int Begin;
+    int End;
+};
+
 /// What the keys and references of a B-tree mean. The tree itself only moves their bytes. Entries are ordered by full
 /// key and then by reference, but hold only a short key, in which long texts are cut.
 class TKESBTreeKeyRef {
@@ -47,6 +73,9 @@ public:
 
     virtual int PartCount() const = 0;
     virtual TKESKeyOrder CompareShortKeys(const std::byte* key1, const std::byte* key2, int fieldCount) const = 0;
+    /// A short cut for keys that are quick to compare: leaves out entries in front that are lower than `key`, and
+    /// entries behind that are greater. It need not find them all.
+    virtual TKESEntryRange NarrowDown(const TKESSearchKey& key, const TKESEntryRange& entries) const = 0;
     /// Settles an undecided comparison of `key` with the entry that has this reference. Only keys that can be cut
     /// need it.
     virtual int CompareFullKeys(TSessionID /*sessionID*/, const TKESSearchKey& /*key*/,
@@ -57,6 +86,18 @@ public:
 
 protected:
     TKESBTreeKeyRef(int shortKeySize, int referenceSize) : FShortKeySize(shortKeySize), FReferenceSize(referenceSize) {}
+
+    /// NarrowDown for short keys that are ordered, first of all, by the number that `numberOf` reads from them.
+    template <class TNumberOf>
+    static TKESEntryRange NarrowDownByNumber(const TKESSearchKey& key, TKESEntryRange entries, TNumberOf numberOf) {
+        const auto wanted = numberOf(key.ShortKey.data());
+        entries.Begin = entries.FirstWhere([&](int entryNo) { return numberOf(entries.GetPKey(entryNo)) >= wanted; });
+        // Mostly no entry has the number, or one.
+        for (int entryNo = entries.Begin; entryNo <= entries.Begin + 1 && entryNo < entries.End; ++entryNo) {
+            if (numberOf(entries.GetPKey(entryNo)) > wanted) entries.End = entryNo;
+        }
+        return entries;
+    }
 
     int FShortKeySize;
     const int FReferenceSize;

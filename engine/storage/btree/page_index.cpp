@@ -23,6 +23,9 @@ public:
     TKESKeyOrder CompareShortKeys(const std::byte* key1, const std::byte* key2, int /*fieldCount*/) const override {
         return KeyOrderOf(Load<TPageNo>(key1), Load<TPageNo>(key2));
     }
+    TKESEntryRange NarrowDown(const TKESSearchKey& key, const TKESEntryRange& entries) const override {
+        return NarrowDownByNumber(key, entries, [](const std::byte* shortKey) { return Load<TPageNo>(shortKey); });
+    }
     int CompareReferences(const std::byte* reference1, const std::byte* reference2) const override {
         return std::memcmp(reference1, reference2, sizeof(TUsage));
     }

@@ -1,6 +1,7 @@
 #include "engine/storage/btree/record_key_ref.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/foundation/bits_array.hpp"
 #include "engine/foundation/exception.hpp"
@@ -9,6 +10,7 @@
 
 namespace kes {
 
+using platform::AnsiOf;
 using platform::TBytes;
 using platform::TMutableBytes;
 
@@ -35,11 +37,10 @@ TBytes ValueInRecord(const TKESKeyPart& part, TBytes record) {
 
 /// A text without a terminator may go on, so the weight of its last byte is not known, nor do its accents count yet.
 TKESKeyOrder CompareCutAnsiTexts(const TKESKeyPart& part, TBytes value1, TBytes value2) {
-    const platform::TAnsiView text1 = platform::TerminatedAnsiOf(value1);
-    const platform::TAnsiView text2 = platform::TerminatedAnsiOf(value2);
-    if (const int order = platform::ComparePrimaryWeights(text1, text2, value1.size() - 1)) return KeyOrderOf(order, 0);
-    const bool goesOn1 = text1.size() == value1.size();
-    const bool goesOn2 = text2.size() == value2.size();
+    const int order = platform::ComparePrimaryWeights(AnsiOf(value1), AnsiOf(value2), value1.size() - 1);
+    if (order != 0) return KeyOrderOf(order, 0);
+    const bool goesOn1 = platform::TerminatedAnsiOf(value1).size() == value1.size();
+    const bool goesOn2 = platform::TerminatedAnsiOf(value2).size() == value2.size();
     if (!goesOn1 && !goesOn2) return KeyOrderOf(part.Compare(value1, value2), 0);
     return goesOn1 && goesOn2 ? TKESKeyOrder::Undecided : KeyOrderOf(goesOn1, goesOn2);
 }
@@ -120,6 +121,14 @@ TKESKeyOrder TKESRecordKeyRef::CompareShortKeys(const std::byte* key1, const std
     return TKESKeyOrder::Equal;
 }
 
+TKESEntryRange TKESRecordKeyRef::NarrowDown(const TKESSearchKey& key, const TKESEntryRange& entries) const {
+    if (key.FieldCount < 1 || FParts[0].DataType != bftSignedInt32 || FParts[0].Descending) return entries;
+    return NarrowDownByNumber(key, entries, [](const std::byte* shortKey) {
+        const std::int64_t number = platform::Load<std::int32_t>(shortKey + NullFlagSize);
+        return shortKey[0] == std::byte{1} ? std::numeric_limits<std::int64_t>::min() : number;
+    });
+}
+
 int TKESRecordKeyRef::CompareFullKeys(TSessionID sessionID, const TKESSearchKey& key,
                                       const std::byte* reference) const {
     // An entry is equal to itself, whether or not its record is stored at the moment.
@@ -153,11 +162,11 @@ int TKESRecordKeyRef::CompareEntryKeys(TSessionID sessionID, const std::byte* en
 void TKESRecordKeyRef::MakeShortKeyFromRecordBuffer(TBytes record, TMutableBytes key) const {
     std::ranges::fill(key.first(FShortKeySize), std::byte{0});
     for (const TKESKeyPart& part : FParts) {
-        std::byte* flag = &key[part.OffsetInShortKeyBuffer];
+        const TMutableBytes keyPart = key.subspan(part.OffsetInShortKeyBuffer);
         if (GetBufferBit(part.FieldNo, record)) {
-            *flag = std::byte{1};
+            keyPart[0] = std::byte{1};
         } else {
-            std::ranges::copy(ValueInRecord(part, record).first(part.ShortSize), flag + NullFlagSize);
+            platform::CopyBytes(ValueInRecord(part, record).first(part.ShortSize), keyPart.subspan(NullFlagSize));
         }
     }
 }

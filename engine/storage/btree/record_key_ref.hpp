@@ -44,6 +44,7 @@ public:
     int RecordSize() const { return static_cast<int>(FRecord.size()); }
 
     TKESKeyOrder CompareShortKeys(const std::byte* key1, const std::byte* key2, int fieldCount) const override;
+    TKESEntryRange NarrowDown(const TKESSearchKey& key, const TKESEntryRange& entries) const override;
     int CompareFullKeys(TSessionID sessionID, const TKESSearchKey& key, const std::byte* reference) const override;
     int CompareReferences(const std::byte* reference1, const std::byte* reference2) const override;
 
