@@ -44,7 +44,7 @@ bool HasTailGuard(TBytes bytes) {
 TKESBuffer::TKESBuffer(const TKESBuffer& other) {
     if (other.IsEmpty()) return;
     other.LManager->Resize(*this, std::ssize(other.FBytes));
-    std::ranges::copy(other.FBytes, FBytes.begin());
+    platform::CopyBytes(other.FBytes, FBytes);
 }
 
 TKESBuffer::~TKESBuffer() {

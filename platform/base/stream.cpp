@@ -59,7 +59,7 @@ std::size_t TMemoryStream::Read(TMutableBytes buffer) {
 std::size_t TMemoryStream::Write(TBytes buffer) {
     if (buffer.empty()) return 0;
     FBytes.resize(std::max(FBytes.size(), static_cast<std::size_t>(FPosition) + buffer.size()));
-    std::ranges::copy(buffer, FBytes.begin() + FPosition);
+    CopyBytes(buffer, TMutableBytes(FBytes).subspan(FPosition));
     FPosition += std::ssize(buffer);
     return buffer.size();
 }

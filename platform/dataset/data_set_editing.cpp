@@ -1,4 +1,3 @@
-#include <algorithm>
 
 #include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
@@ -143,7 +142,7 @@ void TDataSet::DropEdit() {
     if (!IsEditing()) return;
     FWindow.UpdateCursorPos();
     InternalCancel();
-    std::ranges::copy(FOldRecord, FWindow.Active().Bytes.begin());
+    CopyBytes(FOldRecord, FWindow.Active().Bytes);
 }
 
 void TDataSet::AbandonEdit() {

@@ -45,7 +45,7 @@ void TRecordWindow::PutCursorOn(int index) {
 }
 
 bool TRecordWindow::Fetch(TGetMode mode) {
-    if (FCursorAt != Nowhere) std::ranges::copy(Record(FCursorAt).Bytes, Spare().Bytes.begin());
+    if (FCursorAt != Nowhere) CopyBytes(Record(FCursorAt).Bytes, Spare().Bytes);
     CursorPosChanged();
     Spare().Flag = bfCurrent;
     return LSource.GetRecord(Spare(), mode);

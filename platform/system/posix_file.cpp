@@ -101,8 +101,10 @@ void TPosixFile::WriteAt(std::int64_t offset, std::span<const TBytes> buffers) {
             const TBytes piece = buffers[i].subspan(i == 0 ? written : 0);
             pieces[i] = {const_cast<std::byte*>(piece.data()), piece.size()};
         }
-        const ssize_t count =
-            RetryInterrupted([&] { return pwritev(FDescriptor, pieces.data(), static_cast<int>(pieceCount), offset); });
+        const ssize_t count = RetryInterrupted([&] {
+            return pieceCount == 1 ? pwrite(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, offset)
+                                   : pwritev(FDescriptor, pieces.data(), static_cast<int>(pieceCount), offset);
+        });
         if (count < 0) Raise("write");
         written += static_cast<std::size_t>(count);
         offset += count;

@@ -117,7 +117,7 @@ std::size_t TKESCompressedBLOBStream::ReadBlocks(platform::TMutableBytes buffer)
         const TBytes block = blockNo < FChain->BlockCount() ? FChain->ReadBlock(blockNo) : FTail;
         const TBytes rest = block.subspan(FPosition % FDescriptor.BlockSize);
         const TBytes piece = rest.first(std::min(rest.size(), buffer.size() - done));
-        std::ranges::copy(piece, buffer.subspan(done).begin());
+        platform::CopyBytes(piece, buffer.subspan(done));
         done += piece.size();
         FPosition += std::ssize(piece);
     }

@@ -17,7 +17,7 @@ TKESMemoryStream::TKESMemoryStream(std::int64_t defaultAllocatedSize) {
 std::size_t TKESMemoryStream::Read(platform::TMutableBytes buffer) {
     const std::int64_t count = std::min(std::ssize(buffer), FSize - FPosition);
     if (count <= 0) return 0;
-    std::ranges::copy(Buffer().subspan(FPosition, count), buffer.begin());
+    platform::CopyBytes(Buffer().subspan(FPosition, count), buffer);
     FPosition += count;
     return count;
 }
@@ -27,7 +27,7 @@ std::size_t TKESMemoryStream::Write(platform::TBytes buffer) {
     const std::int64_t end = SeekTarget(std::ssize(buffer), platform::soCurrent, FPosition, FSize);
     Reserve(end);
     PadTo(FPosition);
-    std::ranges::copy(buffer, FBuffer.Bytes().begin() + FPosition);
+    platform::CopyBytes(buffer, FBuffer.Bytes().subspan(FPosition));
     FPosition = end;
     FSize = std::max(FSize, end);
     return buffer.size();

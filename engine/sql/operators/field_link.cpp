@@ -1,6 +1,5 @@
 #include "engine/sql/operators/field_link.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/components/cursor_scopes.hpp"
@@ -46,7 +45,7 @@ void TKESFieldLink::Assign(const TKESVariant& value) {
 
 platform::TByteVector TKESFieldLink::RecordWithBLOB() const {
     platform::TByteVector record = LCursor->AllocateRecordBuffer();
-    std::ranges::copy(FSlot.Data(), LField->MutableDataIn(record).begin());
+    platform::CopyBytes(FSlot.Data(), LField->MutableDataIn(record));
     SetFieldNull(*LField, record, false);
     return record;
 }

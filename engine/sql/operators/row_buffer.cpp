@@ -84,7 +84,7 @@ void TKESRowBuffer::Append() {
         const TBytes data = value.Data();
         TCell& cell = FCells.emplace_back(TCell{{}, static_cast<std::uint32_t>(data.size()), value.IsNull()});
         if (data.size() <= cell.Data.size()) {
-            std::ranges::copy(data, cell.Data.begin());
+            platform::CopyBytes(data, cell.Data);
         } else {
             platform::Store<std::uint64_t>(cell.Data, 0, FLongValues.size());
             FLongValues.insert(FLongValues.end(), data.begin(), data.end());

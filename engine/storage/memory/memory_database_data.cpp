@@ -19,7 +19,6 @@ public:
 
 private:
     void CreateRecordManager() override {
-        FDisableTempFiles = true;
         FPageManager = CreateTemporaryPageManager();
         FRecordManager = std::make_unique<TKESMemoryRecordManager>(FieldManager().MemoryRecordSize());
         if (FieldManager().BlobFieldsPresent()) FBLOBManager = std::make_unique<TKESMemoryBLOBManager>();

@@ -1,7 +1,5 @@
 #include "engine/storage/memory/memory_record_manager.hpp"
 
-#include <algorithm>
-
 namespace kes {
 
 using platform::TBytes;
@@ -18,7 +16,7 @@ TKESPageItemID TKESMemoryRecordManager::AddRecord(TSessionID /*sessionID*/, TByt
     FSlots.Provide(FEndSlot);
     if (FEndSlot == FLiveSlots.Size()) FLiveSlots.SetSize(FEndSlot + 1);
 
-    std::ranges::copy(record.first(RecordBufferSize()), FSlots[FEndSlot].begin());
+    platform::CopyBytes(record.first(RecordBufferSize()), FSlots[FEndSlot]);
     FLiveSlots.SetBit(FEndSlot++, true);
     CountChange(1);
     return recordID;
@@ -26,7 +24,7 @@ TKESPageItemID TKESMemoryRecordManager::AddRecord(TSessionID /*sessionID*/, TByt
 
 bool TKESMemoryRecordManager::UpdateRecord(TSessionID /*sessionID*/, TBytes record, TKESPageItemID recordID) {
     if (!IsLive(recordID.PageNo)) return false;
-    std::ranges::copy(record.first(RecordBufferSize()), FSlots[recordID.PageNo].begin());
+    platform::CopyBytes(record.first(RecordBufferSize()), FSlots[recordID.PageNo]);
     CountChange(0);
     return true;
 }

@@ -9,7 +9,7 @@ namespace kes {
 bool TKESSlotRecordManager::ReadRecord(TSessionID /*sessionID*/, TKESPageItemID recordID,
                                        platform::TMutableBytes record) {
     const platform::TBytes stored = FindRecord(recordID.PageNo);
-    if (!record.empty()) std::ranges::copy(stored, record.begin());
+    if (!record.empty()) platform::CopyBytes(stored, record);
     return !stored.empty();
 }
 

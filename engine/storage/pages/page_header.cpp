@@ -13,7 +13,7 @@ constexpr TKESPageHeaderField<TPageNo> RecordPageNo{26};
 
 void InitPageHeader(platform::TMutableBytes page, TKESPageType type) {
     std::ranges::fill(page.first(TKESDiskPageHeader::Size), std::byte{0});
-    std::ranges::copy(platform::BytesOf(Signature), page.begin());
+    platform::CopyBytes(platform::BytesOf(Signature), page);
     TKESDiskPageHeader::PageType.Set(page, type);
     TKESDiskPageHeader::NextPageNo.Set(page, InvalidPageNo);
     TKESDiskPageHeader::ObjectID.Set(page, -1);

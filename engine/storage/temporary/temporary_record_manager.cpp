@@ -34,7 +34,7 @@ TKESPageItemID TKESTemporaryRecordManager::AddRecord(TSessionID /*sessionID*/, T
     record = record.first(RecordBufferSize());
     if (slotNo < FMaxCachedRecordCount) {
         FCache.Provide(slotNo);
-        std::ranges::copy(record, FCache[slotNo].begin());
+        platform::CopyBytes(record, FCache[slotNo]);
     } else {
         Spill(record);
     }

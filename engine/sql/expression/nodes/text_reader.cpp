@@ -15,7 +15,7 @@ std::u16string_view TKESTextReader::Wide(const TKESVariant& value) {
     if (value.IsWideStringDataType()) {
         const platform::TBytes units = value.Content();
         FWide.resize(units.size() / sizeof(char16_t));
-        std::ranges::copy(units, std::as_writable_bytes(std::span(FWide)).begin());
+        platform::CopyBytes(units, std::as_writable_bytes(std::span(FWide)));
     } else {
         const platform::TAnsiView text = Ansi(value);
         FWide.resize(text.size());

@@ -1,7 +1,5 @@
 #include "engine/storage/disk/file/file_format.hpp"
 
-#include <algorithm>
-
 #include "engine/foundation/exception.hpp"
 #include "engine/foundation/page_type_names.hpp"
 
@@ -40,7 +38,7 @@ TKESDBHeader TKESDBHeader::Load(platform::TBytes bytes) {
 }
 
 void TKESDBHeader::Store(platform::TMutableBytes bytes) const {
-    std::ranges::copy(platform::BytesOf(Signature), bytes.begin());
+    platform::CopyBytes(platform::BytesOf(Signature), bytes);
     platform::Store<std::int16_t>(bytes, 16, HeaderSize);
     platform::Store<double>(bytes, 18, Version);
     platform::Store<std::uint16_t>(bytes, 26, PageSize);
@@ -53,14 +51,14 @@ TKESCryptoHeader TKESCryptoHeader::Load(platform::TBytes bytes) {
     TKESCryptoHeader header{.CryptoHeaderSize = platform::Load<std::int16_t>(bytes, 0),
                             .CryptoAlgorithm = platform::Load<std::uint8_t>(bytes, 2),
                             .ControlBlockCRC = platform::Load<std::uint32_t>(bytes, 260)};
-    std::ranges::copy(bytes.subspan(4, header.ControlBlock.size()), header.ControlBlock.begin());
+    platform::CopyBytes(bytes.subspan(4, header.ControlBlock.size()), header.ControlBlock);
     return header;
 }
 
 void TKESCryptoHeader::Store(platform::TMutableBytes bytes) const {
     platform::Store<std::int16_t>(bytes, 0, CryptoHeaderSize);
     platform::Store<std::uint8_t>(bytes, 2, CryptoAlgorithm);
-    std::ranges::copy(ControlBlock, bytes.subspan(4).begin());
+    platform::CopyBytes(ControlBlock, bytes.subspan(4));
     platform::Store<std::uint32_t>(bytes, 260, ControlBlockCRC);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/storage/disk/file/page_encryption.hpp"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/codecs/compression/crc32.hpp"
@@ -46,7 +45,7 @@ TKESPageEncryption::TKESPageEncryption(const TKESCryptoHeader& header, platform:
 
 void TKESPageEncryption::Encrypt(platform::TBytes page, platform::TMutableBytes stored) {
     const platform::TBytes data = page.subspan(TKESDiskPageHeader::Size);
-    std::ranges::copy(page.first(TKESDiskPageHeader::Size), stored.begin());
+    platform::CopyBytes(page.first(TKESDiskPageHeader::Size), stored);
     TKESDiskPageHeader::Cipherype.Set(stored, FCipher.Algorithm());
     TKESDiskPageHeader::CRC32.Set(stored, CalculateCRC32(0, data));
     FCipher.Encrypt(data, stored.subspan(TKESDiskPageHeader::Size));

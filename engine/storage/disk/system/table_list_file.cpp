@@ -35,7 +35,7 @@ TKESTableListItem LoadItem(platform::TBytes bytes) {
 void StoreItem(const TKESTableListItem& item, platform::TMutableBytes bytes) {
     const platform::TAnsiString name = platform::ToAnsi(CutName(item.TableName));
     platform::Store<std::uint8_t>(bytes, 0, static_cast<std::uint8_t>(name.size()));
-    std::ranges::copy(platform::BytesOf(name), bytes.begin() + 1);
+    platform::CopyBytes(platform::BytesOf(name), bytes.subspan(1));
     platform::Store<TObjectID>(bytes, 256, item.TableID);
     platform::Store<TPageNo>(bytes, 260, item.MetaDataFilePageNo);
     platform::Store<TPageNo>(bytes, 264, item.MostUpdatedFilePageNo);

@@ -109,7 +109,7 @@ void TKESInternalDBTransactedAccessFile::WriteChain(TSessionID sessionID, const 
     for (int index = 1;; ++index) {
         const auto data = page.DataForWriting().subspan(index == 1 ? TKESInternalFileHeader::Size : 0);
         const TBytes piece = stored.first(std::min(stored.size(), data.size()));
-        std::ranges::copy(piece, data.begin());
+        platform::CopyBytes(piece, data);
         stored = stored.subspan(piece.size());
         if (index == newCount) break;
 

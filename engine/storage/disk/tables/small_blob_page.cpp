@@ -36,7 +36,7 @@ platform::TMutableBytes TKESSmallBlobPage::AddBlob(platform::TMutableBytes data,
 
 void TKESSmallBlobPage::DeleteBlob(platform::TMutableBytes data, const TEntry& entry) const {
     platform::Store<std::uint16_t>(data, 0, static_cast<std::uint16_t>(BlobCount() - 1));
-    std::ranges::copy(data.subspan(entry.Offset + entry.Size()), data.begin() + entry.Offset);
+    platform::CopyBytes(data.subspan(entry.Offset + entry.Size()), data.subspan(entry.Offset));
 }
 
 }  // namespace kes
