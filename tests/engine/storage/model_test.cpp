@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 
+#include "platform/system/available_memory.hpp"
 #include "tests/engine/storage/comparisons.hpp"
 #include "tests/engine/storage/test_database.hpp"
 #include "tests/support/bytes.hpp"
@@ -333,6 +334,23 @@ protected:
         EXPECT_EQ(count, FRows.size());
     }
 
+    /// With --gtest_shuffle, each repetition takes another walk.
+    void Walk(int stepCount) {
+        for (int step = 0; step < stepCount && !HasFailure(); ++step) {
+            SCOPED_TRACE(step);
+            // Counting fills the bitmap, which the change must then either repair or give up.
+            const bool hasBitmap = FCursor->Restrictions().IsViewRestricted() && OneIn(2);
+            if (hasBitmap) FCursor->RecordCount();
+            Change(step < stepCount / 2 || step > stepCount * 7 / 8);
+            if (hasBitmap) ExpectWalk(FView.Of(FRows), true);
+            if (OneIn(3)) Probe();
+            if (OneIn(12)) ChooseView();
+            if (OneIn(30)) ToggleTransaction();
+            if (OneIn(250)) Reopen();
+            if (step % 250 == 249) CheckEverything();
+        }
+    }
+
     std::mt19937 FRandom{
         static_cast<unsigned>(20260 + testing::UnitTest::GetInstance()->random_seed() * GTEST_FLAG_GET(shuffle))};
     TTestDatabase FDatabase{GetParam(), PageSize};
@@ -345,28 +363,28 @@ protected:
     TView FView;
 };
 
-// With --gtest_shuffle, each repetition takes another walk.
 TEST_P(StorageModel, AgreesThroughChangesViewsTransactionsAndReopening) {
-    constexpr int StepCount = 2000;
-    for (int step = 0; step < StepCount && !HasFailure(); ++step) {
-        SCOPED_TRACE(step);
-        // Counting fills the bitmap, which the change must then either repair or give up.
-        const bool hasBitmap = FCursor->Restrictions().IsViewRestricted() && OneIn(2);
-        if (hasBitmap) FCursor->RecordCount();
-        Change(step < StepCount / 2 || step > StepCount * 7 / 8);
-        if (hasBitmap) ExpectWalk(FView.Of(FRows), true);
-        if (OneIn(3)) Probe();
-        if (OneIn(12)) ChooseView();
-        if (OneIn(30)) ToggleTransaction();
-        if (OneIn(250)) Reopen();
-        if (step % 250 == 249) CheckEverything();
-    }
+    Walk(2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(, StorageModel,
                          testing::Values(TTestStorage::PlainFile, TTestStorage::SharedEncryptedFile,
                                          TTestStorage::Memory, TTestStorage::Temporary),
                          NameOfStorage);
+
+/// The cache of a file then holds one page, and a temporary table spills its records and pages almost at once.
+struct TScarceMemory {
+    platform::TScopedAvailableMemory Memory{70000};
+};
+
+class StarvedStorageModel : private TScarceMemory, public StorageModel {};
+
+TEST_P(StarvedStorageModel, AgreesWhenAlmostNothingStaysInMemory) {
+    Walk(800);
+}
+
+INSTANTIATE_TEST_SUITE_P(, StarvedStorageModel,
+                         testing::Values(TTestStorage::SharedEncryptedFile, TTestStorage::Temporary), NameOfStorage);
 
 }  // namespace
 }  // namespace kes
