@@ -59,6 +59,10 @@ void AppendCharacter(std::string& utf8, char32_t character) {
     for (int i = trailing - 1; i >= 0; --i) utf8 += static_cast<char>(0x80 | (character >> 6 * i & 0x3F));
 }
 
+bool IsAscii(std::span<const char> text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+}
+
 std::optional<char> CharacterToAnsi(char32_t character) {
     return character <= 0xFFFF ? WideCharToAnsi(static_cast<char16_t>(character)) : std::nullopt;
 }
@@ -89,6 +93,7 @@ std::optional<char> WideCharToAnsi(char16_t c) {
 }
 
 TAnsiString ToAnsi(std::string_view utf8) {
+    if (IsAscii(utf8)) return {utf8.data(), utf8.size()};
     TAnsiString ansi;
     ansi.reserve(utf8.size());
     while (!utf8.empty()) ansi += CharacterToAnsi(TakeCharacter(utf8)).value_or('?');
@@ -147,9 +152,7 @@ std::string ToUtf8(std::u16string_view wide) {
 }
 
 std::string ToUtf8(TAnsiView ansi) {
-    if (std::ranges::all_of(ansi, [](char c) { return static_cast<std::uint8_t>(c) < 0x80; })) {
-        return {ansi.data(), ansi.size()};
-    }
+    if (IsAscii(ansi)) return {ansi.data(), ansi.size()};
     std::string utf8;
     utf8.reserve(ansi.size());
     for (const char c : ansi) AppendCharacter(utf8, AnsiCharToWide(c));

@@ -65,7 +65,6 @@ public:
 
     explicit TKESBTreeRecordPageIndex(TKESPageManager& pageManager);
 
-    int MaxRecordsOnPage() const { return FMaxRecordsOnPage; }
     void SetMaxRecordsOnPage(int count) { FMaxRecordsOnPage = count; }
 
     /// Looks only at the pages that the last and the first leaf list, which decides where records come to lie.

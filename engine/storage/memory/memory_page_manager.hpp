@@ -18,8 +18,6 @@ public:
 
     TKESMemoryPageManager() : TKESMemoryPageManager(std::numeric_limits<std::size_t>::max()) {}
 
-    int PageCount() const { return static_cast<int>(FAllocatedPageMap.NonZeroBitCount()); }
-
 protected:
     /// For a store that has somewhere else to keep the pages beyond that many.
     explicit TKESMemoryPageManager(std::size_t maxMemoryPageCount);

@@ -25,9 +25,11 @@ public:
     /// Null when the cache does not hold the page.
     std::unique_ptr<TKESPage> Extract(TPageNo pageNo);
 
-    /// Makes a page of the cache the one used last.
+    /// Makes a page of the cache the one used last. While there is plenty of room the order decides nothing, and
+    /// keeping it would cost more than finding the page did.
     void UpdateLRU(TKESPage& page) {
-        if (!page.LNewer) return;
+        const TRecencyList& list = FLists[page.FRecencyList];
+        if (list.Count < list.Capacity - list.Capacity / 4) return;
         Unlink(page);
         Append(page);
     }

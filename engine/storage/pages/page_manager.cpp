@@ -109,12 +109,6 @@ void TKESPageManager::CancelChanges(TSessionID sessionID) {
     if (!session->AddedPageNumbers.empty()) InternalRemovePages(session->AddedPageNumbers);
 }
 
-void TKESPageManager::CheckAllChangesApplied() const {
-    for (const auto& session : FSessions) {
-        if (session && session->DirtyPages.Count() > 0) throw EKESException(20097, "Cannot free non-commited pages");
-    }
-}
-
 TKESSessionPageInfo* TKESPageManager::FindSession(TSessionID sessionID) const {
     return SlotOf(sessionID) < FSessions.size() ? FSessions[SlotOf(sessionID)].get() : nullptr;
 }

@@ -111,8 +111,6 @@ public:
     virtual void ApplyChanges(TSessionID sessionID);
     /// Drops the session's changes and releases the pages it added. Raises 20088 while it holds a changed page.
     virtual void CancelChanges(TSessionID sessionID);
-    /// For an orderly end of the store's life: raises 20097 when any session still has changed pages.
-    void CheckAllChangesApplied() const;
 
 protected:
     TKESPageManager(TKESPageChanges changes, std::size_t cacheCapacity) : FChanges(changes), FCache(cacheCapacity) {}

@@ -75,7 +75,6 @@ TEST(MemoryPages, ChangeInPlaceAndReuseTheLowestNumber) {
     pages.RemovePage(Session, 2);
     pages.RemovePage(Session, 1);
     pages.CancelChanges(Session);
-    EXPECT_EQ(pages.PageCount(), 2);
     EXPECT_EQ(pages.GetPage(SystemSessionID, 3, TKESPageType::Index).Data()[4095], std::byte{7});
     EXPECT_KES_ERROR(10392, pages.GetPage(Session, 1, TKESPageType::Index));
 

@@ -57,13 +57,12 @@ TEST(PageManager, KeepsChangesToTheirSessionUntilTheyAreApplied) {
         EXPECT_EQ(Read(store, Alice, 1), 0);
         EXPECT_EQ(Read(store, Bob, 0), 0);
         EXPECT_FALSE(store.HasChanges(Bob));
-        EXPECT_KES_ERROR(20097, store.CheckAllChangesApplied());
+        EXPECT_TRUE(store.HasChanges(Alice));
 
         store.ApplyChanges(Alice);
         EXPECT_EQ(Read(store, Bob, 0), 7);
         EXPECT_THROW(Read(store, Bob, 1), std::runtime_error);
         EXPECT_FALSE(store.HasChanges(Alice));
-        store.CheckAllChangesApplied();
     }
 }
 
