@@ -1,5 +1,6 @@
 #include "platform/system/random.hpp"
 
+#include <pthread.h>
 #include <sys/random.h>
 
 #include <array>
@@ -11,12 +12,17 @@
 namespace platform {
 namespace {
 
+std::mt19937_64 NewGenerator() {
+    std::array<std::byte, sizeof(std::uint64_t)> seed{};
+    RandomBytes(seed);
+    return std::mt19937_64(Load<std::uint64_t>(seed));
+}
+
 std::mt19937_64& Generator() {
-    thread_local std::mt19937_64 generator = [] {
-        std::array<std::byte, sizeof(std::uint64_t)> seed{};
-        RandomBytes(seed);
-        return std::mt19937_64(Load<std::uint64_t>(seed));
-    }();
+    thread_local std::mt19937_64 generator = NewGenerator();
+    // Processes tell a reused page of a database from the old one by a random number, so no two may share a sequence.
+    [[maybe_unused]] static const int reseedsAfterFork =
+        pthread_atfork(nullptr, nullptr, [] { generator = NewGenerator(); });
     return generator;
 }
 

@@ -25,7 +25,7 @@ public:
     }
 
     void SetSize(std::int64_t size) override {
-        LSystem.Announce(size > Size() ? TFileOperation::Grow : TFileOperation::Shrink, FName);
+        LSystem.Announce(size > FFile->Size() ? TFileOperation::Grow : TFileOperation::Shrink, FName);
         FFile->SetSize(size);
     }
 
@@ -34,7 +34,11 @@ public:
         FFile->Flush();
     }
 
-    std::int64_t Size() override { return FFile->Size(); }
+    std::int64_t Size() override {
+        LSystem.Announce(TFileOperation::Measure, FName);
+        return FFile->Size();
+    }
+
     platform::TFileIdentity Identity() override { return FFile->Identity(); }
     bool TryLock(TByteRange range) override { return FFile->TryLock(range); }
     bool Unlock(TByteRange range) override { return FFile->Unlock(range); }

@@ -7,7 +7,19 @@
 
 namespace test {
 
-enum class TFileOperation : std::uint8_t { Open, Create, Read, Write, Grow, Shrink, Flush, Delete, Rename, Replace };
+enum class TFileOperation : std::uint8_t {
+    Open,
+    Create,
+    Read,
+    Write,
+    Grow,
+    Shrink,
+    Measure,
+    Flush,
+    Delete,
+    Rename,
+    Replace
+};
 
 /// The file system while it lives: the real one, with a hook before every operation. It must outlive the files that
 /// are opened through it. A write of several buffers counts as one write for each, since it can break off between any

@@ -4,6 +4,7 @@
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
 #include "engine/foundation/exception.hpp"
+#include "engine/storage/local/local_cursor.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/system/file.hpp"
@@ -107,7 +108,7 @@ private:
         table.SetSessionName(FOld.SessionName());
         // A table that cannot be mended may still give its records, so that failure waits until they are copied.
         std::string mendingError;
-        if (LOptions.IgnoreErrors && !FOld.ReadOnly) Attempt([&] { table.OpenInRepairMode(); }, mendingError, "%s");
+        if (LOptions.IgnoreErrors && !FOld.ReadOnly) Attempt([&] { Mend(table); }, mendingError, "%s");
         table.Open();
 
         TKESTable copy(FNew.DatabaseName(), name);
@@ -128,6 +129,21 @@ private:
         if (result == TKESCopyResult::Stopped) return false;
         if (!mendingError.empty()) throw EException(mendingError);
         return true;
+    }
+
+    /// Raises also when the mending had to give records up, of which the copy would know nothing.
+    void Mend(TKESTable& table) {
+        const auto countRecords = [&] {
+            TKESLocalCursor cursor(*FOld.Handle(), table.TableName());
+            cursor.OpenTable();
+            return cursor.RecordCount();
+        };
+        std::int64_t expected = 0;
+        platform::Quietly([&] { expected = countRecords(); });
+        table.OpenInRepairMode();
+        if (const std::int64_t found = countRecords(); found < expected) {
+            throw EException(Format("Only %d of %d records were found", found, expected));
+        }
     }
 
     /// Raises too, unless errors are ignored.

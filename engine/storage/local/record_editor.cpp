@@ -158,15 +158,16 @@ TKESRecordError TKESRecordEditor::Store(bool toInsert) {
 bool TKESRecordEditor::Prepare(TMutableBytes record, bool toInsert) {
     try {
         if (toInsert) LTable.FieldManager().ApplyAutoincsToRecordBuffer(LCursor.Session(), record);
-        if (LTable.Kind() == TKESDatabaseKind::Temporary) return true;
-        const auto violation =
-            LTable.ConstraintManager().CheckConstraints(FSessionID, record, toInsert ? TBytes() : FEditRecord);
-        if (!violation) return true;
-        FErrorMessage = violation->Message();
     } catch (const platform::EException& failure) {
         FErrorMessage = failure.Message();
+        return false;
     }
-    return false;
+    if (LTable.Kind() == TKESDatabaseKind::Temporary) return true;
+    // An index that cannot be read raises: as a refusal it would make a copy pass over a sound record.
+    const auto violation =
+        LTable.ConstraintManager().CheckConstraints(FSessionID, record, toInsert ? TBytes() : FEditRecord);
+    if (violation) FErrorMessage = violation->Message();
+    return !violation;
 }
 
 TKESRecordError TKESRecordEditor::InsertRecord(TMutableBytes record) {

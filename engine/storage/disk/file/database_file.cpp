@@ -157,11 +157,12 @@ void TKESDatabaseFile::SetSize(std::int64_t size) {
 
 void TKESDatabaseFile::FlushFileBuffers() {
     try {
-        FFile->Flush();
+        if (!FFlushFailure) return FFile->Flush();
     } catch (const EOSError& error) {
-        throw EKESException(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-                            FFileName, error.ErrorCode(), error.ErrorText());
+        FFlushFailure = error;
     }
+    throw EKESException(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s", FFileName,
+                        FFlushFailure->ErrorCode(), FFlushFailure->ErrorText());
 }
 
 bool TKESDatabaseFile::LockByte(platform::TByteRange range) {

@@ -40,7 +40,7 @@ public:
     std::int64_t Size();
     /// Growing reserves the space. Raises 30370 and leaves the size as it was.
     void SetSize(std::int64_t size);
-    /// Raises 30379.
+    /// Raises 30379, and so does every later call: the system reports lost data only once.
     void FlushFileBuffers();
 
     /// Without waiting. False when a byte of the range is locked, also by this object.
@@ -71,6 +71,7 @@ private:
     platform::TFileIdentity FIdentity;
     bool FRefusesWrites;
     int FHeldLockCount = 0;
+    std::optional<platform::EOSError> FFlushFailure;
 };
 
 }  // namespace kes

@@ -181,7 +181,7 @@ TEST_F(Rebuild, RepairLeavesOutWhatItCannotReadWhereACompactFails) {
 
     EXPECT_KES_ERROR(20199, Db.CompactDatabase());
     EXPECT_TRUE(ReadFile(File) == bytes);
-    Db.RepairDatabase();
+    EXPECT_EQ(Db.RepairDatabase(), "Problem occured while copying table 'damaged': 'Only 2 of 3 records were found'");
     EXPECT_EQ(Snapshot("db", "everything"), Expected);
     damaged.Open();
     EXPECT_EQ(Column(damaged, "Text"), "first third");

@@ -223,6 +223,16 @@ TEST_F(DiskTable, EmptyingAndDroppingGiveEveryPageBack) {
     }
 }
 
+TEST_F(DiskTable, IndexThatCannotBeReadIsNoFaultOfTheRecord) {
+    TKESIndexDef key = IndexOn("id", {{"id"}});
+    key.Unique = true;
+    Cursor->AddIndex(key);
+    Fill(1);
+    Patch(OffsetOf(Cursor->IndexDefs()[0].RootPageNo, 8), "00");
+    Reopen();
+    EXPECT_KES_ERROR(20153, Insert(*Cursor, {Number(2)}));
+}
+
 TEST_F(DiskTable, DamagedTableCanStillBeDropped) {
     Patch(OffsetOf(7, 55), "ffffffff");
     EXPECT_KES_ERROR(20189, Reopen());

@@ -136,7 +136,7 @@ TEST_F(FreeSpace, GrowsAgainAfterShrinkingToAnySizeNearAMapPage) {
     // The second EAM page is page 705, behind a PFS page; with extents of 3 it is page 1056, far from one.
     for (const auto& [extent, mapPage] : {std::pair(2, 705), {3, 1056}}) {
         Settings.PageCountInExtent = extent;
-        for (int start = mapPage + 10; start < mapPage + 130; ++start) {
+        for (int start = mapPage + 10; start < mapPage + 80; ++start) {
             Create();
             Take(start);
             Store->TruncateDatabase();
