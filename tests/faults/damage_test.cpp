@@ -1,0 +1,128 @@
+#include <algorithm>
+
+#include "engine/storage/pages/page_header.hpp"
+#include "platform/dataset/database_error.hpp"
+#include "tests/faults/sweep.hpp"
+
+namespace kes {
+namespace {
+
+constexpr int FirstPageOffset = 380;
+constexpr int PageSize = 512;
+
+/// Runs `work`, which may fail, but only with an error of the engine's own. False when it does.
+bool Attempt(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const EKESException&) {
+    } catch (const platform::EDatabaseError&) {
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "An error without a code: " << error.what();
+    }
+    return false;
+}
+
+class Damage : public TSweep {
+protected:
+    const std::string& SoundFile() const { return Stages.back().File; }
+    int PageCount() const { return (std::ssize(SoundFile()) - FirstPageOffset) / PageSize; }
+    static std::size_t OffsetOf(int pageNo) { return FirstPageOffset + pageNo * PageSize; }
+
+    /// Opens, reads, changes and repairs the file. With `rowsMustBeTrue`, any row that is served must be as it was.
+    void Survive(const std::string& file, bool rowsMustBeTrue) {
+        PutFile(file);
+        Attempt([&] {
+            const auto session = Database.Connect();
+            for (const std::string& table : session->GetTablesList()) Read(*session, table, rowsMustBeTrue);
+            for (const std::string& table : session->GetTablesList()) Change(*session, table);
+        });
+        // The size of an extent is the one figure that can make a file jump, by 65,535 pages at most.
+        EXPECT_LT(std::filesystem::file_size(Database.Settings.DatabaseFileName), 40U << 20);
+
+        PutFile(file);
+        if (!Attempt([&] { Component()->RepairDatabase(); }) || ReadFile() == file) return;
+        const auto session = Database.Connect();
+        EXPECT_EQ(CheckStorage(*session), 0);
+        // A row whose BLOB could not be read has come across without it, so not all rows are as they were.
+        for (const std::string& table : session->GetTablesList()) Read(*session, table, false);
+    }
+
+private:
+    void Read(TKESLocalSession& session, const std::string& table, bool rowsMustBeTrue) const {
+        for (const char* index : {"", "pk", "title"}) {
+            int count = 0;
+            Attempt([&] {
+                const auto cursor = OpenCursor(session, table);
+                cursor->SetIndexName(index);
+                ForEachRow(*cursor, [&](const std::string& row) {
+                    if (++count > 1000) throw std::runtime_error("The scan does not end");
+                    EXPECT_TRUE(!rowsMustBeTrue || Stages.back().Content.at(table).contains(row))
+                        << table << ": " << row;
+                });
+                for (count = 0; cursor->GetRecordBuffer(grmPrior) == grrOK; cursor->GetRecNo()) {
+                    if (++count > 1000) throw std::runtime_error("The scan back does not end");
+                }
+            });
+        }
+    }
+
+    static void Change(TKESLocalSession& session, const std::string& table) {
+        const std::function<void(TKESCursor&)> changes[] = {
+            [](TKESCursor& c) { InsertRow(c, 102); }, [](TKESCursor& c) { UpdateRow(c, 3, 2); },
+            [](TKESCursor& c) { DeleteRow(c, 4); },
+            [](TKESCursor& c) {
+                c.AddIndex(IndexOn("more", {{"title"}, {"id"}}));
+            },
+            [&](TKESCursor& c) { table == "notes" ? c.EmptyTable() : c.DeleteTable(); }};
+        for (const auto& change : changes) Attempt([&] { change(*OpenCursor(session, table)); });
+    }
+};
+
+TEST_P(Damage, FlippedBytesEndInAResultOrAnError) {
+    const bool isEncrypted = GetParam() == TTestStorage::SharedEncryptedFile;
+    for (int seed = 0; seed < 6000; ++seed) {
+        if (!Visits(50)) continue;
+        std::mt19937 random(seed);
+        // Most of what steers the engine lies in the preamble, and in the first bytes of a page and of its data.
+        const int pageNo = static_cast<int>(random() % (PageCount() + 3)) - 3;
+        constexpr int reaches[] = {26, 64, 100, PageSize};
+        const int inPage = random() % reaches[random() % 4];
+        const std::size_t offset =
+            pageNo >= 0 ? OffsetOf(pageNo) + inPage : random() % (pageNo == -1 ? FirstPageOffset : 44);
+
+        std::string file = SoundFile();
+        for (std::size_t i = offset; i < std::min(offset + 1 + seed % 4, file.size()); ++i) {
+            file[i] ^= static_cast<char>(seed % 3 == 0 ? 1 << random() % 8 : 1 + random() % 255);
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ": page " << pageNo << ", byte " << inPage);
+        const bool isInData = pageNo >= 0 && inPage >= TKESDiskPageHeader::Size && inPage + 4 <= PageSize;
+        Survive(file, isEncrypted && isInData);
+    }
+}
+
+TEST_P(Damage, ZeroedPagesAndLostTailsEndInAResultOrAnError) {
+    for (int pageNo = 0; pageNo < PageCount(); ++pageNo) {
+        const std::size_t start = OffsetOf(pageNo);
+        const std::size_t data = start + TKESDiskPageHeader::Size;
+        const struct {
+            const char* What;
+            std::string File;
+            bool RowsMustBeTrue;
+        } cases[] = {
+            {"zeroed", std::string(SoundFile()).replace(start, PageSize, PageSize, '\0'), true},
+            {"data zeroed",
+             std::string(SoundFile()).replace(data, OffsetOf(pageNo + 1) - data, OffsetOf(pageNo + 1) - data, '\0'),
+             GetParam() == TTestStorage::SharedEncryptedFile},
+            {"cut off", SoundFile().substr(0, start + pageNo % 2 * 100), true}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "page " << pageNo << " " << c.What);
+            if (Visits(8)) Survive(c.File, c.RowsMustBeTrue);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, Damage, BothKindsOfFile, NameOfStorage);
+
+}  // namespace
+}  // namespace kes

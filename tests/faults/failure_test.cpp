@@ -1,0 +1,155 @@
+#include <algorithm>
+
+#include "engine/storage/disk/disk_database_data.hpp"
+#include "tests/faults/sweep.hpp"
+#include "tests/support/files.hpp"
+
+namespace kes {
+namespace {
+
+using test::TFileOperation;
+
+class Failure : public TSweep {
+protected:
+    struct TFault {
+        TFileOperation Operation;
+        int N;
+        bool ForGood;
+    };
+
+    /// Calls `test` with the faults that this run visits, of all that can strike `work` when it starts on `file`.
+    void ForEachFault(const std::string& file, int stride, const std::function<void()>& work,
+                      const std::function<void(TFault)>& test) {
+        PutFile(file);
+        std::map<TFileOperation, int> counts;
+        Files.BeforeOperation = [&](TFileOperation operation, const std::filesystem::path&) { ++counts[operation]; };
+        work();
+        Files.Heal();
+        for (const auto operation : {TFileOperation::Write, TFileOperation::Grow, TFileOperation::Shrink,
+                                     TFileOperation::Flush, TFileOperation::Replace}) {
+            for (int point = 0; point < 2 * counts[operation]; ++point) {
+                // The others are few, and among them is the full disk.
+                if (!Visits(operation == TFileOperation::Write ? stride : 1)) continue;
+                const TFault fault{operation, 1 + point / 2, point % 2 == 1};
+                SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(operation) << ", number " << fault.N
+                                                << (fault.ForGood ? ", for good" : ", once"));
+                PutFile(file);
+                EXPECT_NO_THROW(test(fault));
+            }
+        }
+    }
+
+    void ExpectFailure(TFault fault, const std::function<void()>& work) {
+        Files.Fail(fault.Operation, fault.N, fault.ForGood);
+        EXPECT_THROW(work(), platform::EException);
+        EXPECT_TRUE(Files.HasFailed());
+    }
+
+    /// Only the session's slots may be locked.
+    void ExpectNoLocks(TKESLocalSession& session) const {
+        TKESPageFile& file = session.DiskDatabaseData()->PageManager().PageFile();
+        const std::int64_t slots = file.PageOffset(3) + TKESDiskPageHeader::Size;
+        EXPECT_FALSE(file.DatabaseFile().FindLock({0, slots}));
+        EXPECT_FALSE(file.DatabaseFile().FindLock({file.PageOffset(4), 1 << 30}));
+    }
+
+    void FailStep(std::size_t stepNo, TFault fault) {
+        const TStep& step = Workload()[stepNo];
+        auto session = Database.Connect();
+        ExpectFailure(fault, [&] { step.Run(*session); });
+        // A rollback that cannot give its pages back says so, and has dropped the changes and the locks all the same.
+        if (session->InTransaction()) platform::Quietly([&] { session->Rollback(); });
+        ExpectNoLocks(*session);
+        Files.Heal();
+        if (session->InTransaction()) session->Rollback();
+
+        const std::string leftover = ReadFile();
+        const bool isFlagged = leftover[42] != 2;
+        EXPECT_FALSE(isFlagged && fault.Operation == TFileOperation::Grow) << "a full disk must leave the file whole";
+        if (!isFlagged) {
+            // What the session has in memory must be as whole as the file.
+            EXPECT_EQ(ReadContent(*session), Stages[stepNo].Content);
+            step.Run(*session);
+            EXPECT_EQ(ReadContent(*session), Stages[stepNo + 1].Content);
+            CheckStorage(*session);
+        }
+        session.reset();
+        PutFile(leftover);
+        CheckInterrupted(stepNo);
+    }
+};
+
+TEST_P(Failure, OfAnyWriteIsReportedAndLeavesTheDatabaseWholeOrFlagged) {
+    for (std::size_t stepNo = 0; stepNo < Workload().size(); ++stepNo) {
+        SCOPED_TRACE(Workload()[stepNo].Name);
+        ForEachFault(
+            Stages[stepNo].File, 12, [&] { Workload()[stepNo].Run(*Database.Connect()); },
+            [&](TFault fault) { FailStep(stepNo, fault); });
+    }
+}
+
+TEST_P(Failure, InARebuildLeavesTheOldFileAndNoOther) {
+    const TStage& stage = Stages.back();
+    const auto folder = Database.Settings.DatabaseFileName.parent_path();
+    const auto compact = [&] { Component()->CompactDatabase(); };
+    ForEachFault(stage.File, 40, compact, [&](TFault fault) {
+        ExpectFailure(fault, compact);
+        Files.Heal();
+        EXPECT_EQ(test::FilesBelow(folder).size(), 1U);
+        EXPECT_TRUE(ReadFile() == stage.File);
+    });
+}
+
+// A repair passes over what it cannot read. It must not pass over what it cannot write.
+TEST_P(Failure, InARepairLosesNothing) {
+    const TStage& stage = Stages.back();
+    const auto repair = [&] { return Component()->RepairDatabase(); };
+    ForEachFault(stage.File, 40, repair, [&](TFault fault) {
+        ExpectFailure(fault, [&] {
+            if (const std::string log = repair(); !log.empty()) throw platform::EException(log);
+        });
+        Files.Heal();
+        EXPECT_EQ(ReadContent(*Database.Connect()), stage.Content);
+    });
+}
+
+TEST_P(Failure, OfAReadInARepairIsNeverPassedOverInSilence) {
+    const TStage& stage = Stages.back();
+    for (int read = 1;; ++read) {
+        // The first reads are those of the preamble and the table list.
+        if (!Visits(read < 40 ? 1 : 4) && !HasFailure()) continue;
+        SCOPED_TRACE(read);
+        PutFile(stage.File);
+        Files.Fail(TFileOperation::Read, read, false, EIO);
+        std::string log = "raised";
+        platform::Quietly([&] { log = Component()->RepairDatabase(); });
+        Files.Heal();
+        const TContent found = ReadContent(*Database.Connect());
+        ASSERT_TRUE(found == stage.Content || (!log.empty() && found.size() >= 2)) << log;
+        if (!Files.HasFailed()) break;
+    }
+}
+
+TEST_P(Failure, InARestructureKeepsTheRowsUnderSomeName) {
+    const TStage& stage = Stages.back();
+    const auto restructure = [&] {
+        const auto component = Component();
+        TKESTable table(component->DatabaseName(), "still");
+        table.Open();
+        table.Close();
+        if (std::string log; !table.RestructureTable(log)) throw platform::EException(log);
+    };
+    ForEachFault(stage.File, 20, restructure, [&](TFault fault) {
+        ExpectFailure(fault, restructure);
+        Files.Heal();
+        if (Database.Connect()->RepairNeeded()) Component()->RepairDatabase();
+        const TContent found = ReadContent(*Database.Connect());
+        EXPECT_TRUE(
+            std::ranges::any_of(found, [&](const auto& table) { return table.second == stage.Content.at("still"); }));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(, Failure, BothKindsOfFile, NameOfStorage);
+
+}  // namespace
+}  // namespace kes
