@@ -71,9 +71,8 @@ private:
 
     void InsertEntry(TKESBTreePage& page, const TKESKeyPath& path, int level, platform::TBytes key,
                      platform::TBytes reference);
-    void SplitRoot(TKESBTreePage& root, platform::TBytes lowerHalf, platform::TBytes upperHalf);
-    void SplitNonRoot(TKESBTreePage& page, const TKESKeyPath& path, int level, platform::TBytes lowerHalf,
-                      platform::TBytes upperHalf);
+    void SplitRoot(TKESBTreePage& root, platform::TBytes upperHalf);
+    void SplitNonRoot(TKESBTreePage& page, const TKESKeyPath& path, int level, platform::TBytes upperHalf);
 
     void TryMerge(TKESBTreePage& page, const TKESKeyPath& path, int level);
     void MoveEntries(TKESBTreePage& page, TKESSide side, TKESBTreePage& neighbour);

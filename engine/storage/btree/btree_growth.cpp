@@ -69,19 +69,19 @@ void TKESBTree::InsertEntry(TKESBTreePage& page, const TKESKeyPath& path, int le
     Append(entries, reference);
     Append(entries, page.Entries().subspan(entryNo * entrySize));
 
-    const TBytes lowerHalf = TBytes(entries).first((page.EntryCount() + 1) / 2 * entrySize);
-    const TBytes upperHalf = TBytes(entries).subspan(lowerHalf.size());
+    page.KeepLowerHalf(entries);
+    const TBytes upperHalf = TBytes(entries).subspan(page.Entries().size());
     if (level == 0) {
-        SplitRoot(page, lowerHalf, upperHalf);
+        SplitRoot(page, upperHalf);
     } else {
-        SplitNonRoot(page, path, level, lowerHalf, upperHalf);
+        SplitNonRoot(page, path, level, upperHalf);
     }
 }
 
-void TKESBTree::SplitRoot(TKESBTreePage& root, TBytes lowerHalf, TBytes upperHalf) {
+void TKESBTree::SplitRoot(TKESBTreePage& root, TBytes upperHalf) {
     auto left = AddIndexPage(root.IsLeaf());
     auto right = AddIndexPage(root.IsLeaf());
-    left.InsertEntriesAt(0, lowerHalf);
+    left.InsertEntriesAt(0, root.Entries());
     right.InsertEntriesAt(0, upperHalf);
     Link(left, right);
 
@@ -90,13 +90,10 @@ void TKESBTree::SplitRoot(TKESBTreePage& root, TBytes lowerHalf, TBytes upperHal
     root.InsertEntryAt(1, upperHalf.first(LKeyRef.ShortKeySize()), ReferenceTo(right));
 }
 
-void TKESBTree::SplitNonRoot(TKESBTreePage& page, const TKESKeyPath& path, int level, TBytes lowerHalf,
-                             TBytes upperHalf) {
+void TKESBTree::SplitNonRoot(TKESBTreePage& page, const TKESKeyPath& path, int level, TBytes upperHalf) {
     auto next = GetNeighbour(page, TKESSide::Right);
     auto added = AddIndexPage(page.IsLeaf());
     added.InsertEntriesAt(0, upperHalf);
-    page.Reset(page.IsLeaf());
-    page.InsertEntriesAt(0, lowerHalf);
     Link(page, added);
     if (next) Link(added, *next);
 

@@ -27,6 +27,12 @@ void TKESBTreePage::Reset(bool isLeaf) {
     SetField<std::uint16_t>(EntryCountOffset, 0);
 }
 
+void TKESBTreePage::KeepLowerHalf(TBytes entries) {
+    const platform::TMutableBytes room = FPage.DataForWriting().subspan(HeaderSize);
+    std::memcpy(room.data(), entries.data(), std::min(entries.size(), room.size()));
+    SetField<std::uint16_t>(EntryCountOffset, entries.size() / EntrySize() / 2);
+}
+
 void TKESBTreePage::InsertEntryAt(int entryNo, TBytes key, TBytes reference) {
     const TMutableBytes entry = OpenGap(entryNo, 1);
     CopyBytes(key, entry);

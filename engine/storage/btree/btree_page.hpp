@@ -75,6 +75,9 @@ public:
     void SetNeighbourPageNo(TKESSide side, TPageNo pageNo) { SetField<TPageNo>(LinkOffset(side), pageNo); }
     /// Makes the page an empty leaf or node.
     void Reset(bool isLeaf);
+    /// Replaces the entries by the lower half of these, which are one too many for the page. The file format has the
+    /// others lying behind them, uncounted, as far as the page goes.
+    void KeepLowerHalf(platform::TBytes entries);
 
     /// The page must have room for the entries, which must lie outside it.
     void InsertEntryAt(int entryNo, platform::TBytes key, platform::TBytes reference);

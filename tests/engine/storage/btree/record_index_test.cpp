@@ -246,6 +246,10 @@ TEST(RecordIndex, LaysOutItsPagesAsTheFileFormatSays) {
                "00 01 ffffffff 02000000 01 00 0a00 0200 0000"
                "01 00000000 00 7a00 0000 010000000000"
                "00 07000000 01 0000 0000 020000000000");
+    // Behind the root's two entries lies the rest of what was split, the new entry included.
+    EXPECT_EQ(test::ToHex(table.Pages.GetPage(Session, 0, TKESPageType::Index).Data().last(32)),
+              test::ToHex(test::FromHex("00 07000000 01 0000 0000 040000000000"
+                                        "00 07000000 00 6162 0000 000000000000")));
     expectPage(2,
                "00 01 01000000 ffffffff 01 00 0a00 0300 0000"
                "00 07000000 01 0000 0000 040000000000"
