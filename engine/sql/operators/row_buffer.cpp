@@ -1,50 +1,51 @@
 #include "engine/sql/operators/row_buffer.hpp"
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
 #include <limits>
+#include <optional>
+#include <unordered_set>
 #include <utility>
-
-#include "platform/base/collation.hpp"
 
 namespace kes {
 namespace {
 
-using platform::Load;
 using platform::TBytes;
 
-constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+using TValueSize = std::uint32_t;
+constexpr TValueSize NullSize = std::numeric_limits<TValueSize>::max();
+
+/// Sorted rows lie all over the buffer, so a pass over them asks the memory for a row this many rows ahead.
+constexpr std::size_t PrefetchDistance = 16;
+/// The later keys seldom have much left to decide, and each key is a level of recursion.
+constexpr std::size_t KeysSortedByPrefix = 4;
+
+/// Reads the values of a row from left to right.
+class TRowReader {
+public:
+    TRowReader(TBytes values, std::uint64_t offset) : FRest(values.subspan(offset)) {}
+
+    /// Nothing for NULL.
+    std::optional<TBytes> Next() {
+        const auto size = platform::Load<TValueSize>(FRest);
+        FRest = FRest.subspan(sizeof(TValueSize));
+        if (size == NullSize) return std::nullopt;
+        return std::exchange(FRest, FRest.subspan(size)).first(size);
+    }
+
+private:
+    TBytes FRest;
+};
+
+void PrefetchAfter(std::span<const TKESSortEntry> rows, std::size_t position, TBytes values) {
+    if (position + PrefetchDistance >= rows.size()) return;
+    // A row may reach into the next cache line.
+    const TBytes row = values.subspan(rows[position + PrefetchDistance].Offset);
+    __builtin_prefetch(row.data());
+    __builtin_prefetch(row.data() + std::min<std::size_t>(row.size(), 32));
+}
 
 int CompareBytes(TBytes value1, TBytes value2) {
     return platform::CharsOf(value1).compare(platform::CharsOf(value2));
-}
-
-std::uint64_t PrefixOfInteger(std::int64_t value) {
-    return static_cast<std::uint64_t>(value) ^ SignBit;
-}
-
-std::uint64_t PrefixOfFloat(double value) {
-    if (std::isnan(value)) return std::numeric_limits<std::uint64_t>::max();
-    const auto bits = std::bit_cast<std::uint64_t>(value == 0 ? 0.0 : value);
-    return (bits & SignBit) != 0 ? ~bits : bits | SignBit;
-}
-
-/// Values whose prefixes differ are ordered as their prefixes are.
-std::uint64_t PrefixOf(TKESBaseFieldType type, TBytes value) {
-    switch (type) {
-        case bftChar:
-        case bftVarchar: return platform::CollationPrefix(platform::TerminatedAnsiOf(value));
-        case bftSignedInt16: return PrefixOfInteger(Load<std::int16_t>(value));
-        case bftSignedInt32:
-        case bftDate:
-        case bftTime:
-        case bftDateTime: return PrefixOfInteger(Load<std::int32_t>(value));
-        case bftSignedInt64: return PrefixOfInteger(Load<std::int64_t>(value));
-        case bftDouble:
-        case bftCurrency: return PrefixOfFloat(Load<double>(value));
-        default: return 0;
-    }
 }
 
 }  // namespace
@@ -55,42 +56,44 @@ TKESRowBuffer::TKESRowBuffer(TKESFieldLinks fields, TKESSortKeys keys)
 }
 
 void TKESRowBuffer::ChooseColumns() {
-    const auto columnNoOf = [this](TKESFieldLink* field) -> std::size_t {
-        const std::size_t columnNo = std::ranges::find(FColumns, field, &TColumn::Field) - FColumns.begin();
-        const TKESFieldDef* stored = field->TableField();
-        if (columnNo == FColumns.size())
-            FColumns.push_back({field, stored ? stored->BaseFieldType : field->ValueType()});
-        return columnNo;
+    std::unordered_set<const TKESFieldLink*> chosen;
+    const auto choose = [&](TKESFieldLink* field) {
+        FColumns.push_back({field, field->TableField() ? field->TableField()->BaseFieldType : field->ValueType()});
+        chosen.insert(field);
     };
     for (const TKESSortKey& key : FSortKeys) {
         const TKESBaseFieldType type = key.Field->ValueType();
         const bool isBinary = type == bftBlob || type == bftVarBytes;
-        FKeys.push_back({columnNoOf(key.Field), isBinary ? CompareBytes : GetComparator(type), key.Descending});
+        FKeys.push_back({type, isBinary ? CompareBytes : GetComparator(type), key.Descending});
+        choose(key.Field);
     }
-    for (TKESFieldLink* field : UsedFields(FFields)) columnNoOf(field);
+    for (TKESFieldLink* field : UsedFields(FFields)) {
+        if (!chosen.contains(field)) choose(field);
+    }
+    FPrefixTellsAll = FKeys.empty() || (FKeys.size() == 1 && IsSortPrefixExact(FKeys.front().Type));
 }
 
 void TKESRowBuffer::Clear() {
     if (FColumns.empty()) ChooseColumns();
-    FCells.clear();
-    FLongValues.clear();
-    FOrder.clear();
+    FValues.clear();
+    FRows.clear();
 }
 
 void TKESRowBuffer::Append() {
-    if (FOrder.size() == std::numeric_limits<TRowNo>::max()) throw std::bad_alloc();
+    const std::size_t offset = FValues.size();
+    std::size_t rowSize = 0;
+    for (const TColumn& column : FColumns) rowSize += sizeof(TValueSize) + column.Field->Slot().Data().size();
+    FValues.resize(offset + rowSize);
+
+    platform::TMutableBytes rest = std::span(FValues).subspan(offset);
     for (const TColumn& column : FColumns) {
         const TKESVariant& value = column.Field->Slot();
         const TBytes data = value.Data();
-        TCell& cell = FCells.emplace_back(TCell{{}, static_cast<std::uint32_t>(data.size()), value.IsNull()});
-        if (data.size() <= cell.Data.size()) {
-            platform::CopyBytes(data, cell.Data);
-        } else {
-            platform::Store<std::uint64_t>(cell.Data, 0, FLongValues.size());
-            FLongValues.insert(FLongValues.end(), data.begin(), data.end());
-        }
+        platform::Store<TValueSize>(rest, 0, value.IsNull() ? NullSize : static_cast<TValueSize>(data.size()));
+        platform::CopyBytes(data, rest.subspan(sizeof(TValueSize)));
+        rest = rest.subspan(sizeof(TValueSize) + data.size());
     }
-    FOrder.push_back(static_cast<TRowNo>(FOrder.size()));
+    FRows.push_back({FKeys.empty() ? 0 : PrefixOf(offset, 0), offset});
 }
 
 void TKESRowBuffer::Fill(TKESAO& input) {
@@ -98,18 +101,21 @@ void TKESRowBuffer::Fill(TKESAO& input) {
     for (input.Execute(); input.Next();) Append();
 }
 
-TBytes TKESRowBuffer::BytesOf(const TCell& cell) const {
-    if (cell.Size <= cell.Data.size()) return {cell.Data.data(), cell.Size};
-    return TBytes(FLongValues).subspan(Load<std::uint64_t>(cell.Data), cell.Size);
+void TKESRowBuffer::Keep(const std::vector<std::size_t>& positions) {
+    std::vector<TKESSortEntry> kept;
+    kept.reserve(positions.size());
+    for (const std::size_t position : positions) kept.push_back(FRows[position]);
+    FRows = std::move(kept);
 }
 
 void TKESRowBuffer::Restore(std::size_t position) const {
-    for (std::size_t i = 0; i < FColumns.size(); ++i) {
-        const TCell& cell = Cell(FOrder[position], i);
-        if (cell.IsNull) {
-            FColumns[i].Field->SlotForWriting().Clear(FColumns[i].Field->ValueType());
+    PrefetchAfter(FRows, position, FValues);
+    TRowReader row(FValues, FRows[position].Offset);
+    for (const TColumn& column : FColumns) {
+        if (const std::optional<TBytes> value = row.Next()) {
+            column.Field->SlotForWriting().LinkData(*value, column.SlotType);
         } else {
-            FColumns[i].Field->SlotForWriting().LinkData(BytesOf(cell), FColumns[i].SlotType);
+            column.Field->SlotForWriting().Clear(column.Field->ValueType());
         }
     }
 }
@@ -118,14 +124,31 @@ void TKESRowBuffer::RestoreNulls() const {
     for (const TColumn& column : FColumns) column.Field->SlotForWriting().Clear(column.Field->ValueType());
 }
 
-int TKESRowBuffer::CompareRows(TRowNo row, const TKESRowBuffer& other, TRowNo otherRow) const {
-    for (std::size_t i = 0; i < FKeys.size(); ++i) {
-        const TCell& a = Cell(row, FKeys[i].ColumnNo);
-        const TCell& b = other.Cell(otherRow, other.FKeys[i].ColumnNo);
-        const int order = a.IsNull || b.IsNull ? b.IsNull - a.IsNull : FKeys[i].Compare(BytesOf(a), other.BytesOf(b));
-        if (order != 0) return (order < 0) != FKeys[i].Descending ? -1 : 1;
+std::uint64_t TKESRowBuffer::PrefixOf(std::uint64_t offset, std::size_t keyNo) const {
+    TRowReader row(FValues, offset);
+    for (std::size_t i = 0; i < keyNo; ++i) row.Next();
+    const std::optional<TBytes> value = row.Next();
+    const std::uint64_t prefix = value ? SortPrefix(FKeys[keyNo].Type, *value) : 0;
+    return FKeys[keyNo].Descending ? ~prefix : prefix;
+}
+
+int TKESRowBuffer::CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const {
+    TRowReader row(FValues, offset);
+    TRowReader otherRow(other.FValues, otherOffset);
+    for (const TKey& key : FKeys) {
+        const std::optional<TBytes> a = row.Next();
+        const std::optional<TBytes> b = otherRow.Next();
+        const int order = a && b ? key.Compare(*a, *b) : a.has_value() - b.has_value();
+        if (order != 0) return (order < 0) != key.Descending ? -1 : 1;
     }
     return 0;
+}
+
+int TKESRowBuffer::CompareKeys(std::size_t position, const TKESRowBuffer& other, std::size_t otherPosition) const {
+    const TKESSortEntry& a = FRows[position];
+    const TKESSortEntry& b = other.FRows[otherPosition];
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix ? -1 : 1;
+    return FPrefixTellsAll ? 0 : CompareValues(a.Offset, other, b.Offset);
 }
 
 std::size_t TKESRowBuffer::EndOfRun(std::size_t position) const {
@@ -135,34 +158,40 @@ std::size_t TKESRowBuffer::EndOfRun(std::size_t position) const {
 }
 
 bool TKESRowBuffer::HasNullKey(std::size_t position) const {
-    return std::ranges::any_of(FKeys, [&](const TKey& key) { return Cell(FOrder[position], key.ColumnNo).IsNull; });
+    TRowReader row(FValues, FRows[position].Offset);
+    return std::ranges::any_of(FKeys, [&](const TKey&) { return !row.Next(); });
 }
 
-std::uint64_t TKESRowBuffer::SortPrefix(TRowNo row) const {
-    const TKey& key = FKeys.front();
-    const TCell& cell = Cell(row, key.ColumnNo);
-    const std::uint64_t prefix = cell.IsNull ? 0 : PrefixOf(FColumns[key.ColumnNo].SlotType, BytesOf(cell));
-    return key.Descending ? ~prefix : prefix;
-}
-
-// Sorts by a number made from the first key, which settles most comparisons without a look at the rows, and then each
-// run of equal numbers by the keys themselves.
 void TKESRowBuffer::Sort() {
-    if (FKeys.empty()) return;
-    std::vector<std::pair<std::uint64_t, TRowNo>> entries;
-    entries.reserve(Count());
-    for (const TRowNo row : FOrder) entries.emplace_back(SortPrefix(row), row);
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!FKeys.empty()) SortFromKey(FRows, 0);
+}
 
-    const auto precedes = [this](TRowNo a, TRowNo b) { return CompareRows(a, *this, b) < 0; };
-    auto runBegin = FOrder.begin();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        FOrder[i] = entries[i].second;
-        if (i + 1 < entries.size() && entries[i + 1].first == entries[i].first) continue;
-        const auto runEnd = FOrder.begin() + static_cast<std::ptrdiff_t>(i + 1);
-        if (!std::is_sorted(runBegin, runEnd, precedes)) std::stable_sort(runBegin, runEnd, precedes);
-        runBegin = runEnd;
+/// The rows are equal in the keys before `keyNo`, and carry the prefixes of that one.
+void TKESRowBuffer::SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo) {
+    SortByPrefix(rows);
+    if (keyNo + 1 == FKeys.size() && IsSortPrefixExact(FKeys[keyNo].Type)) return;
+    for (std::size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
+        while (end < rows.size() && rows[end].Prefix == rows[begin].Prefix) ++end;
+        if (end - begin > 1) SortRun(rows.subspan(begin, end - begin), keyNo);
     }
+}
+
+/// Sorts rows whose prefixes of the key `keyNo` are equal, and leaves those as they are.
+void TKESRowBuffer::SortRun(std::span<TKESSortEntry> run, std::size_t keyNo) {
+    if (!IsSortPrefixExact(FKeys[keyNo].Type) || keyNo + 1 == KeysSortedByPrefix) {
+        const auto precedes = [this](const TKESSortEntry& a, const TKESSortEntry& b) {
+            return CompareValues(a.Offset, *this, b.Offset) < 0;
+        };
+        if (!std::is_sorted(run.begin(), run.end(), precedes)) std::stable_sort(run.begin(), run.end(), precedes);
+        return;
+    }
+    const std::uint64_t prefix = run.front().Prefix;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        PrefetchAfter(run, i, FValues);
+        run[i].Prefix = PrefixOf(run[i].Offset, keyNo + 1);
+    }
+    SortFromKey(run, keyNo + 1);
+    for (TKESSortEntry& row : run) row.Prefix = prefix;
 }
 
 }  // namespace kes

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/sql/operators/operator.hpp"
+#include "engine/sql/operators/sort_prefix.hpp"
 
 namespace kes {
 
 /// Rows kept in memory, to be sorted and replayed through the field links that they came from. Only what is used is
 /// kept: a text without the rest of its column, a large object of a base table as its reference.
 ///
-/// A row's number tells in which turn it was appended; its position, where it stands in the present order.
+/// A row's position is its place in the present order, from 0.
 class TKESRowBuffer {
 public:
-    using TRowNo = std::uint32_t;
-
     /// Marks the keys as used.
     TKESRowBuffer(TKESFieldLinks fields, TKESSortKeys keys);
 
@@ -26,59 +25,55 @@ public:
     /// Replaces the rows by all those of `input`.
     void Fill(TKESAO& input);
 
-    /// Orders the rows by the keys, NULL being the lowest value. Rows with equal keys stay in their order.
+    /// Orders the rows by the keys, NULL being the lowest value. Rows with equal keys stay in the order of their
+    /// arrival.
     void Sort();
-    /// Keeps only these rows, in this order.
-    void SetOrder(std::vector<TRowNo> rows) { FOrder = std::move(rows); }
+    /// Keeps only the rows at these positions, in this order.
+    void Keep(const std::vector<std::size_t>& positions);
 
-    std::size_t Count() const { return FOrder.size(); }
-    TRowNo RowNo(std::size_t position) const { return FOrder[position]; }
+    std::size_t Count() const { return FRows.size(); }
+    /// A number that is greater for each row that was appended later, provided that a row has any field.
+    std::uint64_t ArrivalOf(std::size_t position) const { return FRows[position].Offset; }
     /// Makes a row the current row of the field links.
     void Restore(std::size_t position) const;
     /// Makes every field NULL.
     void RestoreNulls() const;
 
     /// Below, at or above zero. `other` has keys of the same types; NULL equals NULL.
-    int CompareKeys(std::size_t position, const TKESRowBuffer& other, std::size_t otherPosition) const {
-        return CompareRows(FOrder[position], other, other.FOrder[otherPosition]);
-    }
+    int CompareKeys(std::size_t position, const TKESRowBuffer& other, std::size_t otherPosition) const;
     /// The position after the run of equal keys that begins at `position`.
     std::size_t EndOfRun(std::size_t position) const;
     bool HasNullKey(std::size_t position) const;
 
 private:
-    /// One value. Its bytes lie in Data when they fit, and else in FLongValues, at the offset that Data then holds.
-    struct TCell {
-        std::array<std::byte, 8> Data;
-        std::uint32_t Size = 0;
-        bool IsNull = false;
-    };
-
-    struct TKey {
-        std::size_t ColumnNo;
-        TKESComparator Compare;
-        bool Descending;
-    };
-
     struct TColumn {
         TKESFieldLink* Field;
         TKESBaseFieldType SlotType;
     };
 
+    struct TKey {
+        TKESBaseFieldType Type;
+        TKESComparator Compare;
+        bool Descending;
+    };
+
     void ChooseColumns();
-    const TCell& Cell(TRowNo row, std::size_t columnNo) const { return FCells[row * FColumns.size() + columnNo]; }
-    platform::TBytes BytesOf(const TCell& cell) const;
-    int CompareRows(TRowNo row, const TKESRowBuffer& other, TRowNo otherRow) const;
-    std::uint64_t SortPrefix(TRowNo row) const;
+    std::uint64_t PrefixOf(std::uint64_t offset, std::size_t keyNo) const;
+    int CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const;
+    void SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo);
+    void SortRun(std::span<TKESSortEntry> run, std::size_t keyNo);
 
     TKESFieldLinks FFields;
     TKESSortKeys FSortKeys;
+    /// The keys come first.
     std::vector<TColumn> FColumns;
     std::vector<TKey> FKeys;
+    bool FPrefixTellsAll = true;
 
-    std::vector<TCell> FCells;
-    platform::TByteVector FLongValues;
-    std::vector<TRowNo> FOrder;
+    /// Row after row, and in a row for each column a 32-bit size and that many bytes.
+    platform::TByteVector FValues;
+    /// Each with the prefix of its first key, so that most comparisons need not go to the values.
+    std::vector<TKESSortEntry> FRows;
 };
 
 }  // namespace kes

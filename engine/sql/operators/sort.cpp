@@ -28,10 +28,10 @@ TKESAODistinct::TKESAODistinct(std::unique_ptr<TKESAO> input, const TKESFieldLin
 
 void TKESAODistinct::Execute() {
     TKESAOSort::Execute();
-    std::vector<TKESRowBuffer::TRowNo> firstRows;
-    for (std::size_t run = 0; run < FRows.Count(); run = FRows.EndOfRun(run)) firstRows.push_back(FRows.RowNo(run));
-    std::sort(firstRows.begin(), firstRows.end());
-    FRows.SetOrder(std::move(firstRows));
+    std::vector<std::size_t> firstRows;
+    for (std::size_t run = 0; run < FRows.Count(); run = FRows.EndOfRun(run)) firstRows.push_back(run);
+    std::ranges::sort(firstRows, {}, [this](std::size_t position) { return FRows.ArrivalOf(position); });
+    FRows.Keep(firstRows);
 }
 
 }  // namespace kes

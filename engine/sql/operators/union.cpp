@@ -1,6 +1,7 @@
 #include "engine/sql/operators/union.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -54,7 +55,6 @@ void TKESAOUnion::Execute() {
         FRows->Append();
         if (FShowLeft) ++leftRowCount;
     }
-    FRows->Sort();
     SelectRows(leftRowCount);
     FPosition = 0;
 }
@@ -81,18 +81,22 @@ void TKESAOUnion::AssignColumn(std::size_t columnNo) {
     }
 }
 
-/// In each run of equal rows those of the left operand come first.
 void TKESAOUnion::SelectRows(std::size_t leftRowCount) {
-    const auto isLeft = [&](std::size_t position) { return FRows->RowNo(position) < leftRowCount; };
-    std::vector<TKESRowBuffer::TRowNo> rows;
+    const std::uint64_t firstOfRight =
+        leftRowCount < FRows->Count() ? FRows->ArrivalOf(leftRowCount) : std::numeric_limits<std::uint64_t>::max();
+    const auto isLeft = [&](std::size_t position) { return FRows->ArrivalOf(position) < firstOfRight; };
+
+    // In each run of equal rows those of the left operand come first.
+    FRows->Sort();
+    std::vector<std::size_t> positions;
     for (std::size_t begin = 0, end = 0; begin < FRows->Count(); begin = end) {
         end = FRows->EndOfRun(begin);
         const bool isInRight = !isLeft(end - 1);
         if (FUnionType != autUnion && (!isLeft(begin) || isInRight != (FUnionType == autIntersect))) continue;
-        rows.push_back(FRows->RowNo(begin));
-        for (std::size_t i = begin + 1; FAll && i < end && isLeft(i); ++i) rows.push_back(FRows->RowNo(i));
+        positions.push_back(begin);
+        for (std::size_t i = begin + 1; FAll && i < end && isLeft(i); ++i) positions.push_back(i);
     }
-    FRows->SetOrder(std::move(rows));
+    FRows->Keep(positions);
 }
 
 bool TKESAOUnion::InternalNext() {
