@@ -24,6 +24,7 @@ constexpr const char* Catalogue = "Zorvan- databáze her";
 constexpr const char* FtpSettings = "Zorvan - Nastavení FTP";
 constexpr const char* Generator = "Zorvan - generátor HTML tagů";
 constexpr const char* MessageBox = "Zorvan";
+constexpr const char* PopupMenu = "Zorvan";
 
 // The keys that lead to the catalogue's commands.
 constexpr const char* Quit = "alt Down Return";
@@ -32,10 +33,6 @@ constexpr const char* RestoreBackup = "alt Right Down Down Return";
 constexpr const char* Download = "alt Right Right Right Down Return";
 constexpr const char* Publish = "alt Right Right Right Down Up Return";
 constexpr const char* SetUpFtp = "alt Right Right Right Right Down Return";
-/// From where the focus is when the catalogue starts.
-constexpr const char* ToTableList = "Tab Tab";
-/// From the list of tables: begins to edit the description, at its end.
-constexpr const char* EditDescription = "Tab Tab Menu Down Return ctrl+End";
 
 class Chain : public testing::Test {
 protected:
@@ -50,10 +47,15 @@ protected:
                              Web.Url("akce.zip")));
     }
 
-    /// Waits until that window has the keyboard. There is no going on without it, so a failure raises.
+    /// There is no going on without what is waited for, so a failure raises.
+    void WaitFor(const std::string& what, const std::function<bool()>& condition) {
+        if (test::Eventually(condition)) return;
+        throw std::runtime_error(platform::Format("Waited for %s in \"%s\"", what, Desktop.ActiveCaption()));
+    }
+
+    /// Waits until that window has the keyboard.
     void In(const std::string& caption) {
-        if (test::Eventually([&] { return Desktop.ActiveCaption() == caption; })) return;
-        throw std::runtime_error(platform::Format("Waited for \"%s\" in \"%s\"", caption, Desktop.ActiveCaption()));
+        WaitFor(platform::Quoted(caption, '"'), [&] { return Desktop.ActiveCaption() == caption; });
     }
 
     void Press(const std::string& caption, const std::string& keys) {
@@ -68,6 +70,18 @@ protected:
     }
 
     void Acknowledge() { Press(MessageBox, "Return"); }
+
+    /// In a catalogue that has the focus where it starts: opens the first table, as a backup leaves none open, and
+    /// types at the end of its first game's description.
+    void AddToDescription(const std::string& text) {
+        Press(Catalogue, "Tab Tab space Tab Tab Menu");
+        // A menu takes all keys while it is open, also those that the program comes to only after closing it.
+        WaitFor("the menu to open", [&] { return Desktop.IsShowing(PopupMenu); });
+        Desktop.Press("Down Return");
+        WaitFor("the menu to close", [&] { return !Desktop.IsShowing(PopupMenu); });
+        Desktop.Press("ctrl+End");
+        Desktop.Type(text);
+    }
 
     void ExpectEndOf(const std::string& program) {
         if (const auto ended = Programs.Ends(program); !ended) throw std::runtime_error(ended.message());
@@ -85,9 +99,7 @@ protected:
     }
 
     void DescribeAndDownloadTheGame() {
-        Press(Catalogue, ToTableList);
-        Desktop.Press(EditDescription);
-        Desktop.Type(" <pro dva>\t");
+        AddToDescription(" <pro dva>\t");
         Desktop.Press(Download);
         Acknowledge();
         In(Catalogue);
@@ -145,15 +157,11 @@ protected:
     }
 
     void SpoilTheDescription() {
-        Press(Catalogue, ToTableList);
-        Desktop.Press("space");  // The backup has left no table open.
-        Desktop.Press(EditDescription);
-        Desktop.Press("ctrl+a");
-        Desktop.Type("omyl\t");
+        AddToDescription(" omylem\t");
         Desktop.Press(RestoreBackup);
         Acknowledge();
         ExpectEndOf("Zorvan");
-        EXPECT_EQ(Stored("Popis"), "omyl");
+        EXPECT_EQ(Stored("Popis"), "Střílečka <pro dva> omylem");
     }
 
     void RestoreTheBackup() {
@@ -166,9 +174,7 @@ protected:
     }
 
     void QuitWhileTyping() {
-        Press(Catalogue, ToTableList);
-        Desktop.Press(EditDescription);
-        Desktop.Type("!");
+        AddToDescription("!");
         Desktop.Press(Quit);
         ExpectEndOf("Zorvan");
         EXPECT_EQ(Stored("Popis"), "Střílečka <pro dva>!");

@@ -1,5 +1,6 @@
 #include "tests/support/desktop/virtual_desktop.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/base/text.hpp"
@@ -7,11 +8,11 @@
 namespace test {
 namespace {
 
-/// Runs a question to xdotool, which fails and complains when no window fits. The answer is then empty.
-std::string Ask(const std::vector<std::string>& question) {
+/// Runs a question to xdotool, which fails and complains when no window fits. The answer then has no lines.
+std::vector<std::string> Ask(const std::vector<std::string>& question) {
     std::vector<std::string> command = {"sh", "-c", "exec xdotool \"$@\" 2>/dev/null", "sh"};
     command.insert(command.end(), question.begin(), question.end());
-    return TChildProcess(command).ReadLine();
+    return platform::Split(TChildProcess(command).ReadAll(), '\n');
 }
 
 }  // namespace
@@ -30,11 +31,13 @@ TVirtualDesktop::TVirtualDesktop()
 }
 
 std::string TVirtualDesktop::ActiveCaption() const {
-    return Ask({"getwindowfocus", "getwindowname"});
+    const auto lines = Ask({"getwindowfocus", "getwindowname"});
+    return lines.empty() ? "" : lines.front();
 }
 
 bool TVirtualDesktop::IsShowing(const std::string& caption) const {
-    return !Ask({"search", "--onlyvisible", "--name", "^" + caption + "$"}).empty();
+    // A search by name would miss menus.
+    return std::ranges::count(Ask({"search", "--onlyvisible", "--class", ".", "getwindowname", "%@"}), caption) > 0;
 }
 
 void TVirtualDesktop::Press(const std::string& keys) const {
