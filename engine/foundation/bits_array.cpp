@@ -31,8 +31,9 @@ std::uint64_t MaskThrough(std::int64_t bit) {
 }
 
 void CheckBitNo(std::int64_t bitNo, std::int64_t count, int errorCode) {
-    if (bitNo < 0 || bitNo >= count)
+    if (bitNo < 0 || bitNo >= count) {
         throw EKESException(errorCode, "Invalid bit no = %d, number of bits = %d", bitNo, count);
+    }
 }
 
 }  // namespace

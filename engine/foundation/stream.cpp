@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "engine/foundation/exception.hpp"
-#include "platform/system/file.hpp"
-#include "platform/system/file_stream.hpp"
+#include "engine/foundation/file_stream.hpp"
 
 namespace kes {
 
@@ -14,9 +13,6 @@ using platform::TMutableBytes;
 using platform::TStream;
 
 namespace {
-
-/// What the error for a file that cannot be opened calls "for reading, and keep writers out".
-constexpr int ReadDenyWriteMode = 0x20;
 
 struct TCopyErrors {
     int Read;
@@ -73,24 +69,12 @@ void TKESStream::LoadFromStream(TStream& stream) {
 }
 
 void TKESStream::LoadFromFile(const std::filesystem::path& fileName) {
-    std::unique_ptr<platform::TFile> file;
-    try {
-        file = platform::FileSystem().Open(fileName, platform::TFileAccess::ReadOnly, platform::TFileShare::DenyWrite);
-    } catch (const platform::EOSError&) {
-        throw EKESException(10105, "Cannot open file. FileName = %s, Mode = %d", fileName, ReadDenyWriteMode);
-    }
-    platform::TFileStream source(std::move(file));
+    TKESFileStream source(fileName, fmOpenRead | fmShareDenyWrite);
     LoadFromStream(source);
 }
 
 void TKESStream::SaveToFile(const std::filesystem::path& fileName) {
-    std::unique_ptr<platform::TFile> file;
-    try {
-        file = platform::FileSystem().Create(fileName);
-    } catch (const platform::EOSError&) {
-        throw EKESException(10104, "Cannot create file. FileName = %s", fileName);
-    }
-    platform::TFileStream target(std::move(file));
+    TKESFileStream target(fileName, fmCreate);
     SaveToStream(target);
 }
 
@@ -99,8 +83,9 @@ void TKESStream::ReportProgress(double percentDone) {
 }
 
 void TKESStream::ReportProgressThrough(TStream& source) {
-    if (OnProgress)
+    if (OnProgress) {
         OnProgress(*this, 100.0 * static_cast<double>(source.Position()) / static_cast<double>(source.Size()));
+    }
 }
 
 void WriteBufferToStream(TBytes buffer, TStream& stream, int errorCode) {
@@ -113,8 +98,9 @@ void WriteBufferToStream(TBytes buffer, TStream& stream, int errorCode) {
 
 void ReadBufferFromStream(TMutableBytes buffer, TStream& stream, int errorCode) {
     const auto read = static_cast<std::int64_t>(stream.Read(buffer));
-    if (read != std::ssize(buffer))
+    if (read != std::ssize(buffer)) {
         RaiseReadError(stream, errorCode, stream.Position() - read, std::ssize(buffer), read);
+    }
 }
 
 void SetStreamPositionChecked(TStream& stream, int errorCode, std::int64_t newPosition) {

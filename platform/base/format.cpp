@@ -59,7 +59,6 @@ std::optional<std::string> Fill(const TPlaceholder& placeholder, const TFormatAr
         if (placeholder.Type == 'x') return Digits(bits, 16, digits);
     } else if (const auto* number = std::get_if<long double>(&value)) {
         const auto decimals = static_cast<int>(placeholder.Precision.value_or(2));
-        if (placeholder.Type == 'f') return FloatToFixedStr(*number, decimals);
         if (placeholder.Type == 'n') return WithThousandSeparators(FloatToFixedStr(*number, decimals));
     } else if (placeholder.Type == 's') {
         return std::get<std::string>(value);

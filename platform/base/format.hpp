@@ -46,8 +46,7 @@ std::string FormatList(std::string_view format, std::initializer_list<TFormatArg
 ///
 ///     %d  an integer in decimal, with zeros in front up to `precision` digits
 ///     %x  the same in upper-case hexadecimal
-///     %f  a float with `precision` decimals (2 when left out) and the decimal separator of the settings
-///     %n  the same with the thousand separator
+///     %n  a float with `precision` decimals (2 when left out) and the two separators of the settings
 ///     %s  text
 ///
 /// Blanks in front fill the result to `width` characters. Raises EConvertError when an argument is missing or of the

@@ -85,16 +85,8 @@ std::u16string UpperCase(std::u16string_view text) {
     return Mapped(text, WideUpperChar);
 }
 
-std::u16string LowerCase(std::u16string_view text) {
-    return Mapped(text, WideLowerChar);
-}
-
 std::string UpperCase(std::string_view utf8) {
     return IsAscii(utf8) ? AsciiUpperCase(utf8) : ToUtf8(UpperCase(ToWide(utf8)));
-}
-
-std::string LowerCase(std::string_view utf8) {
-    return IsAscii(utf8) ? AsciiLowerCase(utf8) : ToUtf8(LowerCase(ToWide(utf8)));
 }
 
 bool SameText(std::string_view a, std::string_view b) {

@@ -30,9 +30,7 @@ TAnsiString AnsiLowerCase(TAnsiView text);
 char16_t WideUpperChar(char16_t c);
 char16_t WideLowerChar(char16_t c);
 std::u16string UpperCase(std::u16string_view text);
-std::u16string LowerCase(std::u16string_view text);
 std::string UpperCase(std::string_view utf8);
-std::string LowerCase(std::string_view utf8);
 /// Equal but for the case of any letter: how names are compared.
 bool SameText(std::string_view a, std::string_view b);
 

@@ -75,12 +75,6 @@ std::u16string WideOf(TBytes bytes) {
     return text;
 }
 
-std::u16string TerminatedWideOf(TBytes bytes) {
-    std::size_t size = 0;
-    while (size + sizeof(char16_t) <= bytes.size() && Load<char16_t>(bytes, size) != 0) size += sizeof(char16_t);
-    return WideOf(bytes.first(size));
-}
-
 char16_t AnsiCharToWide(char c) {
     return code_page::CharacterOf(static_cast<std::uint8_t>(c));
 }

@@ -31,10 +31,19 @@ inline TAnsiView TerminatedAnsiOf(TBytes bytes) {
     return text.substr(0, text.find('\0'));
 }
 
-/// A copy of the UTF-16 units in `bytes`, which need not be aligned. An odd last byte is left out.
+/// The UTF-16 units in `bytes`, which need not be aligned, up to the first zero unit. An odd last byte is left out.
+inline TBytes TerminatedWideBytes(TBytes bytes) {
+    std::size_t size = 0;
+    while (size + sizeof(char16_t) <= bytes.size() && Load<char16_t>(bytes, size) != 0) size += sizeof(char16_t);
+    return bytes.first(size);
+}
+
+/// A copy of all the units in `bytes`.
 std::u16string WideOf(TBytes bytes);
-/// The same up to the first zero unit.
-std::u16string TerminatedWideOf(TBytes bytes);
+
+inline std::u16string TerminatedWideOf(TBytes bytes) {
+    return WideOf(TerminatedWideBytes(bytes));
+}
 
 /// The character that a byte of the code page stands for. All 256 bytes come back from WideCharToAnsi.
 char16_t AnsiCharToWide(char c);

@@ -6,36 +6,22 @@
 
 #include "platform/base/exception.hpp"
 #include "platform/base/format.hpp"
-#include "platform/base/number_text.hpp"
 
 namespace platform {
 namespace {
 
 constexpr std::chrono::milliseconds ReportInterval{100};
-
-/// Two decimals, and the thousands set apart by a no-break space.
-std::string GroupedNumber(double value) {
-    std::string text = FloatToFixedStr(value, 2);
-    for (std::ptrdiff_t at = std::ssize(text) - 6; at > 0; at -= 3) text.insert(static_cast<std::size_t>(at), "\u00A0");
-    return text;
-}
-
-std::string Kilobytes(double bytes) {
-    return GroupedNumber(bytes / 1024);
-}
-
-std::string Minutes(double seconds) {
-    return GroupedNumber(seconds / 60);
-}
+constexpr double Kilobyte = 1024;
+constexpr double Minute = 60;
 
 }  // namespace
 
 TTransferProgressText::TTransferProgressText(const TTransferProgress& progress)
-    : Proceed(Format("%s of %s Kb proceed", Kilobytes(static_cast<double>(progress.BytesDone)),
-                     Kilobytes(static_cast<double>(progress.ResourceSize)))),
-      Speed(Format("speed %s Kb/sec", Kilobytes(progress.BytesPerSecond))),
-      Time(Format("elapsed %s min, remains %s min", Minutes(progress.ElapsedSeconds),
-                  Minutes(progress.RemainingSeconds))) {}
+    : Proceed(Format("%.2n of %.2n Kb proceed", static_cast<double>(progress.BytesDone) / Kilobyte,
+                     static_cast<double>(progress.ResourceSize) / Kilobyte)),
+      Speed(Format("speed %.2n Kb/sec", progress.BytesPerSecond / Kilobyte)),
+      Time(Format("elapsed %.2n min, remains %.2n min", progress.ElapsedSeconds / Minute,
+                  progress.RemainingSeconds / Minute)) {}
 
 void TTransferMonitor::Report(std::int64_t done, std::int64_t size) {
     if (FStop.stop_requested()) throw EAbort();

@@ -27,8 +27,9 @@ std::unique_ptr<TPosixFile> OpenShared(const fs::path& path, int flags, TFileSha
         auto file = std::make_unique<TPosixFile>(path, flags | O_NONBLOCK);
         const struct stat status = file->Status();
         if (S_ISDIR(status.st_mode)) throw EOSError(EISDIR, "open", path);
-        if (flags == O_RDWR && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        if (flags == O_RDWR && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
             throw EOSError(EACCES, "open", path);
+        }
         file->ClaimShare(share);
         if (IdentityOf(path) == TFileIdentity{status.st_dev, status.st_ino}) return file;
     }

@@ -64,7 +64,6 @@ public:
     virtual bool Unlock(TByteRange range) = 0;
     /// Some locked run of bytes within `range`, whoever holds it, this object included; not always the first.
     virtual std::optional<TByteRange> FindLock(TByteRange range) = 0;
-    bool IsLocked(TByteRange range) { return FindLock(range).has_value(); }
 };
 
 class TFileSystem {

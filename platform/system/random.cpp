@@ -40,10 +40,6 @@ std::int64_t Random(std::int64_t limit) {
     return limit > 0 ? std::uniform_int_distribution<std::int64_t>(0, limit - 1)(Generator()) : 0;
 }
 
-double RandomFraction() {
-    return static_cast<double>(Generator()() >> 11) * 0x1p-53;
-}
-
 std::string NewGuidText() {
     // One random byte for each character; "y" is the digit that marks the variant of a version 4 GUID.
     std::string text = "{xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx}";

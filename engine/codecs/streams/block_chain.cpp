@@ -56,6 +56,10 @@ TBytes TKESBlockChain::ReadBlock(std::int64_t blockNo) {
     LStream.SetPosition(header.Position + HeaderSize);
     ReadBufferFromStream(compressed, LStream, 10086);
     std::optional<TByteVector> plain = DecompressBuffer(FDescriptor.CompressionAlgorithm, compressed, size);
+    // A last block may be sound and only longer than its header says, which has an error of its own.
+    if (!plain && size < FDescriptor.BlockSize) {
+        plain = DecompressBuffer(FDescriptor.CompressionAlgorithm, compressed, FDescriptor.BlockSize);
+    }
     if (!plain) {
         throw EKESException(10087, "Decompress buffer failed. CompAlg = %d, InSize = %d, OutSize = %d",
                             FDescriptor.CompressionAlgorithm, header.CompressedSize, 0);

@@ -1,6 +1,6 @@
 #include "engine/codecs/streams/temporary_stream.hpp"
 
-#include "engine/codecs/streams/file_stream.hpp"
+#include "engine/foundation/file_stream.hpp"
 
 namespace kes {
 

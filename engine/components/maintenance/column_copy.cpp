@@ -2,7 +2,7 @@
 
 #include "engine/components/data_set.hpp"
 #include "engine/components/engine_error.hpp"
-#include "engine/foundation/field_copy.hpp"
+#include "engine/components/field_copy.hpp"
 
 namespace kes {
 namespace {

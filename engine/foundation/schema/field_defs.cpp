@@ -130,7 +130,11 @@ int TKESFieldDefs::GetDiskRecordBufferSize() const {
 
 void TKESFieldDefs::LoadFromStream(TStream& stream) {
     Clear();
-    for (int left = ReadCount(stream, 10159); left > 0; --left) Add(ReadField(stream));
+    std::int64_t dataSize = 0;
+    for (int left = ReadCount(stream, 10159); left > 0; --left) {
+        dataSize += Add(ReadField(stream)).MemoryDataSize;
+        if (NullBitmapSize() + dataSize > MaxRecordSize) RaiseReadError(stream, 10189, stream.Position(), dataSize, 0);
+    }
     RecalcFieldOffsets();
 }
 

@@ -54,8 +54,9 @@ private:
         const std::size_t characterSize = CharacterSize(sourceType);
         if (sourceType == bftClob && IsAnsiStringFieldType(FDestType)) return LResult.Assign(source, characterSize);
         const TBytes text = TextBytes(sourceType, source);
-        if (FDestType == bftBlob || CharacterSize(FDestType) == characterSize)
+        if (FDestType == bftBlob || CharacterSize(FDestType) == characterSize) {
             return LResult.Assign(text, characterSize);
+        }
         if (IsWideStringFieldType(FDestType)) return PutWide(platform::AnsiToWide(platform::AnsiOf(text)));
         if (IsAnsiStringFieldType(FDestType)) return PutAnsi(platform::ToAnsi(platform::WideOf(text)));
         Parse(characterSize == 1 ? platform::ToUtf8(platform::AnsiOf(text)) : platform::ToUtf8(platform::WideOf(text)),
@@ -77,8 +78,9 @@ private:
     std::int64_t ParseInteger(const std::string& text, TKESBaseFieldType sourceType) const {
         if (FDestType != bftSignedInt64 && FDestType != bftUnsignedInt32) return platform::StrToInt(text);
         // In a large object eight hexadecimal digits are a signed 32-bit number, whatever they go into.
-        if (const auto narrow = IsBLOBFieldType(sourceType) ? platform::TryStrToInt(text) : std::nullopt)
+        if (const auto narrow = IsBLOBFieldType(sourceType) ? platform::TryStrToInt(text) : std::nullopt) {
             return *narrow;
+        }
         return platform::StrToInt64(text);
     }
 

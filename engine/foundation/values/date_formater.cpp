@@ -31,11 +31,13 @@ TDateFormatType KeywordAtStart(std::u16string_view mask) {
     TDateFormatType found = dfText;
     for (std::size_t i = 0; i < DateFormatKeywords.size(); ++i) {
         const std::string_view keyword = DateFormatKeywords[i];
-        if (keyword.size() > mask.size() || (found != dfText && keyword.size() <= DateFormatKeywords[found].size()))
+        if (keyword.size() > mask.size() || (found != dfText && keyword.size() <= DateFormatKeywords[found].size())) {
             continue;
+        }
         const auto sameLetter = [](char letter, char16_t c) { return letter == platform::AsciiUpperChar(c); };
-        if (std::equal(keyword.begin(), keyword.end(), mask.begin(), sameLetter))
+        if (std::equal(keyword.begin(), keyword.end(), mask.begin(), sameLetter)) {
             found = static_cast<TDateFormatType>(i);
+        }
     }
     return found;
 }

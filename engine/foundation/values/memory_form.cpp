@@ -24,10 +24,8 @@ void StoreNarrowed(TMutableBytes bytes, long double value) {
 }  // namespace
 
 TBytes TextBytes(TKESBaseFieldType type, TBytes bytes) {
-    if (CharacterSize(type) != sizeof(char16_t)) return bytes.first(platform::TerminatedAnsiOf(bytes).size());
-    std::size_t size = 0;
-    while (size + sizeof(char16_t) <= bytes.size() && Load<char16_t>(bytes, size) != 0) size += sizeof(char16_t);
-    return bytes.first(size);
+    if (CharacterSize(type) == sizeof(char16_t)) return platform::TerminatedWideBytes(bytes);
+    return bytes.first(platform::TerminatedAnsiOf(bytes).size());
 }
 
 void StoreInteger(TKESBaseFieldType type, TMutableBytes bytes, std::int64_t value) {

@@ -1,4 +1,4 @@
-#include "engine/foundation/field_copy.hpp"
+#include "engine/components/field_copy.hpp"
 
 #include <gtest/gtest.h>
 

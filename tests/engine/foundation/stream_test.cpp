@@ -4,15 +4,18 @@
 
 #include <vector>
 
+#include "engine/foundation/file_stream.hpp"
 #include "platform/system/temporary_folder.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/errors.hpp"
 #include "tests/support/failure_text.hpp"
+#include "tests/support/faulty_file_system.hpp"
 
 namespace kes {
 namespace {
 
 using test::FromHex;
+using test::SeededBytes;
 using test::ToHex;
 
 class TPlainStream final : public TKESStream {
@@ -59,6 +62,24 @@ TEST(EngineStream, GoesToAFileAndBack) {
 
     EXPECT_KES_ERROR(10104, saved.SaveToFile(folder / "no/file"));
     EXPECT_KES_ERROR(10105, loaded.LoadFromFile(folder / "missing"));
+
+    test::TFaultyFileSystem files;
+    files.Fail(test::TFileOperation::Read, 1);
+    EXPECT_KES_ERROR(10148, loaded.LoadFromFile(folder / "file"));
+    files.Fail(test::TFileOperation::Write, 1);
+    EXPECT_KES_ERROR(10147, saved.SaveToFile(folder / "file"));
+}
+
+TEST(FileStream, ReportsFilesThatCannotBeHad) {
+    const platform::TTemporaryFolder folder;
+    EXPECT_KES_ERROR(10104, TKESFileStream(folder / "no/file", fmCreate));
+    EXPECT_KES_ERROR(10105, TKESFileStream(folder / "file", fmOpenRead));
+    TKESFileStream(folder / "file", fmCreate).WriteBuffer(SeededBytes(10));
+
+    TKESFileStream reader(folder / "file", fmOpenRead | fmShareDenyWrite);
+    EXPECT_EQ(reader.Write(SeededBytes(1)), 0U);
+    EXPECT_EQ(TKESFileStream(folder / "file", fmOpenRead | fmShareDenyNone).ReadAll(), SeededBytes(10));
+    EXPECT_KES_ERROR(10105, TKESFileStream(folder / "file", fmOpenReadWrite | fmShareDenyNone));
 }
 
 TEST(EngineStream, AShortReadSaysWhereItHappened) {

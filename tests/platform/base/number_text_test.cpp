@@ -67,7 +67,7 @@ TEST(Currency, KeepsFourPlacesAndRefusesWhatDoesNotFit) {
 TEST(Format, FillsPlaceholdersAndChecksTheirKinds) {
     EXPECT_EQ(Format("%.5d|%5d|%.2d|%d%%", 2011, 2011, -7, INT64_MIN), "02011| 2011|-07|-9223372036854775808%");
     EXPECT_EQ(Format("%s %s %s", "ž", ToAnsi("š"), std::u16string(u"č")), "ž š č");
-    EXPECT_EQ(Format("%.2n %.2n %.0f", -1234567.891, 123.0, -0.2), "-1\u00A0234\u00A0567,89 123,00 0");
+    EXPECT_EQ(Format("%.2n %.2n %.0n", -1234567.891, 123.0, -0.2), "-1\u00A0234\u00A0567,89 123,00 0");
     EXPECT_THROW(Format("%d", "text"), EConvertError);
     EXPECT_THROW(Format("%s", 1), EConvertError);
     EXPECT_THROW(Format("%d %d", 1), EConvertError);

@@ -46,7 +46,8 @@ TEST(LetterCase, EachKindKnowsItsOwnLetters) {
     EXPECT_EQ(ToUtf8(AnsiUpperCase(ToAnsi("žluťá ßµ"))), "ŽLUŤÁ ßµ");
     EXPECT_EQ(ToUtf8(AnsiLowerCase(ToAnsi("ŽLUŤÁ Ł"))), "žluťá ł");
     EXPECT_EQ(UpperCase(u"äяß"), u"ÄЯß");
-    EXPECT_EQ(LowerCase("ŠÍŘKA"), "šířka");
+    EXPECT_EQ(UpperCase("šířka"), "ŠÍŘKA");
+    EXPECT_EQ(WideLowerChar(u'Я'), u'я');
 
     EXPECT_TRUE(SameText("Název", "NÁZEV"));
     EXPECT_FALSE(SameText("Název", "NAZEV"));

@@ -75,11 +75,11 @@ TEST_F(File, LocksExcludeTheirOwnHolderAndReadOnlyOpeners) {
         EXPECT_FALSE(holder->TryLock({103}));
         EXPECT_FALSE(other->TryLock({103}));
         EXPECT_FALSE(other->Unlock({100, 4}));
-        EXPECT_TRUE(holder->IsLocked({101}));
+        EXPECT_TRUE(holder->FindLock({101}));
         EXPECT_EQ(other->FindLock({0, 102}), (TByteRange{100, 2}));
         EXPECT_TRUE(other->TryLock({104}));
         EXPECT_TRUE(other->Unlock({104}));
-        EXPECT_FALSE(holder->IsLocked({104}));
+        EXPECT_FALSE(holder->FindLock({104}));
 
         holder.reset();
         EXPECT_TRUE(other->TryLock({103}));

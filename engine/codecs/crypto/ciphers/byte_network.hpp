@@ -58,8 +58,9 @@ public:
     template <class TPick>
     void Transform(platform::TMutableBytes block, std::span<const TRoundKey> keys, TPick pick) const {
         TRoundKey state;
-        for (int word = 0; word < 4; ++word)
+        for (int word = 0; word < 4; ++word) {
             state[word] = platform::Load<std::uint32_t>(block, 4 * word) ^ keys[0][word];
+        }
         for (const TRoundKey& key : keys.subspan(1, keys.size() - 2)) {
             const auto next = [&](int word) {
                 return key[word] ^ FTables[0][pick(state, word, 0)] ^ FTables[1][pick(state, word, 1)] ^

@@ -119,8 +119,9 @@ void RunPass(TMutableBytes blocks, const TDESSubkeys& subkeys) {
         std::uint32_t right = input;
         for (const auto& subkey : subkeys) {
             // The expansion gives each box six neighbouring bits, so a rotation finds them.
-            for (int box = 0; box < 8; ++box)
+            for (int box = 0; box < 8; ++box) {
                 left ^= RoundTables[box][(std::rotl(right, 5 + 4 * box) ^ subkey[box]) % 64];
+            }
             std::swap(left, right);
         }
         platform::Store<std::uint64_t>(blocks, offset,

@@ -109,8 +109,9 @@ void TCipher_Twofish::ExpandKey(platform::TBytes key) {
         FSchedule.Subkeys[i + 1] = std::rotl(a + (b >> 1), 9);
     }
     for (int byteNo = 0; byteNo < 4; ++byteNo) {
-        for (int x = 0; x < 256; ++x)
+        for (int x = 0; x < 256; ++x) {
             FSchedule.Tables[byteNo][x] = HashByte(byteNo, x, std::span(boxKey).first(length));
+        }
     }
 }
 

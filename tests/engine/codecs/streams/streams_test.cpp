@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/codecs/streams/file_stream.hpp"
 #include "engine/codecs/streams/memory_stream.hpp"
 #include "engine/codecs/streams/temporary_stream.hpp"
-#include "platform/system/temporary_folder.hpp"
+#include "engine/foundation/file_stream.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/errors.hpp"
 #include "tests/support/faulty_file_system.hpp"
@@ -62,18 +61,6 @@ TEST(MemoryStream, DoublesItsCapacityAndFreesItOnlyWhenEmptied) {
     EXPECT_KES_ERROR(30014, stream.Write(SeededBytes(1)));
     EXPECT_EQ(stream.Size(), 7);
     EXPECT_EQ(TKESMemoryStream(MemoryManager.AllocMem(9)).ReadAll(), TByteVector(9));
-}
-
-TEST(FileStream, ReportsFilesThatCannotBeHad) {
-    const platform::TTemporaryFolder folder;
-    EXPECT_KES_ERROR(10104, TKESFileStream(folder / "no/file", fmCreate));
-    EXPECT_KES_ERROR(10105, TKESFileStream(folder / "file", fmOpenRead));
-    TKESFileStream(folder / "file", fmCreate).WriteBuffer(SeededBytes(10));
-
-    TKESFileStream reader(folder / "file", fmOpenRead | fmShareDenyWrite);
-    EXPECT_EQ(reader.Write(SeededBytes(1)), 0U);
-    EXPECT_EQ(TKESFileStream(folder / "file", fmOpenRead | fmShareDenyNone).ReadAll(), SeededBytes(10));
-    EXPECT_KES_ERROR(10105, TKESFileStream(folder / "file", fmOpenReadWrite | fmShareDenyNone));
 }
 
 TEST(TemporaryStream, MovesToAFileOnlyBeyondAMegabyteAndOnlyWhole) {

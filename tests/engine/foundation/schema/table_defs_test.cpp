@@ -172,6 +172,10 @@ TEST(TableDefs, DamagedFormsRaiseTheCodeOfTheItem) {
     ExpectRefused<TKESConstraintDefs>(ConstraintsForm, 24, "01", 10253);
     ExpectRefused<TKESConstraintDefs>(ConstraintsForm, 97, "01010000", 30305);
 
+    TKESFieldDefs tooLargeTogether;
+    for (int i = 0; i < 4; ++i) tooLargeTogether.AddField("text", aftString, 1 << 28);
+    EXPECT_KES_ERROR(10189, Loaded<TKESFieldDefs>(FromHex(Saved(tooLargeTogether))));
+
     ExpectEveryCutRefused<TKESFieldDefs>(FieldsForm);
     ExpectEveryCutRefused<TKESIndexDefs>(IndexesForm);
     ExpectEveryCutRefused<TKESConstraintDefs>(ConstraintsForm);

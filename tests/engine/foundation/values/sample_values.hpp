@@ -66,11 +66,13 @@ inline std::string Shown(const TKESVariant& value) {
     if (value.IsNull()) return name + "NULL";
     if (value.IsStringDataType()) return name + value.AsString();
     if (IsFloatFieldType(type)) return name + platform::FloatToStr(LoadFloat(type, value.Data()), '.');
-    if (type == bftDateTime)
+    if (type == bftDateTime) {
         return name +
                platform::Format("%d+%d", TKESDateTime::Load(value.Data()).Date, TKESDateTime::Load(value.Data()).Time);
-    if (IsIntegerFieldType(type) || IsDateTimeFieldType(type))
+    }
+    if (IsIntegerFieldType(type) || IsDateTimeFieldType(type)) {
         return name + std::to_string(LoadInteger(type, value.Data()));
+    }
     return name + test::ToHex(value.Data());
 }
 

@@ -43,7 +43,7 @@ public:
     std::int64_t Seek(std::int64_t offset, platform::TSeekOrigin origin) override { return FFile.Seek(offset, origin); }
     std::int64_t Size() override { return FFile.Size(); }
     /// Raises EOSError. A position beyond the new size moves to the end.
-    void SetSize(std::int64_t size) override;
+    void SetSize(std::int64_t size) override { FFile.SetSize(size); }
 
 private:
     std::filesystem::path FFileName;

@@ -1,6 +1,4 @@
-#include "engine/codecs/streams/file_stream.hpp"
-
-#include <algorithm>
+#include "engine/foundation/file_stream.hpp"
 
 #include "engine/foundation/exception.hpp"
 #include "platform/system/temporary_folder.hpp"
@@ -70,10 +68,6 @@ std::size_t TKESFileStream::Write(platform::TBytes buffer) {
     } catch (const EOSError&) {
         return 0;
     }
-}
-
-void TKESFileStream::SetSize(std::int64_t size) {
-    FFile.SetSize(std::max<std::int64_t>(size, 0));
 }
 
 }  // namespace kes
