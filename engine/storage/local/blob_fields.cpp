@@ -141,15 +141,23 @@ void TKESBLOBFields::WriteBlobsOfNewRecord(TMutableBytes record) {
 
 void TKESBLOBFields::WriteChangedBlobs(TMutableBytes record) {
     TKESBaseBLOBManager& store = LTable.BLOBManager();
+    // In a file a new value may take the place of the old one, which a failure brings back. Elsewhere nothing does, so
+    // the old values go last.
+    std::vector<TKESPageItemID> replaced;
     for (const int fieldNo : LTable.FieldManager().BLOBFieldNumbers()) {
         const TKESFieldDef& field = LCursor.FieldDefs()[fieldNo];
         TKESPageItemID location = LocationOf(field, record);
         if (const TWaitingValue* waiting = FindWaiting(field, record)) {
-            if (IsBLOBLocation(location)) store.Delete(SessionID(), std::exchange(location, NoLongerStored));
+            if (IsBLOBLocation(location) && LCursor.CanUndoChanges()) {
+                store.Delete(SessionID(), std::exchange(location, NoLongerStored));
+            } else if (IsBLOBLocation(location)) {
+                replaced.push_back(std::exchange(location, NoLongerStored));
+            }
             if (!IsFieldNull(field, record)) location = store.Write(SessionID(), waiting->Value);
         }
         SetLocation(field, record, location);
     }
+    for (const TKESPageItemID location : replaced) store.Delete(SessionID(), location);
 }
 
 void TKESBLOBFields::DeleteBlobs(TBytes record) {

@@ -1,3 +1,4 @@
+#include "engine/codecs/streams/temporary_stream.hpp"
 #include "tests/engine/storage/test_database.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/errors.hpp"
@@ -97,6 +98,25 @@ TEST_P(BlobFields, AWrittenValueWaitsThroughARefusedPostAndGoesWithACancel) {
     EXPECT_EQ(Content(Memo), "dropped");
     FCursor.InternalCancel();
     EXPECT_EQ(ColumnOf(FCursor, Memo), "one new");
+}
+
+TEST_P(BlobFields, TheOldValueOutlastsANewOneThatCannotBeStored) {
+    // A large value from a temporary table waits in a file, which then cannot be read.
+    TKESLocalSession temporary({.DatabaseName = std::string(TemporaryDatabaseName)});
+    temporary.SetConnected(true);
+    TKESLocalCursor source(temporary, "source");
+    source.CreateTable(BlobTable());
+    source.OpenTable();
+    source.SetFieldValue(Blob(platform::TByteVector(2 * TKESTemporaryStream().MemoryLimit())), Memo);
+
+    FCursor.InternalEdit();
+    source.CopyFieldValue(Memo, TKESFieldAccess::Visible, Memo, FCursor);
+    FFiles.BeforeOperation = [](test::TFileOperation operation, const std::filesystem::path& path) {
+        if (operation == test::TFileOperation::Read && path == "KES") throw platform::EException("Cannot read");
+    };
+    EXPECT_THROW(FCursor.InternalPost(false), platform::EException);
+    FCursor.InternalCancel();
+    EXPECT_EQ(ColumnOf(FCursor, Memo), "one two");
 }
 
 TEST_P(BlobFields, ABufferPostedTwiceGivesEachRecordItsOwnValue) {
