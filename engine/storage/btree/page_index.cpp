@@ -174,10 +174,10 @@ std::optional<TPageNo> TKESBTreeRecordPageIndex::GetNeighbourPage(TSessionID ses
 }
 
 TKESBTreeRecordPageIndex::TRecordPlace TKESBTreeRecordPageIndex::GetRecordByRecNo(TSessionID sessionID,
-                                                                                  std::uint64_t changeCount,
+                                                                                  std::uint64_t outdatedAt,
                                                                                   std::int64_t recNo) const {
     const TKESBTree tree = Tree(sessionID, 20115);
-    if (const auto found = FRunningTotal.FindLeaf(tree, changeCount, recNo)) {
+    if (const auto found = FRunningTotal.FindLeaf(tree, outdatedAt, recNo)) {
         const auto leaf = tree.GetLeaf(found->Position);
         auto remaining = static_cast<int>(recNo - found->RecordsBefore);
         for (int entryNo = 0; entryNo < leaf.EntryCount(); ++entryNo) {
@@ -188,12 +188,12 @@ TKESBTreeRecordPageIndex::TRecordPlace TKESBTreeRecordPageIndex::GetRecordByRecN
     throw EKESException(20113, "Cannot set RecNo greater than RecordCount");
 }
 
-std::int64_t TKESBTreeRecordPageIndex::GetRecNoByRecord(TSessionID sessionID, std::uint64_t changeCount,
+std::int64_t TKESBTreeRecordPageIndex::GetRecNoByRecord(TSessionID sessionID, std::uint64_t outdatedAt,
                                                         TRecordPlace place) const {
     const TKESBTree tree = Tree(sessionID, 20117);
     TKESKeyPath position;
     if (!FindPage(sessionID, place.PageNo, position)) throw EKESException(20114, "Invalid page number");
-    const std::int64_t beforeLeaf = FRunningTotal.RecordsBeforeLeaf(tree, changeCount, position);
+    const std::int64_t beforeLeaf = FRunningTotal.RecordsBeforeLeaf(tree, outdatedAt, position);
     return beforeLeaf + UsageBefore(tree.GetLeaf(position), position.Leaf().EntryNo) + place.RecNoOnPage;
 }
 

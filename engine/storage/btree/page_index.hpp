@@ -70,9 +70,13 @@ public:
     /// Looks only at the pages that the last and the first leaf list, which decides where records come to lie.
     std::optional<TPageNo> FindPageForNewRecord(TSessionID sessionID) const { return FindPageWithRoom(sessionID, 1); }
     /// Raises 20106 when the page is listed and full.
-    void AddRecord(TSessionID sessionID, TPageNo pageNo, int addCount = 1) { AddUsage(sessionID, pageNo, addCount); }
+    void AddRecord(TSessionID sessionID, TPageNo pageNo, int addCount = 1) {
+        FRunningTotal.Forget();
+        AddUsage(sessionID, pageNo, addCount);
+    }
     /// Sets the page's count of records. Raises 20111 when it is not listed.
     void DeleteRecord(TSessionID sessionID, TPageNo pageNo, int newItemCount) {
+        FRunningTotal.Forget();
         RemoveUsage(sessionID, pageNo, 1, newItemCount);
     }
 
@@ -90,11 +94,11 @@ public:
         return GetNeighbourPage(sessionID, pageNo, TKESSide::Left);
     }
 
-    /// Record numbers count from 0. `changeCount` must differ whenever the table may; while it does not, numbers near
-    /// the last one are cheap. Raises 20113 beyond the last record.
-    TRecordPlace GetRecordByRecNo(TSessionID sessionID, std::uint64_t changeCount, std::int64_t recNo) const;
+    /// Record numbers count from 0. `outdatedAt` must differ whenever the index may have changed behind this object.
+    /// Until the index changes, numbers near the last one are cheap. Raises 20113 beyond the last record.
+    TRecordPlace GetRecordByRecNo(TSessionID sessionID, std::uint64_t outdatedAt, std::int64_t recNo) const;
     /// Raises 20114 for a page that is not listed.
-    std::int64_t GetRecNoByRecord(TSessionID sessionID, std::uint64_t changeCount, TRecordPlace place) const;
+    std::int64_t GetRecNoByRecord(TSessionID sessionID, std::uint64_t outdatedAt, TRecordPlace place) const;
 
     /// Raises 20292 unless the counters add up to that.
     void Validate(TSessionID sessionID, std::int64_t storedRecordCount) const;

@@ -145,17 +145,17 @@ TKESPageItemID TKESBTreeRecordIndex::GetRecordIDByIndexPosition(TSessionID sessi
     return RecordIDAt(leaf.GetPReference(position.Leaf().EntryNo));
 }
 
-std::int64_t TKESBTreeRecordIndex::GetRecNoByRecordID(TSessionID sessionID, std::uint64_t changeCount,
+std::int64_t TKESBTreeRecordIndex::GetRecNoByRecordID(TSessionID sessionID, std::uint64_t outdatedAt,
                                                       TKESPageItemID recordID, TBytes record) const {
     TKESKeyPath position;
     if (!GetIndexPosition(sessionID, recordID, record, position)) return -1;
-    return FRunningTotal.RecordsBeforeLeaf(Tree(sessionID, 20124), changeCount, position) + position.Leaf().EntryNo + 1;
+    return FRunningTotal.RecordsBeforeLeaf(Tree(sessionID, 20124), outdatedAt, position) + position.Leaf().EntryNo + 1;
 }
 
-TKESPageItemID TKESBTreeRecordIndex::GetRecordIDByRecNo(TSessionID sessionID, std::uint64_t changeCount,
+TKESPageItemID TKESBTreeRecordIndex::GetRecordIDByRecNo(TSessionID sessionID, std::uint64_t outdatedAt,
                                                         std::int64_t recNo) const {
     const std::int64_t recordsBefore = std::max<std::int64_t>(recNo, 1) - 1;
-    auto leaf = FRunningTotal.FindLeaf(Tree(sessionID, 20121), changeCount, recordsBefore);
+    auto leaf = FRunningTotal.FindLeaf(Tree(sessionID, 20121), outdatedAt, recordsBefore);
     if (!leaf) {
         TKESKeyPath first;
         if (!GotoFirstPosition(sessionID, first)) throw EKESException(20074, "Cannot retrieve record from empty index");

@@ -78,12 +78,12 @@ public:
                          int fieldCount, TKESKeyPath& position) const;
     TKESPageItemID GetRecordIDByIndexPosition(TSessionID sessionID, const TKESKeyPath& position) const;
 
-    /// Record numbers count from 1. `changeCount` must differ whenever the table may; while it does not, numbers near
-    /// the last one are cheap. -1 for a record that is not in the index.
-    std::int64_t GetRecNoByRecordID(TSessionID sessionID, std::uint64_t changeCount, TKESPageItemID recordID,
+    /// Record numbers count from 1. `outdatedAt` must differ whenever the index may have changed behind this object.
+    /// Until the index changes, numbers near the last one are cheap. -1 for a record that is not in the index.
+    std::int64_t GetRecNoByRecordID(TSessionID sessionID, std::uint64_t outdatedAt, TKESPageItemID recordID,
                                     platform::TBytes record) const;
     /// A number below 1 counts as 1. Raises 20074 for an empty index and 20075 beyond the last record.
-    TKESPageItemID GetRecordIDByRecNo(TSessionID sessionID, std::uint64_t changeCount, std::int64_t recNo) const;
+    TKESPageItemID GetRecordIDByRecNo(TSessionID sessionID, std::uint64_t outdatedAt, std::int64_t recNo) const;
 
     /// -1, 0 or 1, by the first `fieldCount` columns and in the order of the index.
     int CompareRecordBuffersByIndex(platform::TBytes record1, platform::TBytes record2, int fieldCount) const {

@@ -2,9 +2,9 @@
 
 namespace kes {
 
-std::int64_t TKESRunningTotal::RecordsBeforeLeaf(const TKESBTree& tree, std::uint64_t changeCount,
+std::int64_t TKESRunningTotal::RecordsBeforeLeaf(const TKESBTree& tree, std::uint64_t outdatedAt,
                                                  const TKESKeyPath& position) {
-    if (!Start(tree, changeCount)) return 0;
+    if (!Start(tree, outdatedAt)) return 0;
     const TKESSide side = position.Compare(FLeaf->Position) < 0 ? TKESSide::Left : TKESSide::Right;
     while (FLeaf->Position.Leaf().PageNo != position.Leaf().PageNo) {
         if (!Step(tree, side)) tree.GetLeaf(position).RaiseDamaged();
@@ -12,9 +12,9 @@ std::int64_t TKESRunningTotal::RecordsBeforeLeaf(const TKESBTree& tree, std::uin
     return FLeaf->RecordsBefore;
 }
 
-std::optional<TKESRunningTotal::TLeaf> TKESRunningTotal::FindLeaf(const TKESBTree& tree, std::uint64_t changeCount,
+std::optional<TKESRunningTotal::TLeaf> TKESRunningTotal::FindLeaf(const TKESBTree& tree, std::uint64_t outdatedAt,
                                                                   std::int64_t recordsBefore) {
-    if (!Start(tree, changeCount)) return std::nullopt;
+    if (!Start(tree, outdatedAt)) return std::nullopt;
     while (recordsBefore < FLeaf->RecordsBefore) {
         if (!Step(tree, TKESSide::Left)) return std::nullopt;
     }
@@ -24,14 +24,14 @@ std::optional<TKESRunningTotal::TLeaf> TKESRunningTotal::FindLeaf(const TKESBTre
     return FLeaf;
 }
 
-bool TKESRunningTotal::Start(const TKESBTree& tree, std::uint64_t changeCount) {
-    if (FLeaf && FSessionID == tree.SessionID() && FChangeCount == changeCount) return true;
+bool TKESRunningTotal::Start(const TKESBTree& tree, std::uint64_t outdatedAt) {
+    if (FLeaf && FSessionID == tree.SessionID() && FOutdatedAt == outdatedAt) return true;
     Forget();
     TLeaf first;
     if (!tree.GotoEnd(TKESSide::Left, first.Position)) return false;
     FLeaf = first;
     FSessionID = tree.SessionID();
-    FChangeCount = changeCount;
+    FOutdatedAt = outdatedAt;
     return true;
 }
 

@@ -11,7 +11,8 @@ namespace kes {
 /// added up along the leaves; the leaf that was asked about last is remembered, and a scan that asks for every row's
 /// number never has far to go.
 ///
-/// `changeCount` is any number that differs whenever the tree, as that session sees it, may differ.
+/// The tree's owner calls Forget when it changes the tree. `outdatedAt` is any number that differs whenever the tree,
+/// as that session sees it, may have changed in another way.
 class TKESRunningTotal {
 public:
     /// How many records a leaf stands for.
@@ -26,20 +27,20 @@ public:
     explicit TKESRunningTotal(TLeafWeight weight) : FWeight(weight) {}
 
     /// The records in all leaves before that of `position`.
-    std::int64_t RecordsBeforeLeaf(const TKESBTree& tree, std::uint64_t changeCount, const TKESKeyPath& position);
+    std::int64_t RecordsBeforeLeaf(const TKESBTree& tree, std::uint64_t outdatedAt, const TKESKeyPath& position);
     /// The leaf of the record that has `recordsBefore` others in front of it; nothing when there are too few.
-    std::optional<TLeaf> FindLeaf(const TKESBTree& tree, std::uint64_t changeCount, std::int64_t recordsBefore);
+    std::optional<TLeaf> FindLeaf(const TKESBTree& tree, std::uint64_t outdatedAt, std::int64_t recordsBefore);
 
     void Forget() { FLeaf.reset(); }
 
 private:
-    bool Start(const TKESBTree& tree, std::uint64_t changeCount);
+    bool Start(const TKESBTree& tree, std::uint64_t outdatedAt);
     bool Step(const TKESBTree& tree, TKESSide side);
 
     TLeafWeight FWeight;
     std::optional<TLeaf> FLeaf;
     TSessionID FSessionID = 0;
-    std::uint64_t FChangeCount = 0;
+    std::uint64_t FOutdatedAt = 0;
 };
 
 }  // namespace kes

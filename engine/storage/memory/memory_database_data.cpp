@@ -12,19 +12,15 @@ class TKESMemoryTableData final : public TKESTableData {
 public:
     using TKESTableData::TKESTableData;
 
-    TKESPageManager& PageManager() override { return *FPageManager; }
     std::unique_ptr<TKESPageManager> CreateTemporaryPageManager() override {
         return std::make_unique<TKESMemoryPageManager>();
     }
 
 private:
     void CreateRecordManager() override {
-        FPageManager = CreateTemporaryPageManager();
         FRecordManager = std::make_unique<TKESMemoryRecordManager>(FieldManager().MemoryRecordSize());
         if (FieldManager().BlobFieldsPresent()) FBLOBManager = std::make_unique<TKESMemoryBLOBManager>();
     }
-
-    std::unique_ptr<TKESPageManager> FPageManager;
 };
 
 }  // namespace

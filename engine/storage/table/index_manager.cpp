@@ -104,12 +104,17 @@ void TKESBaseIndexManager::DiscardAllIndexes() {
 template <class TChange>
 void TKESBaseIndexManager::FollowChange(TSessionID sessionID, TChange change) {
     const std::uint64_t now = LTableData.RecordManager().ChangeCount();
-    for (const TKESIndexDef& indexDef : FIndexDefs) {
-        if (IsDiscarded(indexDef) || !indexDef.IsVisibleTo(sessionID)) continue;
-        TOpenIndex& open = Open(indexDef);
-        if (indexDef.Temporary && open.ChangeCount + 1 != now) continue;
-        change(*open.Index);
-        open.ChangeCount = now;
+    try {
+        for (const TKESIndexDef& indexDef : FIndexDefs) {
+            if (IsDiscarded(indexDef) || !indexDef.IsVisibleTo(sessionID)) continue;
+            TOpenIndex& open = Open(indexDef);
+            if (indexDef.Temporary && open.ChangeCount + 1 != now) continue;
+            change(*open.Index);
+            open.ChangeCount = now;
+        }
+    } catch (const std::exception&) {
+        if (LTableData.Kind() == TKESDatabaseKind::Disk) throw;
+        LTableData.AbandonChange(sessionID, false, std::current_exception());
     }
 }
 

@@ -39,7 +39,6 @@ public:
     TObjectID CreateTemporaryIndex(TSessionID sessionID, const TKESOrder& order);
     void DropIndex(TSessionID sessionID, TObjectID indexID);
     void DropAllIndexes(TSessionID sessionID);
-    void DropTemporaryIndexes();
     void EmptyAllIndexes(TSessionID sessionID);
 
     /// Forgets the pages of the temporary indexes without walking them.
@@ -47,7 +46,8 @@ public:
     /// The same for all indexes of a table whose pages cannot be taken back after a change has failed half way.
     void DiscardAllIndexes();
 
-    /// Each follows the one change that the record manager has just made.
+    /// Each follows the one change that the record manager has just made. A table in the process cannot take that
+    /// back, so there they do not fail: the indexes are discarded, and the next use builds them again or raises.
     void InsertRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TBytes record);
     void UpdateRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TBytes oldRecord,
                       platform::TBytes newRecord);
@@ -61,6 +61,7 @@ private:
         std::uint64_t ChangeCount = 0;
     };
 
+    void DropTemporaryIndexes();
     TKESIndexDef& DefOf(TObjectID indexID);
     TOpenIndex& Open(const TKESIndexDef& indexDef);
     void CloseIndex(TObjectID indexID);

@@ -27,6 +27,8 @@ public:
     std::int32_t TableState() const { return FTableState; }
     /// Only ever grows. Whatever was worked out from the records holds for as long as this stays the same.
     std::uint64_t ChangeCount() const { return FChangeCount; }
+    /// The ChangeCount after the last change that was not the adding, updating or deleting of one record here.
+    std::uint64_t OutdatedAt() const { return FOutdatedAt; }
 
     /// Takes over stored counters; ChangeCount moves when they differ from those in hand.
     void SetCounters(std::int32_t tableState, std::int64_t recordCount) {
@@ -35,7 +37,7 @@ public:
         FRecordCount = recordCount;
     }
     /// The records may have changed in a way that the counters do not show.
-    void Outdate() { ++FChangeCount; }
+    void Outdate() { FOutdatedAt = ++FChangeCount; }
 
     virtual void Empty(TSessionID sessionID) = 0;
     /// Raises when the record cannot be stored.
@@ -51,8 +53,9 @@ public:
 protected:
     /// To be called for each record that was added (1), updated (0) or deleted (-1).
     void CountChange(int addedRecords) {
-        SetCounters(static_cast<std::int32_t>(static_cast<std::uint32_t>(FTableState) + 1),
-                    FRecordCount + addedRecords);
+        FTableState = static_cast<std::int32_t>(static_cast<std::uint32_t>(FTableState) + 1);
+        FRecordCount += addedRecords;
+        ++FChangeCount;
     }
 
 private:
@@ -60,6 +63,7 @@ private:
     std::int64_t FRecordCount = 0;
     std::int32_t FTableState = 0;
     std::uint64_t FChangeCount = 0;
+    std::uint64_t FOutdatedAt = 0;
 };
 
 }  // namespace kes

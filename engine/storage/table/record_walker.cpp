@@ -67,12 +67,14 @@ TKESGetRecordResult TKESRecordWalker::MoveInIndex(const TKESBTreeRecordIndex& in
         return found ? grrOK : grrError;
     }
 
-    if (!isCached) {
+    if (!isCached || step.DistinctFieldCount > 0) {
         FStartRecord.resize(records.RecordBufferSize());
-        if (!records.ReadRecord(FSessionID, from.CurrentRecordID, FStartRecord)) {
-            const bool found = index.FindByCondition(FSessionID, step.GoForward ? TKESSide::Left : TKESSide::Right,
-                                                     step.GoForward ? scGreater : scLower, step.LastKnownRecord,
-                                                     index.ColumnCount(), position);
+        const bool isGone = !records.ReadRecord(FSessionID, from.CurrentRecordID, FStartRecord);
+        if (isGone || step.DistinctFieldCount > 0) {
+            const int fieldCount = step.DistinctFieldCount > 0 ? step.DistinctFieldCount : index.ColumnCount();
+            const bool found = index.FindByCondition(
+                FSessionID, step.GoForward ? TKESSide::Left : TKESSide::Right, step.GoForward ? scGreater : scLower,
+                isGone ? step.LastKnownRecord : FStartRecord, fieldCount, position);
             return found ? grrOK : EndResult(step.GoForward);
         }
         if (!index.GetIndexPosition(FSessionID, from.CurrentRecordID, FStartRecord, position)) return grrError;

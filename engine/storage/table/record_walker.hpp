@@ -27,6 +27,8 @@ struct TKESStep {
     bool GoForward = true;
     /// What the record that the step starts from looked like, in case it is gone.
     platform::TBytes LastKnownRecord;
+    /// Unless 0: the step passes over all records that agree with that one in so many columns of the index.
+    int DistinctFieldCount = 0;
 };
 
 /// Steps from record to record, in storage order or along an index. A step from the record that the last one reached

@@ -122,9 +122,13 @@ TKESScanPlan PlanScan(TKESTableData& table, const TKESCursor& cursor, TKESSearch
         range.Add(conditions);
         TKESScanPlan plan = range.Plan();
         if (plan.IsEmpty) return plan;
+        if (!plan.Range) continue;
 
         plan.IsInCursorOrder = cursor.IndexID() == InvalidObjectID && FixesWholeKey(conditions, indexDef);
-        if (const double cost = ShareOf(plan) * DetourCost; cost < bestCost) {
+        // The moves of a pass share one walk in the cursor's order, but each would take the whole detour.
+        const double candidates = ShareOf(plan) * static_cast<double>(table.RecordManager().RecordCount());
+        const double detours = search.IsForOneMove ? candidates : 1;
+        if (const double cost = ShareOf(plan) * DetourCost * detours; cost < bestCost) {
             best = plan;
             bestCost = cost;
         }

@@ -21,11 +21,13 @@ struct TKESIndexRange {
     TKESKeyPath Last;
 };
 
-/// What a search asks of a record besides being visible. Both parts are optional.
+/// What a search asks of a record besides being visible. The expression and the key are optional.
 struct TKESSearch {
     TKESBaseExpression* Expression = nullptr;
     /// On the cursor's index.
     const TKESKeyCondition* Key = nullptr;
+    /// A pass will ask for a new plan at each record that it finds.
+    bool IsForOneMove = false;
 };
 
 /// Where a scan has to look. It holds until the table changes.

@@ -21,6 +21,11 @@ TKESTableData::TKESTableData(TKESDatabaseData& databaseData, std::string tableNa
 
 TKESTableData::~TKESTableData() = default;
 
+TKESPageManager& TKESTableData::PageManager() {
+    if (!FPageManager) FPageManager = CreateTemporaryPageManager();
+    return *FPageManager;
+}
+
 void TKESTableData::CreateTable(const TKESCursor& cursor, TKESTableDefs defs) {
     const platform::TScopeFail unload([this] { FreeManagers(); });
     FTableName = cursor.TableName();
@@ -47,6 +52,7 @@ void TKESTableData::RenameTable(const std::string& newTableName, const TKESCurso
 
 void TKESTableData::OpenTable(TKESCursor& cursor) {
     if (!IsLoaded()) throw EKESException(10028, "Table not found, table name = %s", cursor.TableName());
+    if (Kind() != TKESDatabaseKind::Disk) FTableName = cursor.TableName();
     LCursorList.push_back(&cursor);
 }
 
@@ -56,6 +62,7 @@ void TKESTableData::CloseTable(TKESCursor& cursor) {
 
 void TKESTableData::AbandonChange(TSessionID /*sessionID*/, bool /*deferred*/, const std::exception_ptr& /*failure*/) {
     FIndexManager->DiscardAllIndexes();
+    FPageManager.reset();
     Outdate();
 }
 
@@ -91,6 +98,7 @@ void TKESTableData::SaveDefs(platform::TStream& stream) const {
 void TKESTableData::FreeManagers() noexcept {
     FConstraintManager.reset();
     FIndexManager.reset();
+    FPageManager.reset();
     FBLOBManager.reset();
     FRecordManager.reset();
     FFieldManager.reset();

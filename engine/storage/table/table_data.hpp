@@ -49,7 +49,7 @@ public:
     /// Only for a table with BLOB fields.
     TKESBaseBLOBManager& BLOBManager() const { return *FBLOBManager; }
     /// Where the permanent indexes lie.
-    virtual TKESPageManager& PageManager() = 0;
+    virtual TKESPageManager& PageManager();
     /// A new store, changed in place, for the temporary indexes.
     virtual std::unique_ptr<TKESPageManager> CreateTemporaryPageManager() = 0;
 
@@ -64,7 +64,8 @@ public:
     virtual void EmptyTable(const TKESCursor& cursor);
     /// Raises 10150 while a cursor has the table open.
     virtual void RenameTable(const std::string& newTableName, const TKESCursor& cursor);
-    /// Adds the cursor to the list. Raises 10028 when the table is not loaded. A cursor that is refused is not listed.
+    /// Adds the cursor to the list, and a table in the process takes over its spelling of the name. Raises 10028 when
+    /// the table is not loaded. A cursor that is refused is not listed.
     virtual void OpenTable(TKESCursor& cursor);
     /// The cursor leaves the list even when this raises.
     virtual void CloseTable(TKESCursor& cursor);
@@ -137,6 +138,8 @@ private:
 
     TKESDatabaseData& LDatabaseData;
     std::vector<TKESCursor*> LCursorList;
+    /// Of a table in the process; made on first need.
+    std::unique_ptr<TKESPageManager> FPageManager;
     std::unique_ptr<TKESBaseFieldManager> FFieldManager;
     std::unique_ptr<TKESBaseIndexManager> FIndexManager;
     std::unique_ptr<TKESBaseConstraintManager> FConstraintManager;

@@ -46,6 +46,7 @@ bool TKESTableNavigator::Locate(TKESBaseExpression& search) {
 }
 
 bool TKESTableNavigator::FindKey(const TKESKeyCondition& key) {
+    if (Records().RecordCount() == 0) return false;
     if (!IsIndexApplied()) {
         throw EKESException(
             20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
@@ -66,7 +67,7 @@ std::int64_t TKESTableNavigator::GetRecNo() {
     const TKESPageItemID recordID = LCursor.CurrentRecordID;
     if (!Records().ReadRecord(FSessionID, recordID, FRecord)) return -1;
     if (IsViewRestricted()) return RankOf(recordID).RecNo;
-    if (IsIndexApplied()) return Index().GetRecNoByRecordID(FSessionID, Records().ChangeCount(), recordID, FRecord);
+    if (IsIndexApplied()) return Index().GetRecNoByRecordID(FSessionID, Records().OutdatedAt(), recordID, FRecord);
     return Records().GetRecNo(FSessionID, recordID);
 }
 
@@ -78,7 +79,7 @@ void TKESTableNavigator::SetRecNo(std::int64_t recNo) {
         FLastRecNo = recNo;
         LCursor.GotoRecord(FBitmap.GetRecordIDByRecNo(recNo));
     } else if (IsIndexApplied()) {
-        LCursor.GotoRecord(Index().GetRecordIDByRecNo(FSessionID, Records().ChangeCount(), recNo));
+        LCursor.GotoRecord(Index().GetRecordIDByRecNo(FSessionID, Records().OutdatedAt(), recNo));
     } else {
         LCursor.GotoRecord(Records().GetRecordIDByRecNo(FSessionID, recNo));
     }
@@ -111,11 +112,7 @@ TKESTableNavigator::TBitmapEntry TKESTableNavigator::BeforeChange(std::optional<
 
 void TKESTableNavigator::RecordInserted(TBitmapEntry before, TKESPageItemID recordID) {
     if (!before.IsBitmapCurrent || !DependsOnRecordOnly()) return;
-    if (FScan.ReadAccepted(recordID)) {
-        const std::int64_t count = FBitmap.GetRecordCount();
-        if (count > 0 && CompareWithStored(recordID, FScan.Record(), FBitmap.GetRecordIDByRecNo(count)) < 0) return;
-        FBitmap.ShowRecord(recordID);
-    }
+    if (FScan.ReadAccepted(recordID)) ShowRecord(recordID);
     FBitmap.Activate(Records().ChangeCount());
 }
 
@@ -123,8 +120,11 @@ void TKESTableNavigator::RecordUpdated(TBitmapEntry before, TKESPageItemID recor
     if (before.RecNo == 0) return RecordInserted(before, recordID);
     if (!DependsOnRecordOnly()) return;
     if (!FScan.ReadAccepted(recordID)) return RecordDeleted(before);
-    if (IsIndexApplied() && Index().CompareRecordBuffersByIndex(oldRecord, FScan.Record(), Index().ColumnCount()) != 0)
-        return;
+    if (IsIndexApplied() &&
+        Index().CompareRecordBuffersByIndex(oldRecord, FScan.Record(), Index().ColumnCount()) != 0) {
+        FBitmap.HideRecord(before.RecNo);
+        ShowRecord(recordID);
+    }
     FBitmap.Activate(Records().ChangeCount());
 }
 
@@ -157,15 +157,11 @@ TKESGetRecordResult TKESTableNavigator::MoveRestricted(bool goForward, TKESCurso
                                                        TMutableBytes record) {
     const TKESGetRecordResult atEnd = goForward ? grrEOF : grrBOF;
     if (goForward ? position.LastPosition : position.FirstPosition) return atEnd;
-    if (IsBitmapCurrent()) return MoveInBitmap(goForward, position, record);
+    if (IsBitmapCurrent() || FollowForeignDelete()) return MoveInBitmap(goForward, position, record);
 
-    const bool restart = position.FirstPosition || position.LastPosition;
-    if (restart || !FPlan || FPlanChangeCount != Records().ChangeCount()) {
-        FPlan = PlanScan(LTable, LCursor, {});
-        FPlanChangeCount = Records().ChangeCount();
-    }
+    RefreshPlan(position);
     if (FPlan->IsEmpty) return atEnd;
-    if (FPlan->IndexID != LCursor.IndexID() || LCursor.Restrictions().IsDistinctApplied()) {
+    if (FPlan->IndexID != LCursor.IndexID()) {
         BuildRecordBitmap(*FPlan);
         return MoveInBitmap(goForward, position, record);
     }
@@ -194,8 +190,31 @@ TKESGetRecordResult TKESTableNavigator::MoveInBitmap(bool goForward, TKESCursorP
     return grrOK;
 }
 
+/// Mends the bitmap when all that it has missed is that another cursor deleted the record which it gave last.
+bool TKESTableNavigator::FollowForeignDelete() {
+    const std::uint64_t now = Records().ChangeCount();
+    const bool missedOneRecord = FBitmap.IsCurrent(now - 1) && Records().OutdatedAt() != now;
+    if (!missedOneRecord || LCursor.Restrictions().IsDistinctApplied()) return false;
+    if (FLastRecNo < 1 || FLastRecNo > FBitmap.GetRecordCount() ||
+        Records().ReadRecord(FSessionID, FBitmap.GetRecordIDByRecNo(FLastRecNo), FOtherRecord)) {
+        return false;
+    }
+    RecordDeleted({.IsBitmapCurrent = true, .RecNo = FLastRecNo});
+    return true;
+}
+
+void TKESTableNavigator::RefreshPlan(TKESCursorPosition from) {
+    const bool isPassInProgress = FPlan && !from.FirstPosition && !from.LastPosition;
+    if (isPassInProgress && FPlanChangeCount == Records().ChangeCount()) return;
+    // A table that has changed during a pass is likely to change at every move. From a record that is gone, though,
+    // only the bitmap is sure to find the very next one.
+    const bool isForOneMove = isPassInProgress && Records().ReadRecord(FSessionID, from.CurrentRecordID, FOtherRecord);
+    FPlan = PlanScan(LTable, LCursor, {.IsForOneMove = isForOneMove});
+    FPlanChangeCount = Records().ChangeCount();
+}
+
 void TKESTableNavigator::RefreshRecordBitmap() {
-    if (!IsBitmapCurrent()) BuildRecordBitmap(PlanScan(LTable, LCursor, {}));
+    if (!IsBitmapCurrent() && !FollowForeignDelete()) BuildRecordBitmap(PlanScan(LTable, LCursor, {}));
 }
 
 void TKESTableNavigator::BuildRecordBitmap(const TKESScanPlan& plan) {
@@ -209,10 +228,15 @@ void TKESTableNavigator::BuildRecordBitmap(const TKESScanPlan& plan) {
             if (isRepeat) return true;
             std::copy_n(record.begin(), FOtherRecord.size(), FOtherRecord.begin());
         }
-        FBitmap.ShowRecord(recordID);
+        FBitmap.ShowRecord(FBitmap.GetRecordCount() + 1, recordID);
         return true;
     });
     FBitmap.Activate(changeCount);
+}
+
+void TKESTableNavigator::ShowRecord(TKESPageItemID recordID) {
+    FLastRecNo = RankOf(recordID).RecNo + 1;
+    FBitmap.ShowRecord(FLastRecNo, recordID);
 }
 
 TKESTableNavigator::TRank TKESTableNavigator::RankOf(TKESPageItemID recordID) {

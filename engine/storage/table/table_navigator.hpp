@@ -35,8 +35,8 @@ public:
     /// Where the cursor is to stand once its current record is deleted.
     TKESCursorPosition PositionAfterDelete();
 
-    // The cursor's own changes keep its bitmap alive where a small repair will do. Each of the three calls that report
-    // one follows a BeforeChange.
+    // The cursor's own changes keep its bitmap alive, unless they may bear on other records too. Each of the three
+    // calls that report one follows a BeforeChange.
 
     /// What the bitmap said of the record that is about to change.
     struct TBitmapEntry {
@@ -69,8 +69,11 @@ private:
     TKESGetRecordResult MoveRestricted(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
     TKESGetRecordResult MoveInBitmap(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
 
+    bool FollowForeignDelete();
+    void RefreshPlan(TKESCursorPosition from);
     void RefreshRecordBitmap();
     void BuildRecordBitmap(const TKESScanPlan& plan);
+    void ShowRecord(TKESPageItemID recordID);
     TRank RankOf(TKESPageItemID recordID);
     int CompareWithStored(TKESPageItemID recordID, platform::TBytes record, TKESPageItemID storedID);
     bool DependsOnRecordOnly() const;

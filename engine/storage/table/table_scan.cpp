@@ -49,10 +49,16 @@ std::optional<TKESPageItemID> TKESTableScan::FindFirst(TKESSearch search) {
 
 std::optional<TKESPageItemID> TKESTableScan::FindNext(const TKESScanPlan& plan, TKESCursorPosition from,
                                                       bool goForward) {
-    while (Step(plan, from, goForward)) {
-        if (PassesFilters(from.CurrentRecordID, nullptr)) return from.CurrentRecordID;
-    }
-    return std::nullopt;
+    const int distinctFieldCount = LCursor.Restrictions().DistinctFieldCount;
+    bool found = Step(plan, from, goForward, distinctFieldCount);
+    while (found && !PassesFilters(from.CurrentRecordID, nullptr)) found = Step(plan, from, goForward);
+    if (!found) return std::nullopt;
+    if (goForward || distinctFieldCount == 0) return from.CurrentRecordID;
+
+    // The walk has met the last record of a group, which shows its first.
+    const platform::TByteVector key = FRecord;
+    const TKESKeyCondition group{scEqual, key, distinctFieldCount};
+    return FindFirst({.Key = &group});
 }
 
 bool TKESTableScan::ReadAccepted(TKESPageItemID recordID) {
@@ -60,11 +66,13 @@ bool TKESTableScan::ReadAccepted(TKESPageItemID recordID) {
            PassesFilters(recordID, nullptr);
 }
 
-bool TKESTableScan::Step(const TKESScanPlan& plan, TKESCursorPosition& position, bool goForward) {
+bool TKESTableScan::Step(const TKESScanPlan& plan, TKESCursorPosition& position, bool goForward,
+                         int distinctFieldCount) {
     const TKESStep step{.IndexID = plan.IndexID,
                         .Range = plan.Range ? &*plan.Range : nullptr,
                         .GoForward = goForward,
-                        .LastKnownRecord = LCursor.CurrentRecordBuffer()};
+                        .LastKnownRecord = LCursor.CurrentRecordBuffer(),
+                        .DistinctFieldCount = distinctFieldCount};
     const TKESGetRecordResult result = LWalker.Step(step, position, FRecord);
     if (result == grrError) RaiseUnreadable();
     return result == grrOK;

@@ -23,7 +23,8 @@ public:
     /// Visits them all, in the cursor's order.
     void ForEach(const TKESScanPlan& plan, TKESBaseExpression* search, const TVisitor& visit);
     std::optional<TKESPageItemID> FindFirst(TKESSearch search);
-    /// The nearest one beyond `from`, which is then in Record. The plan is on the cursor's own index.
+    /// The nearest one beyond `from`, which is then in Record. The plan is on the cursor's own index. This alone
+    /// heeds DISTINCT: it finds the first record of the nearest other group.
     std::optional<TKESPageItemID> FindNext(const TKESScanPlan& plan, TKESCursorPosition from, bool goForward);
 
     /// Reads a record into Record and tests it; false too when it is gone.
@@ -31,7 +32,7 @@ public:
     platform::TBytes Record() const { return FRecord; }
 
 private:
-    bool Step(const TKESScanPlan& plan, TKESCursorPosition& position, bool goForward);
+    bool Step(const TKESScanPlan& plan, TKESCursorPosition& position, bool goForward, int distinctFieldCount = 0);
     std::vector<TKESPageItemID> CandidatesInStorageOrder(const TKESScanPlan& plan);
     void ForEachThroughDetour(const TKESScanPlan& plan, TKESBaseExpression* search, const TVisitor& visit);
     bool IsRecordInRange();

@@ -12,21 +12,17 @@ class TKESTemporaryTableData final : public TKESTableData {
 public:
     using TKESTableData::TKESTableData;
 
-    TKESPageManager& PageManager() override { return *FPageManager; }
     std::unique_ptr<TKESPageManager> CreateTemporaryPageManager() override {
         return std::make_unique<TKESTemporaryPageManager>(FDisableTempFiles);
     }
 
 private:
     void CreateRecordManager() override {
-        FPageManager = CreateTemporaryPageManager();
         FRecordManager =
             std::make_unique<TKESTemporaryRecordManager>(FieldManager().MemoryRecordSize(), FDisableTempFiles);
         if (FieldManager().BlobFieldsPresent())
             FBLOBManager = std::make_unique<TKESTemporaryBLOBManager>(FDisableTempFiles);
     }
-
-    std::unique_ptr<TKESPageManager> FPageManager;
 };
 
 }  // namespace

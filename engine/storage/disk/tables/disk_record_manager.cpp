@@ -138,12 +138,12 @@ TKESGetRecordResult TKESDiskRecordManager::MoveToSlot(const TKESPageHandle& page
 }
 
 std::int64_t TKESDiskRecordManager::GetRecNo(TSessionID sessionID, TKESPageItemID recordID) {
-    const std::int64_t before = FRecordPageIndex.GetRecNoByRecord(sessionID, ChangeCount(), {recordID.PageNo, 0});
+    const std::int64_t before = FRecordPageIndex.GetRecNoByRecord(sessionID, OutdatedAt(), {recordID.PageNo, 0});
     return before + FLayout.GetRecNoOnPage(GetRecordPage(sessionID, recordID.PageNo).Data(), recordID.PageItemNo) + 1;
 }
 
 TKESPageItemID TKESDiskRecordManager::GetRecordIDByRecNo(TSessionID sessionID, std::int64_t recNo) {
-    const auto place = FRecordPageIndex.GetRecordByRecNo(sessionID, ChangeCount(), recNo - 1);
+    const auto place = FRecordPageIndex.GetRecordByRecNo(sessionID, OutdatedAt(), recNo - 1);
     const auto slot = FLayout.FindSlotByRecNo(GetRecordPage(sessionID, place.PageNo).Data(), place.RecNoOnPage);
     if (!slot) throw EKESException(20146, "Record not found");
     return {place.PageNo, static_cast<std::uint16_t>(*slot)};

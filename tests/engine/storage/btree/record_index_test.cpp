@@ -145,7 +145,7 @@ protected:
         TKESKeyPath position;
         bool more = table.Index.GotoLastPosition(Session, position);
         std::int64_t recNo = std::ssize(FModel);
-        const std::uint64_t changes = table.Records.ChangeCount();
+        const std::uint64_t changes = table.Records.OutdatedAt();
         for (auto row = FModel.rbegin(); row != FModel.rend(); ++row, --recNo) {
             ASSERT_TRUE(more);
             ASSERT_EQ(table.Index.GetRecordIDByIndexPosition(Session, position), row->second);

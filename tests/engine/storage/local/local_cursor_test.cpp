@@ -1,8 +1,11 @@
 #include "engine/storage/local/local_cursor.hpp"
 
+#include "engine/foundation/memory_manager.hpp"
+#include "platform/system/available_memory.hpp"
 #include "tests/engine/storage/comparisons.hpp"
 #include "tests/engine/storage/test_database.hpp"
 #include "tests/support/errors.hpp"
+#include "tests/support/faulty_file_system.hpp"
 #include "tests/support/table_checker.hpp"
 
 namespace kes {
@@ -61,6 +64,7 @@ TEST_P(LocalCursor, CreatesEmptiesRenamesAndDeletesTables) {
     table.RenameTable("U");
     EXPECT_EQ(FSession->GetTablesList(), (std::vector<std::string>{"U", "other"}));
     EXPECT_EQ(ColumnOf(*OpenCursor(*FSession, "u")), "1 2");
+    EXPECT_EQ(FSession->GetTablesList()[0], FDatabase.IsFile() ? "U" : "u");
 
     table.EmptyTable();
     EXPECT_EQ(OpenCursor(*FSession, "u")->RecordCount(), 0);
@@ -162,6 +166,9 @@ TEST_P(LocalCursor, AUniqueIndexIsAddedOnlyOverRecordsThatFitIt) {
     index.Primary = false;
     index.Unique = true;
     EXPECT_KES_ERROR(30320, cursor.AddIndex(index));
+    const std::int64_t allocated = MemoryManager.TotalMemAllocated();
+    EXPECT_KES_ERROR(30320, cursor.AddIndex(index));
+    EXPECT_LE(MemoryManager.TotalMemAllocated(), allocated);
     EXPECT_KES_ERROR(20043, cursor.AddIndex(IndexOn("u", {{"missing"}})));
     EXPECT_TRUE(cursor.IndexDefs().IsEmpty());
     EXPECT_TRUE(cursor.ConstraintDefs().IsEmpty());
@@ -291,6 +298,83 @@ TEST_P(LocalCursor, AScanTestsOnlyTheRecordsThatAnIndexLeavesAndThoseOnce) {
     }
     EXPECT_LE(filter.EvaluationCount, 300);
     EXPECT_TRUE(cursor.FirstPosition);
+}
+
+TEST_P(LocalCursor, APassThatChangesEachRecordDoesNotListTheViewEachTime) {
+    constexpr int RecordCount = 1000;
+    constexpr int VisibleCount = 100;
+    TKESTableDefs defs;
+    for (const char* name : {"n", "kind"}) {
+        defs.FieldDefs.AddField(name, aftInteger);
+        defs.IndexDefs.Add(IndexOn(name, {{name}}));
+    }
+    TKESLocalCursor& cursor = Create(defs);
+    const auto other = OpenCursor(*FSession);
+    FSession->StartTransaction();
+    for (int i = 0; i < RecordCount; ++i) Insert(cursor, {Number(10 * i), Number(i % 10)});
+
+    const auto follow = [&cursor](TKESCursor& editor) {
+        editor.GotoRecord(cursor.CurrentRecordID);
+        editor.GetRecordBuffer(grmCurrent);
+    };
+    const auto lowerKey = [&](TKESCursor& editor) {
+        follow(editor);
+        editor.InternalEdit();
+        editor.SetFieldValue(Number(ValueOf(editor, 0).AsInteger() - 1), 0);
+        EXPECT_EQ(editor.InternalPost(false), None);
+    };
+    const auto insertBefore = [&cursor] {
+        const TKESCursorPosition position = cursor.SavePosition();
+        Insert(cursor, {Number(ValueOf(cursor, 0).AsInteger() - 1), Number(3)});
+        cursor.RestorePosition(position);
+    };
+    const auto expectLinearPass = [&](int visibleCount, const std::function<void(int recNo)>& change) {
+        TComparisons filter(cursor, {{1, scEqual, Number(3)}});
+        cursor.SetSQLFilter(&filter);
+        int recNo = 0;
+        for (cursor.InternalFirst(); cursor.GetRecordBuffer(grmNext) == grrOK;) change(++recNo);
+        EXPECT_EQ(recNo, visibleCount);
+        EXPECT_LE(filter.EvaluationCount, RecordCount + visibleCount);
+        cursor.SetSQLFilter(nullptr);
+    };
+
+    cursor.ApplyDistinct({{"n"}});
+    expectLinearPass(VisibleCount, [&](int) { lowerKey(*other); });
+    cursor.SetIndexName("");
+    cursor.SetIndexName("n");
+    expectLinearPass(VisibleCount, [&](int) { lowerKey(*other); });
+    expectLinearPass(VisibleCount, [&](int recNo) {
+        lowerKey(cursor);
+        EXPECT_EQ(cursor.GetRecNo(), 2 * recNo - 1);
+        insertBefore();
+        EXPECT_EQ(cursor.RecordCount(), VisibleCount + recNo);
+    });
+    expectLinearPass(2 * VisibleCount, [&](int) {
+        follow(*other);
+        EXPECT_EQ(other->InternalDelete(), None);
+    });
+}
+
+TEST(TemporaryTable, KeepsARecordThatItsIndexHadNoRoomFor) {
+    const platform::TScopedAvailableMemory memory(200000);
+    test::TFaultyFileSystem files;
+    const TTestDatabase database(TTestStorage::Temporary);
+    const auto session = database.Connect();
+    TKESTableDefs defs;
+    defs.FieldDefs.AddField("n", aftInteger);
+    defs.IndexDefs.Add(IndexOn("by_n", {{"n"}}));
+    TKESLocalCursor(*session, "t").CreateTable(defs);
+    const auto cursor = OpenCursor(*session);
+
+    files.Fail(test::TFileOperation::Write, 1, true);
+    constexpr int RecordCount = 3000;
+    for (int n = 0; n < RecordCount; ++n) ASSERT_EQ(Insert(*cursor, {Number(n)}), None);
+    EXPECT_TRUE(files.HasFailed());
+    cursor->SetIndexName("by_n");
+    EXPECT_THROW(ColumnOf(*cursor), platform::EOSError);
+    files.Heal();
+    EXPECT_EQ(cursor->RecordCount(), RecordCount);
+    test::CheckIndexes(*cursor);
 }
 
 TEST(TemporaryTable, OnlyGrowsAndChecksConstraintsOnlyWhenAsked) {
