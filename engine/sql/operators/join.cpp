@@ -58,6 +58,7 @@ TKESRowBuffer& TKESAOJoin::TSide::Fill() {
         for (TConvertedKey& key : FConvertedKeys) key.Convert();
         FRows.Append();
     }
+    FRows.Finish();
     return FRows;
 }
 

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/system/huge_pages.hpp"
+
 namespace kes {
 namespace {
 
@@ -14,6 +16,9 @@ using platform::TBytes;
 using TValueSize = std::uint32_t;
 constexpr TValueSize NullSize = std::numeric_limits<TValueSize>::max();
 
+/// Each block is twice the size of the one before, within these bounds, unless one row needs more.
+constexpr std::size_t MinBlockSize = 4 * 1024;
+constexpr std::size_t MaxBlockSize = 16 * 1024 * 1024;
 /// Sorted rows lie all over the buffer, so a pass over them asks the memory for a row this many rows ahead.
 constexpr std::size_t PrefetchDistance = 16;
 /// The later keys seldom have much left to decide, and each key is a level of recursion.
@@ -22,7 +27,9 @@ constexpr std::size_t KeysSortedByPrefix = 4;
 /// Reads the values of a row from left to right.
 class TRowReader {
 public:
-    TRowReader(TBytes values, std::uint64_t offset) : FRest(values.subspan(offset)) {}
+    explicit TRowReader(TBytes row) : FRest(row) {}
+
+    std::size_t BytesLeft() const { return FRest.size(); }
 
     /// Nothing for NULL.
     std::optional<TBytes> Next() {
@@ -35,14 +42,6 @@ public:
 private:
     TBytes FRest;
 };
-
-void PrefetchAfter(std::span<const TKESSortEntry> rows, std::size_t position, TBytes values) {
-    if (position + PrefetchDistance >= rows.size()) return;
-    // A row may reach into the next cache line.
-    const TBytes row = values.subspan(rows[position + PrefetchDistance].Offset);
-    __builtin_prefetch(row.data());
-    __builtin_prefetch(row.data() + std::min<std::size_t>(row.size(), 32));
-}
 
 int CompareBytes(TBytes value1, TBytes value2) {
     return platform::CharsOf(value1).compare(platform::CharsOf(value2));
@@ -75,17 +74,15 @@ void TKESRowBuffer::ChooseColumns() {
 
 void TKESRowBuffer::Clear() {
     if (FColumns.empty()) ChooseColumns();
-    FValues.clear();
+    FBlocks.clear();
+    FAppendedCount = 0;
     FRows.clear();
 }
 
 void TKESRowBuffer::Append() {
-    const std::size_t offset = FValues.size();
     std::size_t rowSize = 0;
     for (const TColumn& column : FColumns) rowSize += sizeof(TValueSize) + column.Field->Slot().Data().size();
-    FValues.resize(offset + rowSize);
-
-    platform::TMutableBytes rest = std::span(FValues).subspan(offset);
+    platform::TMutableBytes rest = AddRow(rowSize);
     for (const TColumn& column : FColumns) {
         const TKESVariant& value = column.Field->Slot();
         const TBytes data = value.Data();
@@ -93,12 +90,53 @@ void TKESRowBuffer::Append() {
         platform::CopyBytes(data, rest.subspan(sizeof(TValueSize)));
         rest = rest.subspan(sizeof(TValueSize) + data.size());
     }
-    FRows.push_back({FKeys.empty() ? 0 : PrefixOf(offset, 0), offset});
+}
+
+platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
+    if (FBlocks.empty() || FBlocks.back().size() + size > FBlocks.back().capacity()) {
+        const std::size_t blockSize =
+            FBlocks.empty() ? MinBlockSize : std::min(2 * FBlocks.back().capacity(), MaxBlockSize);
+        platform::ReserveToFill(FBlocks.emplace_back(), std::max(blockSize, size));
+    }
+    platform::TByteVector& block = FBlocks.back();
+    block.resize(block.size() + size);
+    ++FAppendedCount;
+    return std::span(block).last(size);
+}
+
+// The list of rows is made only now, when its length is known.
+void TKESRowBuffer::Finish() {
+    platform::ReserveToFill(FRows, FAppendedCount);
+    for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
+        for (TRowReader reader(FBlocks[blockNo]); reader.BytesLeft() > 0;) {
+            const std::uint64_t offset = blockNo << 32 | (FBlocks[blockNo].size() - reader.BytesLeft());
+            FRows.push_back({FKeys.empty() ? 0 : PrefixOf(RowAt(offset), 0), offset});
+            for (std::size_t i = 0; i < FColumns.size(); ++i) reader.Next();
+        }
+    }
+    // Rows without a column have left no trace in the blocks.
+    FRows.resize(FAppendedCount);
+}
+
+TBytes TKESRowBuffer::RowAt(std::uint64_t offset) const {
+    return TBytes(FBlocks[offset >> 32]).subspan(static_cast<std::uint32_t>(offset));
+}
+
+// The compiler drops the call of a function that does nothing but prefetch, so this one delivers the row too.
+TBytes TKESRowBuffer::RowInPass(std::span<const TKESSortEntry> rows, std::size_t position) const {
+    if (position + PrefetchDistance < rows.size()) {
+        const TBytes ahead = RowAt(rows[position + PrefetchDistance].Offset);
+        __builtin_prefetch(ahead.data());
+        // A row may reach into the next cache line.
+        __builtin_prefetch(ahead.data() + std::min<std::size_t>(ahead.size(), 32));
+    }
+    return RowAt(rows[position].Offset);
 }
 
 void TKESRowBuffer::Fill(TKESAO& input) {
     Clear();
     for (input.Execute(); input.Next();) Append();
+    Finish();
 }
 
 void TKESRowBuffer::Keep(const std::vector<std::size_t>& positions) {
@@ -109,8 +147,7 @@ void TKESRowBuffer::Keep(const std::vector<std::size_t>& positions) {
 }
 
 void TKESRowBuffer::Restore(std::size_t position) const {
-    PrefetchAfter(FRows, position, FValues);
-    TRowReader row(FValues, FRows[position].Offset);
+    TRowReader row(RowInPass(FRows, position));
     for (const TColumn& column : FColumns) {
         if (const std::optional<TBytes> value = row.Next()) {
             column.Field->SlotForWriting().LinkData(*value, column.SlotType);
@@ -124,17 +161,17 @@ void TKESRowBuffer::RestoreNulls() const {
     for (const TColumn& column : FColumns) column.Field->SlotForWriting().Clear(column.Field->ValueType());
 }
 
-std::uint64_t TKESRowBuffer::PrefixOf(std::uint64_t offset, std::size_t keyNo) const {
-    TRowReader row(FValues, offset);
-    for (std::size_t i = 0; i < keyNo; ++i) row.Next();
-    const std::optional<TBytes> value = row.Next();
+std::uint64_t TKESRowBuffer::PrefixOf(TBytes row, std::size_t keyNo) const {
+    TRowReader reader(row);
+    for (std::size_t i = 0; i < keyNo; ++i) reader.Next();
+    const std::optional<TBytes> value = reader.Next();
     const std::uint64_t prefix = value ? SortPrefix(FKeys[keyNo].Type, *value) : 0;
     return FKeys[keyNo].Descending ? ~prefix : prefix;
 }
 
 int TKESRowBuffer::CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const {
-    TRowReader row(FValues, offset);
-    TRowReader otherRow(other.FValues, otherOffset);
+    TRowReader row(RowAt(offset));
+    TRowReader otherRow(other.RowAt(otherOffset));
     for (const TKey& key : FKeys) {
         const std::optional<TBytes> a = row.Next();
         const std::optional<TBytes> b = otherRow.Next();
@@ -158,7 +195,7 @@ std::size_t TKESRowBuffer::EndOfRun(std::size_t position) const {
 }
 
 bool TKESRowBuffer::HasNullKey(std::size_t position) const {
-    TRowReader row(FValues, FRows[position].Offset);
+    TRowReader row(RowAt(FRows[position].Offset));
     return std::ranges::any_of(FKeys, [&](const TKey&) { return !row.Next(); });
 }
 
@@ -186,10 +223,7 @@ void TKESRowBuffer::SortRun(std::span<TKESSortEntry> run, std::size_t keyNo) {
         return;
     }
     const std::uint64_t prefix = run.front().Prefix;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-        PrefetchAfter(run, i, FValues);
-        run[i].Prefix = PrefixOf(run[i].Offset, keyNo + 1);
-    }
+    for (std::size_t i = 0; i < run.size(); ++i) run[i].Prefix = PrefixOf(RowInPass(run, i), keyNo + 1);
     SortFromKey(run, keyNo + 1);
     for (TKESSortEntry& row : run) row.Prefix = prefix;
 }

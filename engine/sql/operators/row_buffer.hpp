@@ -22,6 +22,8 @@ public:
     void Clear();
     /// Appends the current row of the field links.
     void Append();
+    /// Comes after the last Append and before everything below.
+    void Finish();
     /// Replaces the rows by all those of `input`.
     void Fill(TKESAO& input);
 
@@ -58,7 +60,12 @@ private:
     };
 
     void ChooseColumns();
-    std::uint64_t PrefixOf(std::uint64_t offset, std::size_t keyNo) const;
+    platform::TMutableBytes AddRow(std::size_t size);
+    /// The row at `offset`, and what follows it in its block.
+    platform::TBytes RowAt(std::uint64_t offset) const;
+    /// The same for a row of a pass over `rows`.
+    platform::TBytes RowInPass(std::span<const TKESSortEntry> rows, std::size_t position) const;
+    std::uint64_t PrefixOf(platform::TBytes row, std::size_t keyNo) const;
     int CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const;
     void SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo);
     void SortRun(std::span<TKESSortEntry> run, std::size_t keyNo);
@@ -70,8 +77,10 @@ private:
     std::vector<TKey> FKeys;
     bool FPrefixTellsAll = true;
 
-    /// Row after row, and in a row for each column a 32-bit size and that many bytes.
-    platform::TByteVector FValues;
+    /// Row after row, and in a row for each column a 32-bit size and that many bytes. A block never moves, and a row's
+    /// offset is the number of its block in the upper half and the place there in the lower.
+    std::vector<platform::TByteVector> FBlocks;
+    std::size_t FAppendedCount = 0;
     /// Each with the prefix of its first key, so that most comparisons need not go to the values.
     std::vector<TKESSortEntry> FRows;
 };

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/values/memory_form.hpp"
 #include "platform/base/collation.hpp"
+#include "platform/system/huge_pages.hpp"
 
 namespace kes {
 namespace {
@@ -61,7 +62,9 @@ void SortByPrefix(std::span<TKESSortEntry> entries) {
     // Only the digits in which the prefixes differ need a pass.
     std::uint64_t differences = 0;
     for (const TKESSortEntry& entry : entries) differences |= entry.Prefix ^ entries.front().Prefix;
-    std::vector<TKESSortEntry> spare(entries.size());
+    std::vector<TKESSortEntry> spare;
+    platform::ReserveToFill(spare, entries.size());
+    spare.resize(entries.size());
     std::span<TKESSortEntry> source = entries;
     std::span<TKESSortEntry> target = spare;
     for (int shift = 0; shift < 64; shift += DigitBits) {

@@ -55,6 +55,7 @@ void TKESAOUnion::Execute() {
         FRows->Append();
         if (FShowLeft) ++leftRowCount;
     }
+    FRows->Finish();
     SelectRows(leftRowCount);
     FPosition = 0;
 }

@@ -52,6 +52,7 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
                 rowNo.SlotForWriting().SetAsInteger(i);
                 buffer.Append();
             }
+            buffer.Finish();
             buffer.Sort();
 
             const auto precedes = [&](int a, int b) {
