@@ -8,6 +8,7 @@
 #include "engine/components/maintenance/table_scopes.hpp"
 #include "engine/components/table.hpp"
 #include "engine/foundation/exception.hpp"
+#include "engine/foundation/unique_name.hpp"
 #include "platform/base/scope.hpp"
 
 namespace kes {
@@ -15,49 +16,89 @@ namespace {
 
 using platform::TField;
 
-/// An index of an open dataset that gives some order. If it had to be built, it is dropped with this object.
+/// An index of an open table that gives some order. If it had to be built, it is dropped with this object.
 class TIndexForOrder {
 public:
-    TIndexForOrder(TKESDataSet& dataSet, const TKESOrder& order)
-        : LDataSet(dataSet), FIndex(dataSet.Handle()->FindOrCreateIndex(order)) {}
+    TIndexForOrder(TKESTable& table, const TKESOrder& order) : LTable(table), FIndex(table.FindOrCreateIndex(order)) {}
     TIndexForOrder(const TIndexForOrder&) = delete;
     TIndexForOrder& operator=(const TIndexForOrder&) = delete;
     ~TIndexForOrder() {
         // Through the cursor: the index is temporary, so an open transaction is no obstacle.
         platform::Quietly([this] {
-            if (!FIndex.IsCreated || !LDataSet.Active()) return;
-            LDataSet.Handle()->DeleteIndex(FIndex.Name);
-            if (auto* table = dynamic_cast<TKESTable*>(&LDataSet)) table->UpdateIndexDefs();
+            if (!FIndex.IsCreated || !LTable.Active()) return;
+            LTable.Handle()->DeleteIndex(FIndex.Name);
+            LTable.UpdateIndexDefs();
         });
     }
 
     const std::string& Name() const { return FIndex.Name; }
 
 private:
-    TKESDataSet& LDataSet;
+    TKESTable& LTable;
     TKESFoundIndex FIndex;
 };
 
-/// Searches a table, by the leading fields of its index, for the active record of another dataset.
-class TKeySearch {
+/// Carries the active record of another dataset into the fields of a table's index.
+class TKeyCopy {
 public:
-    TKeySearch(TKESTable& table, int keyFieldCount, const TKESDataSet& other) : LTable(table) {
-        for (int i = 0; i < keyFieldCount; ++i) {
+    TKeyCopy(const TKESDataSet& other, TKESTable& table) : LTable(table) {
+        for (int i = 0; i < table.IndexFieldCount(); ++i) {
             TField& keyField = table.GetIndexKeyField(i);
             FKey.emplace_back(other.FieldByName(keyField.FieldName()), keyField);
         }
     }
 
-    bool operator()() const {
+    /// Goes to the table's record with that key; false when there is none.
+    bool Find() const {
         LTable.SetKey();
-        for (const TKESColumnCopy& column : FKey) column.CopyValue();
-        LTable.SetKeyFieldCount(static_cast<int>(FKey.size()));
+        CopyValues();
         return LTable.GotoKey();
     }
 
+    /// Adds a record with that key.
+    void Insert() const {
+        LTable.Insert();
+        CopyValues();
+        LTable.Post();
+    }
+
 private:
+    void CopyValues() const {
+        for (const TKESColumnCopy& column : FKey) column.CopyValue();
+    }
+
     TKESTable& LTable;
     std::vector<TKESColumnCopy> FKey;
+};
+
+/// A temporary table with the columns and the order of the index that another table is using, and nothing else.
+class TKeyTable : public TKESTable {
+public:
+    explicit TKeyTable(const TKESTable& pattern) {
+        const TKESCursor& cursor = *pattern.Handle();
+        const TKESIndexDef* index = cursor.IndexDefs().GetDefByObjectId(cursor.IndexID());
+        if (!index) throw platform::EDatabaseError("No index currently active", pattern);
+        for (const TKESIndexColumn& keyColumn : index->Columns) {
+            if (AdvFieldDefs().Find(keyColumn.FieldName)) continue;
+            const TKESFieldDef& column = *cursor.FieldDefs().GetDefByName(keyColumn.FieldName);
+            AdvFieldDefs().Add(
+                {column.Name,
+                 column.IsAutoinc() ? BaseFieldTypeToAdvancedFieldType(column.BaseFieldType) : column.AdvancedFieldType,
+                 column.FieldSize});
+        }
+        const TKESAdvIndexDef order = ConvertKESIndexDefToAdvIndexDef(*index);
+        AdvIndexDefs().Add({.Name = "key", .Fields = order.Fields, .CaseInsFields = order.CaseInsFields});
+
+        SetSessionName(pattern.SessionName());
+        SetTemporary(true);
+        SetTableName(MakeUniqueName("BatchMoveKeys"));
+        SetIndexName("key");
+        DisableTempFiles = cursor.Options().DisableTempFiles;
+        CreateTable();
+    }
+    ~TKeyTable() override {
+        platform::Quietly([this] { DeleteTable(); });
+    }
 };
 
 /// The two passes of a batch move between open datasets. The destination is ordered by the index that matches records.
@@ -79,11 +120,10 @@ private:
     /// False when it was stopped.
     bool MoveRecords() {
         CountRecords();
-        std::optional<TKeySearch> findInDest;
-        if (FMoveType != bmtCopy) findInDest.emplace(LDest, LDest.IndexFieldCount(), LSource);
+        const TKeyCopy sourceKey(LSource, LDest);
         for (LSource.First(); !LSource.Eof(); LSource.Next()) {
             if (!ReportNextRecord()) return false;
-            if (!findInDest || !(*findInDest)()) {
+            if (FMoveType == bmtCopy || !sourceKey.Find()) {
                 if (FMoveType != bmtDelete && FMoveType != bmtUpdate) InsertRecord();
             } else if (FMoveType == bmtDelete) {
                 LDest.Delete();
@@ -110,34 +150,28 @@ private:
         LDest.Post();
     }
 
+    /// The source's keys are converted as they were on their way into the destination, so that each meets its record.
     void DeleteWhatSourceLacks() {
         CountRecords();
-        const TKESCursor& cursor = *LDest.Handle();
-        const TKESIndexDef* matchingIndex = cursor.IndexDefs().GetDefByObjectId(cursor.IndexID());
-        if (!matchingIndex) throw platform::EDatabaseError("No index currently active", LDest);
-        const std::string keyFields = ConvertKESIndexDefToAdvIndexDef(*matchingIndex).Fields;
-        TKESOrder order;
-        for (const TKESIndexColumn& column : matchingIndex->Columns) {
-            order.push_back({column.FieldName, column.Descending, column.CaseInsensitive});
-        }
-
-        // Locate finds its way to the index by itself.
-        const TIndexForOrder index(LSource, order);
-        auto* table = dynamic_cast<TKESTable*>(&LSource);
-        if (!table) return DeleteUnless([&] { return LSource.Locate(keyFields, LDest.FieldValues(keyFields)); });
-        const TKESUnlinkedTable unlinked(*table);
-        table->SetIndexName(index.Name());
-        DeleteUnless(TKeySearch(*table, static_cast<int>(order.size()), LDest));
-    }
-
-    void DeleteUnless(const std::function<bool()>& findInSource) {
+        TKeyTable sourceKeys(LDest);
+        sourceKeys.Open();
+        CollectSourceKeys(sourceKeys);
+        const TKeyCopy destKey(LDest, sourceKeys);
         for (LDest.First(); !LDest.Eof() && ReportNextRecord();) {
-            if (findInSource()) {
+            if (destKey.Find()) {
                 LDest.Next();
             } else {
                 LDest.Delete();
             }
         }
+    }
+
+    /// Also those of the records that a master hides.
+    void CollectSourceKeys(TKESTable& keys) {
+        std::optional<TKESUnlinkedTable> unlinked;
+        if (auto* table = dynamic_cast<TKESTable*>(&LSource)) unlinked.emplace(*table);
+        const TKeyCopy sourceKey(LSource, keys);
+        for (LSource.First(); !LSource.Eof(); LSource.Next()) sourceKey.Insert();
     }
 
     void CountRecords() { FTotal = LSource.RecordCount() + (FMoveType == bmtSynchronize ? LDest.RecordCount() : 0); }

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/base/format.hpp"
 #include "tests/engine/components/maintenance/maintenance_fixture.hpp"
 
 namespace kes {
@@ -114,6 +115,25 @@ TEST_F(BatchMove, DeletesNothingThatADetailSourceOnlyHides) {
     Dest.BatchMove(Source, bmtSynchronize);
     EXPECT_EQ(Records(), "1a 2b");
     EXPECT_EQ(Column(Source, "Name"), "a");
+}
+
+TEST_F(BatchMove, DeletesNothingThatItHasJustBrought) {
+    CreateEverything();
+    TKESQuery query("db");
+    for (const auto type : {aftExtended, aftBytes, aftAutoIncCardinal, aftDateTime}) {
+        Dest.Close();
+        Dest.AdvFieldDefs() = {{"Key", type, 4}};
+        Dest.CreateTable();
+        query.SetSQL(platform::Format("SELECT c%d AS [Key] FROM everything", type));
+        Dest.BatchMove(query, bmtSynchronize);
+        EXPECT_EQ(Dest.RecordCount(), 3) << AdvancedFieldTypeToSQLName(type);
+    }
+
+    Fill(Dest, {}, "1a");
+    query.SetSQL("SELECT 7 AS Id, 'too long' AS Name FROM everything");
+    Dest.BatchMove(query, bmtSynchronize);
+    EXPECT_EQ(Records(), "7too l");
+    EXPECT_EQ(DefaultSession().GetTableNames("TEMP").size(), 1U);
 }
 
 TEST_F(BatchMove, ReportsEveryRecordAndDeletesNothingAfterAStop) {
