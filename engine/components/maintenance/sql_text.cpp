@@ -98,7 +98,9 @@ std::string QuoteSqlName(std::string_view name) {
 
 std::string SqlValueText(const TKESVariant& value, TKESAdvancedFieldType type) {
     if (value.IsNull()) return "NULL";
-    if (type == aftFormattedMemo) return BytesText(value);
+    // A quoted text would end at a zero.
+    const auto holdsZero = [&] { return std::ranges::count(value.Content(), std::byte{0}) > 0; };
+    if (type == aftFormattedMemo || (type == aftMemo && holdsZero())) return BytesText(value);
     std::string text = ConstantText(value);
     if (type == aftTime) return Format("ToDate(%s,'HH24:NN:SS')", text);
     // An INSERT would read a bare text as a double, and by the format settings.

@@ -46,6 +46,12 @@ TEST(SqlText, QuotesEveryNameThatIsNotOnePlainWord) {
     EXPECT_EQ(QuoteSqlName("it's"), "'it''s'");
 }
 
+TEST(SqlText, WritesAMemoWithAZeroAsBytes) {
+    TKESVariant memo;
+    memo.SetData(test::FromHex("610062"), bftClob);
+    EXPECT_EQ(SqlValueText(memo, aftMemo), "MimeToBin('YQBi')");
+}
+
 TEST_F(SqlExport, GivesAScriptThatMakesTheSameTableAgain) {
     CreateEverything();
     Everything.RenameTable("all; 'of' it");
