@@ -20,7 +20,12 @@ class TKESDatabaseUse;
 class TKESLocalSession;
 class TKESSession;
 
-using TKESDatabaseNotifyEvent = std::function<void(TKESDatabase&)>;
+/// The password was wrong. Set another and return true to try again.
+using TKESPasswordEvent = std::function<bool(TKESDatabase&)>;
+/// The file was not closed correctly. Return true to repair it.
+using TKESOnNeedRepairEvent = std::function<bool(TKESDatabase&)>;
+/// A rebuild begins or has ended.
+using TKESRebuildEvent = std::function<void(TKESDatabase&)>;
 
 /// A connection to one database file. Tables and queries find it in its session by its DatabaseName, and open it when
 /// they need it. Misuse raises EDatabaseError, a failure of the engine EKESException.
@@ -129,13 +134,11 @@ public:
     /// Keep in memory what would spill into temporary files.
     bool DisableTempFiles = false;
 
-    /// The password was wrong. Set another and return true to try again.
-    std::function<bool(TKESDatabase&)> OnPassword;
-    /// The file was not closed correctly. Return true to repair it.
-    std::function<bool(TKESDatabase&)> OnNeedRepair;
-    TKESDatabaseNotifyEvent BeforeRepair, AfterRepair, BeforeCompact, AfterCompact;
-    TKESDatabaseNotifyEvent BeforeChangePassword, AfterChangePassword;
-    TKESDatabaseNotifyEvent BeforeChangeDatabaseSettings, AfterChangeDatabaseSettings;
+    TKESPasswordEvent OnPassword;
+    TKESOnNeedRepairEvent OnNeedRepair;
+    TKESRebuildEvent BeforeRepair, AfterRepair, BeforeCompact, AfterCompact;
+    TKESRebuildEvent BeforeChangePassword, AfterChangePassword;
+    TKESRebuildEvent BeforeChangeDatabaseSettings, AfterChangeDatabaseSettings;
     TKESProgressEvent OnRepairProgress, OnCompactProgress, OnChangePasswordProgress, OnChangeDatabaseSettingsProgress;
 
 private:
@@ -157,8 +160,7 @@ private:
     void LeaveSessionFor(TKESSession* heir);
 
     TKESSessionSettings SessionSettings() const;
-    bool OpenFromSharedHandle();
-    void Connect();
+    void CreateEngineSession();
     void ConnectAndRepair();
     void FreeEngineSession();
     bool RequestPassword();

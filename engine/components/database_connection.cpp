@@ -9,7 +9,6 @@
 #include "engine/storage/disk/file/file_format.hpp"
 #include "engine/storage/local/local_session.hpp"
 #include "platform/base/format.hpp"
-#include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/dataset/database_error.hpp"
 #include "platform/dataset/listeners.hpp"
@@ -32,6 +31,15 @@ void DisconnectAndReport(TKESDataSet& dataSet) {
     }
 }
 
+/// The user is told, but has no choice.
+bool RequestConversion() {
+    UserInterface().Notify(TKESMessageKind::Information,
+                           "Database file you are opening is of old format. It will be converted to the current "
+                           "Kestrion Database format now. It is recommended to make a backup of the database "
+                           "before continuing.");
+    return true;
+}
+
 }  // namespace
 
 TKESSessionSettings TKESDatabase::SessionSettings() const {
@@ -50,7 +58,8 @@ TKESSessionSettings TKESDatabase::SessionSettings() const {
 void TKESDatabase::Open() {
     if (Connected()) return;
     CheckNames();
-    if (HandleShared && OpenFromSharedHandle()) return;
+    if (HandleShared) LHandle = LSession->FindSharedHandle(FDatabaseName);
+    if (Connected()) return;
 
     const auto lock = LSession->LockSession();
     if (!FTemporary && !Exists()) {
@@ -78,16 +87,6 @@ void TKESDatabase::AddReference() {
     ++FRefCount;
 }
 
-bool TKESDatabase::OpenFromSharedHandle() {
-    for (const TKESDatabase* other : LSession->Databases()) {
-        if (other->Connected() && other->HandleShared && platform::SameText(other->FDatabaseName, FDatabaseName)) {
-            LHandle = other->LHandle;
-            break;
-        }
-    }
-    return Connected();
-}
-
 void TKESDatabase::SetHandle(TKESBaseSession* handle) {
     if (handle == LHandle) return;
     Close();
@@ -100,7 +99,7 @@ void TKESDatabase::SetHandle(TKESBaseSession* handle) {
     LSession->DBNotify(dbOpen, *this);
 }
 
-void TKESDatabase::Connect() {
+void TKESDatabase::CreateEngineSession() {
     auto handle = std::make_unique<TKESLocalSession>(SessionSettings());
     handle->SetConnected(true);
     FOwnHandle = std::move(handle);
@@ -113,9 +112,11 @@ void TKESDatabase::FreeEngineSession() {
 }
 
 void TKESDatabase::ConnectAndRepair() {
-    Connect();
+    CreateEngineSession();
     const platform::TScopeFail disconnect([this] { FreeEngineSession(); });
-    if (!LHandle->RepairNeeded() || SilentMode || FNoRequestAutoRepair || !RequestRepair()) return;
+    if (!LHandle->RepairNeeded() || SilentMode || FNoRequestAutoRepair) return;
+    const bool isOfOldFormat = FOwnHandle->FormatVersion() < OldestUsableFormatVersion;
+    if (!(isOfOldFormat ? RequestConversion() : RequestRepair())) return;
 
     FreeEngineSession();
     std::string log;
@@ -126,17 +127,10 @@ void TKESDatabase::ConnectAndRepair() {
         throw EKESException(20238, "Cannot convert database to the new format.");
     }
     if (!log.empty()) UserInterface().Notify(TKESMessageKind::Warning, log);
-    Connect();
+    CreateEngineSession();
 }
 
 bool TKESDatabase::RequestRepair() {
-    if (FOwnHandle->FormatVersion() < OldestUsableFormatVersion) {
-        UserInterface().Notify(TKESMessageKind::Information,
-                               "Database file you are opening is of old format. It will be converted to the current "
-                               "Kestrion Database format now. It is recommended to make a backup of the database "
-                               "before continuing.");
-        return true;
-    }
     if (OnNeedRepair) return OnNeedRepair(*this);
     return UserInterface().Confirm("Database file was not correctly closed last time. Do you want to repair it?");
 }

@@ -188,6 +188,13 @@ TKESDatabase* TKESSession::FindNamed(std::string_view databaseName, const TCompo
     return first;
 }
 
+TKESBaseSession* TKESSession::FindSharedHandle(std::string_view databaseName) const {
+    const auto lender = std::ranges::find_if(LDatabases, [&](const TKESDatabase* each) {
+        return each->Connected() && each->HandleShared && SameText(each->DatabaseName(), databaseName);
+    });
+    return lender == LDatabases.end() ? nullptr : (*lender)->Handle();
+}
+
 TKESDatabase& TKESSession::CreateTemporaryDatabase(const std::string& databaseName) {
     TKESDatabase& database = *FTemporaryDatabases.emplace_back(std::make_unique<TKESDatabase>(this));
     database.FTemporary = true;

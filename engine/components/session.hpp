@@ -12,9 +12,11 @@
 
 namespace kes {
 
+class TKESBaseSession;
 class TKESDatabase;
 
 enum TKESDatabaseEvent : std::uint8_t { dbOpen, dbClose, dbAdd, dbRemove };
+using TKESDatabaseNotifyEvent = std::function<void(TKESDatabaseEvent, TKESDatabase&)>;
 
 /// A named group of database components, among which a dataset finds its database by name. Multi-user components of
 /// different sessions share a file as different processes do. Most programs need only the default session.
@@ -66,7 +68,7 @@ public:
     /// The KeepConnection of the temporary databases.
     bool KeepConnections = true;
     std::function<void(TKESSession&)> OnStartup;
-    std::function<void(TKESDatabaseEvent, TKESDatabase&)> OnDBNotify;
+    TKESDatabaseNotifyEvent OnDBNotify;
 
 private:
     friend class TKESDatabase;
@@ -80,6 +82,8 @@ private:
     void DBNotify(TKESDatabaseEvent event, TKESDatabase& database) const;
     /// FindDatabase that does not start the session.
     TKESDatabase* FindNamed(std::string_view databaseName, const TComponent* owner) const;
+    /// The connection of an open database of that name that has HandleShared, or null.
+    TKESBaseSession* FindSharedHandle(std::string_view databaseName) const;
     TKESDatabase& CreateTemporaryDatabase(const std::string& databaseName);
     void DestroyTemporaryDatabase(const TKESDatabase& database);
     /// Stops the session for good and takes it off the list.

@@ -22,8 +22,8 @@ TKESFileSettings SettingsOf(const TKESDatabase& database) {
             database.MaxConnections};
 }
 
-TKESLongOperation OperationOf(TKESDatabase& database, const TKESDatabaseNotifyEvent& before,
-                              const TKESProgressEvent& onProgress, const TKESDatabaseNotifyEvent& after,
+TKESLongOperation OperationOf(TKESDatabase& database, const TKESRebuildEvent& before,
+                              const TKESProgressEvent& onProgress, const TKESRebuildEvent& after,
                               std::string waitText) {
     return {SentBy(database, before), SentBy(database, onProgress), SentBy(database, after), std::move(waitText),
             database.SilentMode};
@@ -103,7 +103,7 @@ bool TKESDatabase::ChangeDatabaseSettings(std::string& log, const TKESFileSettin
 
 void TKESDatabase::TruncateDatabase() {
     OpenAndClose();
-    TKESPrivateConnection connection(*this, FDatabaseFileName);
+    TKESPrivateConnection connection(FDatabaseFileName);
     connection.OpenForWritingAs(*this);
     connection.Truncate();
     connection.Close();

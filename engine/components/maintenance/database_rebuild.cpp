@@ -32,8 +32,8 @@ public:
           LOptions(options),
           LReport(report),
           LLog(log),
-          FOld(database, RealFileOf(database)),
-          FNew(database, options.NewDatabaseFileName.value_or(RealFileOf(database) += ".tmp")) {}
+          FOld(RealFileOf(database)),
+          FNew(options.NewDatabaseFileName.value_or(RealFileOf(database) += ".tmp")) {}
 
     ~TRebuild() {
         if (!FDiscardNewFile) return;
@@ -54,12 +54,7 @@ public:
         FNew.Truncate();
         FNew.FlushBuffers();
         FNew.Close();
-        if (inPlace) {
-            // The old file is still open, so that nobody writes to it between the copy and this.
-            FileSystem().Replace(FNew.DatabaseFileName(), FOld.DatabaseFileName());
-            LDatabase.Password = LOptions.Settings.Password;
-            LDatabase.CryptoAlgorithm = LOptions.Settings.CryptoAlgorithm;
-        }
+        if (inPlace) ReplaceOldFile();
         FDiscardNewFile = false;
         return true;
     }
@@ -82,6 +77,17 @@ private:
             LogFailure(30449, Format("Create database error: '%s'", error.what()));
             return false;
         }
+    }
+
+    /// The old file is still open, so that nobody writes to it between the copy and this.
+    void ReplaceOldFile() {
+        // The flush of the folder may fail when the new file is in place already.
+        const platform::TScopeExit followTheFile([this] {
+            if (FNew.Exists()) return;
+            LDatabase.Password = LOptions.Settings.Password;
+            LDatabase.CryptoAlgorithm = LOptions.Settings.CryptoAlgorithm;
+        });
+        FileSystem().Replace(FNew.DatabaseFileName(), FOld.DatabaseFileName());
     }
 
     /// False when the rebuild cannot go on.

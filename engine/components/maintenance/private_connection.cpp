@@ -19,7 +19,7 @@ bool CanOpenAlone(const std::filesystem::path& fileName) {
 
 }  // namespace
 
-TKESPrivateConnection::TKESPrivateConnection(const TKESDatabase& database, const std::filesystem::path& fileName)
+TKESPrivateConnection::TKESPrivateConnection(const std::filesystem::path& fileName)
     : TKESDatabase(MakeUniqueName("TempDatabase"), fileName) {
     FSession.SetSessionName(DatabaseName());
     SetSessionName(DatabaseName());
@@ -27,7 +27,8 @@ TKESPrivateConnection::TKESPrivateConnection(const TKESDatabase& database, const
     MultiUser = true;
     SilentMode = true;
     Exclusive = true;
-    DisableTempFiles = database.DisableTempFiles;
+    // A BLOB that found no room in a temporary file would pass for an unreadable one, and a repair would drop it.
+    DisableTempFiles = true;
 }
 
 void TKESPrivateConnection::OpenAs(TKESDatabase& database) {

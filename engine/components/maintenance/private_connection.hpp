@@ -11,7 +11,7 @@ namespace kes {
 /// component. It has a session of its own, so no other connection of the process can share its open file.
 class TKESPrivateConnection : public TKESDatabase {
 public:
-    TKESPrivateConnection(const TKESDatabase& database, const std::filesystem::path& fileName);
+    explicit TKESPrivateConnection(const std::filesystem::path& fileName);
 
     /// Opens with the password of `database`, whose OnPassword may supply another; read-only if that one is, or if the
     /// file cannot be written.

@@ -164,6 +164,34 @@ TEST_F(Rebuild, LeavesTheOldFileWhateverHappensToTheNewOne) {
     }
 }
 
+TEST_F(Rebuild, KnowsThePasswordOfTheFileAfterAFailureBehindTheRename) {
+    test::TFaultyFileSystem files;
+    files.BeforeOperation = [&](TFileOperation operation, const fs::path& path) {
+        if (operation != TFileOperation::Replace) return;
+        fs::rename(fs::path(File) += ".tmp", File);
+        throw platform::EOSError(EIO, "flush", path);
+    };
+    EXPECT_THROW(Db.ChangePassword("heslo"), platform::EOSError);
+    EXPECT_EQ(Snapshot("db", "everything"), Expected);
+}
+
+TEST_F(Rebuild, RepairGivesUpNoBLOBWhenTheTemporaryFolderIsFull) {
+    OpenGames();
+    Games.Edit();
+    Games.FieldByName("Notes").SetAsBytes(platform::TByteVector(3'000'000));
+    Games.Post();
+    Games.Close();
+    const auto games = Snapshot("db", "games");
+    test::TFaultyFileSystem files;
+    files.BeforeOperation = [](TFileOperation operation, const fs::path& path) {
+        if (operation == TFileOperation::Create && !path.has_parent_path())
+            throw platform::EOSError(ENOSPC, "create", path);
+    };
+    EXPECT_EQ(Db.RepairDatabase(), "");
+    files.Heal();
+    EXPECT_TRUE(Snapshot("db", "games") == games);
+}
+
 TEST_F(Rebuild, RepairLeavesOutWhatItCannotReadWhereACompactFails) {
     TKESTable damaged("db", "damaged");
     damaged.AdvFieldDefs() = {{"Text", aftString, 3000}};

@@ -86,6 +86,23 @@ TEST_F(Restructure, LeavesTheOldTableWhenItFailsOrIsStopped) {
     expectUnchanged();
 }
 
+TEST_F(Restructure, KeepsTheNewTableWhenTheOldOneCannotBeDropped) {
+    OpenGames();
+    Games.Close();
+    Games.RestructureFieldDefs().Find("Name")->Size = 20;
+    TKESTable inTheWay("db", "");
+    Games.AfterRestructure = [&](platform::TDataSet&) {
+        inTheWay.SetTableName(Games.TableName());
+        inTheWay.Open();
+    };
+    std::string log;
+    EXPECT_FALSE(Games.RestructureTable(log));
+    EXPECT_TRUE(log.starts_with("Error restructuring table. Cannot delete table due to error: ")) << log;
+    Games.Open();
+    EXPECT_EQ(Games.FieldByName("Name").Size(), 20);
+    EXPECT_EQ(Games.RecordCount(), 5);
+}
+
 TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenTheFileCannotGrow) {
     test::TFaultyFileSystem files;
     CreateNumbers("numbers", 3000);
