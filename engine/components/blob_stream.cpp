@@ -34,6 +34,17 @@ bool IsBrowsing(const platform::TDataSet& dataSet) {
     return dataSet.State() == platform::dsBrowse || dataSet.State() == platform::dsInspect;
 }
 
+/// Runs `action`, and raises the cursor's complaint of a locked table as EKESEngineError.
+template <class TAction>
+auto WithLockAsRecordError(const TAction& action) {
+    try {
+        return action();
+    } catch (const EKESException& error) {
+        if (error.NativeError() == TableStayedLocked) throw EKESEngineError(TKESRecordError::TableLocked);
+        throw;
+    }
+}
+
 }  // namespace
 
 TKESBLOBStream::~TKESBLOBStream() {
@@ -67,41 +78,58 @@ std::unique_ptr<platform::TBlobStream> TKESDataSet::InternalCreateBlobStream(TFi
     }
 
     if (GetActiveRecordBuffer().empty()) return std::make_unique<TEmptyBlobStream>();
+    std::weak_ptr<TKESStream> stream;
+    const auto open = [&] { stream = CreateCursorBLOBStream(fieldNo, bomRead); };
+    if (mode == platform::bmCopy) {
+        open();
+    } else if (!ReadBLOBOrRefresh(open)) {
+        return std::make_unique<TEmptyBlobStream>();
+    }
+    return std::make_unique<TKESBLOBStream>(*this, field, stream);
+}
+
+std::int64_t TKESDataSet::InternalBlobSize(const TField& field) {
+    std::int64_t size = 0;
+    ReadBLOBOrRefresh(
+        [&] { ReadBLOBSafely([&] { size = LHandle->GetBLOBSize(field.FieldNo() - 1, GetActiveRecordBuffer()); }); });
+    return size;
+}
+
+bool TKESDataSet::ReadBLOBOrRefresh(const std::function<void()>& read) {
     try {
-        return std::make_unique<TKESBLOBStream>(*this, field, CreateCursorBLOBStream(fieldNo, bomRead));
-    } catch (const EKESEngineError&) {
-        if (mode == platform::bmCopy || !IsBrowsing(*this)) throw;
+        read();
+        return true;
+    } catch (const EKESEngineError& error) {
+        if (!IsBrowsing(*this)) throw;
+        // A refresh would only wait for the same lock again.
+        if (error.ErrorCode() == TKESRecordError::TableLocked) return false;
     }
     // Controls ask for their BLOBs again during the refresh, and must not start another.
     if (State() == platform::dsBrowse && !FIsRefreshing) {
         const platform::TScopedValue refreshing(FIsRefreshing, true);
         Refresh();
     }
-    return std::make_unique<TEmptyBlobStream>();
+    return false;
 }
 
 std::weak_ptr<TKESStream> TKESDataSet::CreateCursorBLOBStream(int fieldNo, TKESBLOBOpenMode openMode) {
     const platform::TMutableBytes record = GetActiveRecordBuffer();
     const TKESCurrentRecordScope current(*LHandle, record);
-    const TKESPositionScope position(*LHandle, RecordIDIn(record));
-    try {
-        auto stream = LHandle->InternalCreateBlobStream(fieldNo, openMode, IsBrowsing(*this));
-        if (stream.expired()) throw EKESEngineError(TKESRecordError::UpdateRecordDeleted);
-        return stream;
-    } catch (const EKESException& error) {
-        if (error.NativeError() == TableStayedLocked) throw EKESEngineError(TKESRecordError::TableLocked);
-        throw;
-    }
+    const TKESPositionScope position(*LHandle, LHandle->GetBookmark(record));
+    auto stream =
+        WithLockAsRecordError([&] { return LHandle->InternalCreateBlobStream(fieldNo, openMode, IsBrowsing(*this)); });
+    if (stream.expired()) throw EKESEngineError(TKESRecordError::UpdateRecordDeleted);
+    return stream;
 }
 
 void TKESDataSet::ReadBLOBSafely(const std::function<void()>& read) {
-    if (!IsBrowsing(*this) || !LHandle->Session().Settings().MultiUser) return read();
+    if (!IsBrowsing(*this) || !LHandle->Session().Settings().MultiUser) return WithLockAsRecordError(read);
 
     const TKESTableLockScope lock(*LHandle);
     if (!lock.IsHeld()) throw EKESEngineError(TKESRecordError::TableLocked);
     const platform::TMutableBytes record = GetActiveRecordBuffer();
     const TKESCurrentRecordScope current(*LHandle, record);
-    const TKESPositionScope position(*LHandle, RecordIDIn(record));
+    const TKESPositionScope position(*LHandle, LHandle->GetBookmark(record));
     if (LHandle->GetRecordBuffer(grmCurrent) != grrOK) throw EKESEngineError(TKESRecordError::UpdateRecordDeleted);
     read();
 }
@@ -123,6 +151,12 @@ void TKESDataSet::CloseBlob(TField& field) {
         FieldChanged(field);
     } catch (const std::exception& error) {
         UserInterface().ReportException(error);
+    }
+}
+
+void TKESDataSet::CloseBLOBReaders() {
+    for (const TField* field : Fields()) {
+        if (field->IsBlob() && field->FieldNo() > 0) LHandle->InternalCloseBLOB(field->FieldNo() - 1);
     }
 }
 

@@ -122,14 +122,13 @@ void TKESDataSet::CloseCursor() {
     // The cursor of a prepared query lives on, and must keep nothing that leads back here.
     LHandle->SetFilterRecord({});
     LHandle->DeactivateFilters();
-    for (const platform::TField* field : Fields()) {
-        if (field->IsBlob() && field->FieldNo() > 0) LHandle->InternalCloseBLOB(field->FieldNo() - 1);
-    }
+    CloseBLOBReaders();
 }
 
 void TKESDataSet::ApplyProjection(const std::vector<TKESProjectedField>& fields) {
     TKESCursor& cursor = CheckedHandle(10320);
     CheckBrowseMode();
+    CloseBLOBReaders();
     cursor.ApplyProjection(fields);
     const platform::TScopeFail openWithAllFields([this] { Open(); });
     ReadFieldDefs(cursor);
@@ -140,10 +139,6 @@ TBookmarkData TKESDataSet::BookmarkOf(TKESPageItemID recordID) {
     TBookmarkData bookmark{};
     recordID.Store(bookmark);
     return bookmark;
-}
-
-TKESPageItemID TKESDataSet::RecordIDIn(platform::TBytes record) const {
-    return TKESPageItemID::Load(record, static_cast<std::size_t>(LHandle->BookmarkOffset()));
 }
 
 void TKESDataSet::InternalGotoBookmark(const TBookmarkData& bookmark) {
@@ -175,8 +170,8 @@ std::int64_t TKESDataSet::RecNo() {
     TKESCursor& cursor = CheckedHandle(10043);
     if (State() == platform::dsInsert || (State() == platform::dsSetKey && IsEmpty())) return -1;
     const platform::TBytes record = State() == platform::dsSetKey ? Window().Active().Bytes : GetActiveRecordBuffer();
-    if (record.empty() || RecordIDIn(record).PageNo == InvalidPageNo) return -1;
-    const TKESPositionScope position(cursor, RecordIDIn(record));
+    if (record.empty() || cursor.GetBookmark(record).PageNo == InvalidPageNo) return -1;
+    const TKESPositionScope position(cursor, cursor.GetBookmark(record));
     return cursor.GetRecNo();
 }
 

@@ -28,6 +28,8 @@ using TFilterOptions = platform::TOptionSet<TFilterOption>;
 using TFilterRecordEvent = std::function<void(platform::TDataSet& dataSet, bool& accept)>;
 
 enum TUpdateKind : std::uint8_t { ukModify, ukInsert, ukDelete };
+/// Returns whether it has applied the change.
+using TUpdateRecordEvent = std::function<bool(platform::TDataSet& delta, TUpdateKind updateKind)>;
 
 /// A dataset over a cursor of the engine: what tables and queries have in common.
 ///
@@ -128,8 +130,7 @@ public:
     void PSReset();
     /// What OnUpdateRecord answers; true without a handler.
     bool PSUpdateRecord(TUpdateKind updateKind, platform::TDataSet& delta);
-    /// Returns whether it has applied the change.
-    std::function<bool(platform::TDataSet& delta, TUpdateKind updateKind)> OnUpdateRecord;
+    TUpdateRecordEvent OnUpdateRecord;
 
 protected:
     explicit TKESDataSet(TComponent* owner);
@@ -152,6 +153,8 @@ protected:
     void CheckWritableState() const;
     /// The field that shows the table's own column of that number, or null.
     platform::TField* FieldOfColumn(int physicalFieldNo) const;
+    /// Whether a field is refreshing the dataset, having found the record of its BLOB gone.
+    bool IsRefreshing() const { return FIsRefreshing; }
 
 private:
     friend class TKESBLOBStream;
@@ -172,7 +175,6 @@ private:
     void FetchTogether(const std::function<void()>& fetches) final;
     /// Nothing when the record is gone or hidden. The cursor stays where it is.
     std::optional<platform::TByteVector> ReadRecordAt(const platform::TBookmarkData& bookmark);
-    TKESPageItemID RecordIDIn(platform::TBytes record) const;
 
     bool GetFieldData(const platform::TField& field, platform::TBytes record, platform::TMutableBytes data) final;
     void SetFieldData(const platform::TField& field, platform::TMutableBytes record,
@@ -186,15 +188,21 @@ private:
 
     std::unique_ptr<platform::TBlobStream> InternalCreateBlobStream(platform::TField& field,
                                                                     platform::TBlobStreamMode mode) final;
-    /// Raises EKESEngineError when the record is gone or its table stays locked.
+    std::int64_t InternalBlobSize(const platform::TField& field) final;
+    /// Runs a program's read of a BLOB. While browsing, a record that cannot be had is no error, but gives false.
+    bool ReadBLOBOrRefresh(const std::function<void()>& read);
+    /// This and the next raise EKESEngineError when the record is gone or its table stays locked.
     std::weak_ptr<TKESStream> CreateCursorBLOBStream(int fieldNo, TKESBLOBOpenMode openMode);
     /// Runs `read`, which reads a BLOB of the active record, when no other user can have replaced that BLOB.
     void ReadBLOBSafely(const std::function<void()>& read);
     /// Closes every stream of the field, and stores what was written.
     void CloseBlob(platform::TField& field);
     void CloseBLOBWriters();
+    /// A stream must not outlive its field.
+    void CloseBLOBReaders();
 
     void ActivateFilters(const std::string& text, TFilterOptions options);
+    bool IsRecordFilterActive() const { return FFiltered && FOnFilterRecord; }
     void UpdateFilterRecord();
     bool InternalFilterRecord(platform::TMutableBytes record);
     bool FindRecord(bool restart, platform::TGetMode direction);

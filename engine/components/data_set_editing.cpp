@@ -1,5 +1,4 @@
 #include <array>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -146,7 +145,7 @@ TField* TKESDataSet::FieldOfColumn(int physicalFieldNo) const {
 
 void TKESDataSet::InternalInitRecord(TMutableBytes record) {
     LHandle->InternalInitRecord(record, true);
-    TKESPageItemID().Store(record, static_cast<std::size_t>(LHandle->BookmarkOffset()));
+    LHandle->SetBookmark(record, TKESPageItemID(), BookmarkInserted);
 }
 
 void TKESDataSet::InternalEdit() {

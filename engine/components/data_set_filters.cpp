@@ -19,7 +19,7 @@ void TKESDataSet::ActivateFilters(const std::string& text, TFilterOptions option
 }
 
 void TKESDataSet::UpdateFilterRecord() {
-    if (!FFiltered || !FOnFilterRecord) return LHandle->SetFilterRecord({});
+    if (!IsRecordFilterActive()) return LHandle->SetFilterRecord({});
     LHandle->SetFilterRecord([this](platform::TMutableBytes record) { return InternalFilterRecord(record); });
 }
 
@@ -70,7 +70,7 @@ bool TKESDataSet::IsDistinctApplied() const {
 
 void TKESDataSet::InternalRefresh() {
     // The handler may answer differently by now.
-    if (FFiltered && FOnFilterRecord) LHandle->DisableRecordBitmap();
+    if (IsRecordFilterActive()) LHandle->DisableRecordBitmap();
 }
 
 bool TKESDataSet::FindRecord(bool restart, platform::TGetMode direction) {

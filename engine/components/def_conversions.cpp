@@ -92,7 +92,7 @@ TKESTableDefs ConvertAdvFieldDefsToKESFieldDefs(const TKESAdvFieldDefs& advField
         if (field.BLOBBlockSize <= 0) field.BLOBBlockSize = DefaultBLOBBlockSize;
         if (!skipFieldConstraints) AddFieldConstraints(column, table.ConstraintDefs);
     }
-    for (const TKESIndexDef& index : table.IndexDefs) IndexDefToConstraintDef(index, table.ConstraintDefs);
+    for (const TKESIndexDef& index : table.IndexDefs) ConvertIndexDefToConstraintDef(index, table.ConstraintDefs);
     return table;
 }
 

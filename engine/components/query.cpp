@@ -129,7 +129,8 @@ TKESCursor& TKESQuery::CreateHandle() {
 }
 
 void TKESQuery::InternalRefresh() {
-    if (!ReadOnly) return TKESDataSet::InternalRefresh();
+    // Opening anew would destroy the field that is at work.
+    if (!ReadOnly || IsRefreshing()) return TKESDataSet::InternalRefresh();
     PSReset();
 }
 
@@ -142,7 +143,8 @@ void TKESQuery::SetParamsFromMaster() {
     const TDataSet* master = FDataLink.DataSet();
     if (!master) return;
     for (TParam& param : FParams) {
-        if (param.Bound) continue;
+        // Of several markers with one name, the first counts.
+        if (param.Bound || FParams.Find(param.Name)->Bound) continue;
         // A closed master has no current record, and may have no fields either.
         param.Value = platform::TVariant::Null();
         if (master->Active()) param.AssignField(master->FieldByName(param.Name));

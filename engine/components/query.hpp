@@ -44,6 +44,8 @@ public:
     /// Closes the query too.
     void UnPrepare();
     bool Prepared() const { return FStmtHandle != nullptr; }
+    /// The statement processor, or null unless the query is prepared.
+    TKESBaseSQLProcessor* StmtHandle() const { return FStmtHandle.get(); }
     void Disconnect() override;
 
     /// A query with a master fills the parameters that are not bound from the master's fields of their names, and

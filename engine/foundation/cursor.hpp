@@ -235,6 +235,8 @@ public:
     /// Closes every stream of the field. Changed content becomes the field's value in the current record buffer, and
     /// reaches the table with the next post. Raises 10118 for a bad number.
     virtual void InternalCloseBLOB(int fieldNo) = 0;
+    /// The size that a stream on the field of `record` would have, from the value's header. Raises 10110 and 20214 too.
+    virtual std::int64_t GetBLOBSize(int fieldNo, platform::TBytes record) = 0;
 
     /// The cursor stands before the first record, after the last, or else on CurrentRecordID.
     bool FirstPosition = true;

@@ -189,6 +189,8 @@ protected:
     /// Raises unless the state allows `field` to be written.
     virtual void CheckWritable(const TField& field) const = 0;
     virtual std::unique_ptr<TBlobStream> InternalCreateBlobStream(TField& field, TBlobStreamMode mode) = 0;
+    /// The size of a BLOB field that is not NULL. A dataset that can tell it without reading the value should.
+    virtual std::int64_t InternalBlobSize(const TField& field) { return CreateBlobStream(field, bmRead)->Size(); }
 
     /// Makes `record` a new one.
     virtual void InternalInitRecord(TMutableBytes record) = 0;

@@ -142,7 +142,7 @@ void TDataSet::RunCalculation(TMutableBytes record) {
 std::unique_ptr<TBlobStream> TDataSet::CreateBlobStream(const TField& field, TBlobStreamMode mode) {
     CheckActive();
     TField& own = &field.DataSet() == this ? Field(field.Index()) : FieldByName(field.FieldName());
-    if (!own.IsBlob()) throw EDatabaseError(Format("Field '%s' is not a BLOB", own.FieldName()), *this);
+    own.CheckIsBlob();
     return InternalCreateBlobStream(own, mode);
 }
 

@@ -74,6 +74,11 @@ std::pair<std::int64_t, std::int64_t> IntegerRangeOf(TFieldType type) {
     }
 }
 
+/// Of 32 bits, if they suffice.
+TVariant IntegerValueOf(std::int64_t value) {
+    return std::in_range<std::int32_t>(value) ? TVariant(static_cast<std::int32_t>(value)) : TVariant(value);
+}
+
 TVariant BlobValueOf(TFieldType type, TByteVector content) {
     if (type == ftWideMemo) return WideOf(content);
     if (type == ftMemo || type == ftFmtMemo) return TAnsiString(AnsiOf(content));
@@ -116,13 +121,16 @@ int TField::Index() const {
 }
 
 void TField::SetIntegerRange(std::int64_t min, std::int64_t max) {
-    const auto [typeMin, typeMax] = IntegerRangeOf(DataType());
-    FMin = std::max(min, typeMin);
-    FMax = std::min(max, typeMax);
+    FMin = min;
+    FMax = max;
+}
+
+bool TField::ShowsValidatedData() const {
+    return FValidating && LDataSet.State() != dsOldValue;
 }
 
 std::optional<TBytes> TField::ReadData() const {
-    if (FValidating) return FValidatedData;
+    if (ShowsValidatedData()) return FValidatedData;
     if (!LDataSet.ReadField(*this, FBuffer)) return std::nullopt;
     return FBuffer;
 }
@@ -132,7 +140,7 @@ std::int64_t TField::LoadInteger(TBytes data) const {
         case ftSmallint: return Load<std::int16_t>(data);
         case ftWord: return Load<std::uint16_t>(data);
         case ftLargeint: return Load<std::int64_t>(data);
-        default: return Load<std::int32_t>(data);
+        default: return FMin < 0 ? std::int64_t{Load<std::int32_t>(data)} : Load<std::uint32_t>(data);
     }
 }
 
@@ -144,7 +152,7 @@ TDateTime TField::LoadMoment(TBytes data) const {
 }
 
 bool TField::IsNull() const {
-    return FValidating ? !FValidatedData : !LDataSet.ReadField(*this, {});
+    return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {});
 }
 
 TVariant TField::Value() const {
@@ -158,7 +166,7 @@ TVariant TField::Value() const {
         case ftSmallint: return Load<std::int16_t>(*data);
         case ftWord: return Load<std::uint16_t>(*data);
         case ftInteger:
-        case ftAutoInc: return Load<std::int32_t>(*data);
+        case ftAutoInc: return IntegerValueOf(LoadInteger(*data));
         case ftLargeint: return Load<std::int64_t>(*data);
         case ftFloat:
         case ftCurrency: return Load<double>(*data);
@@ -176,6 +184,8 @@ TVariant TField::Value() const {
 TVariant TField::OldValue() const {
     if (!LDataSet.IsEditing()) return Value();
     const TDataSet::TTemporaryState state(LDataSet, dsOldValue, LDataSet.OldRecord());
+    // In OnValidate, the buffer holds the value that is about to be stored.
+    const TScopedValue keepBuffer(FBuffer, FBuffer);
     return Value();
 }
 
@@ -342,12 +352,17 @@ void TField::Assign(const TField& source) {
     SetValue(source.Value());
 }
 
+void TField::CheckIsBlob() const {
+    if (!IsBlob()) throw EDatabaseError(Format("Field '%s' is not a BLOB", FieldName()), LDataSet);
+}
+
 std::unique_ptr<TBlobStream> TField::CreateBlobStream(TBlobStreamMode mode) const {
     return LDataSet.CreateBlobStream(*this, mode);
 }
 
 std::int64_t TField::BlobSize() const {
-    return IsNull() ? 0 : CreateBlobStream(bmRead)->Size();
+    CheckIsBlob();
+    return IsNull() ? 0 : LDataSet.InternalBlobSize(*this);
 }
 
 void TField::LoadFromStream(TStream& source) {

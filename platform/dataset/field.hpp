@@ -34,6 +34,8 @@ class TBlobStream : public TStream {
 public:
     /// Does what destruction would, but can raise. The stream is of no use afterwards.
     virtual void Close() = 0;
+    /// Cuts the value off at the position.
+    void Truncate() { SetSize(Position()); }
 };
 
 /// Where a lookup field finds its value: in `ResultField` of that record of the source's dataset whose
@@ -56,7 +58,7 @@ struct TLookup {
 ///     ftString, ftFixedChar, ftGuid    8-bit text, then zeros
 ///     ftWideString                     UTF-16 text, then zeros
 ///     ftSmallint, ftWord               16-bit integer, signed and unsigned
-///     ftInteger, ftAutoInc             32-bit integer
+///     ftInteger, ftAutoInc             32-bit integer, unsigned when the field's range is
 ///     ftLargeint                       64-bit integer
 ///     ftFloat, ftCurrency              double
 ///     ftBoolean                        16 bits: 0, or all bits set
@@ -87,7 +89,7 @@ public:
     /// Whether Post refuses a record in which the field is NULL.
     bool Required() const { return FDefinition.Required; }
     void SetRequired(bool required) { FDefinition.Required = required; }
-    /// Narrows what an integer field accepts, for a column that holds less than the field's type.
+    /// For an integer column whose range is not that of the field's type. DataSize bytes must be able to hold it.
     void SetIntegerRange(std::int64_t min, std::int64_t max);
 
     bool IsNull() const;
@@ -120,8 +122,8 @@ public:
     /// Takes the value of a field of this or another dataset.
     void Assign(const TField& source);
 
-    /// A stream on the value of a BLOB field: see TDataSet::CreateBlobStream. Raises EDatabaseError for any other
-    /// field.
+    /// A stream on the value of a BLOB field: see TDataSet::CreateBlobStream. This and the next three raise
+    /// EDatabaseError for any other field.
     std::unique_ptr<TBlobStream> CreateBlobStream(TBlobStreamMode mode) const;
     std::int64_t BlobSize() const;
     /// Replaces the value by the whole of `source`.
@@ -139,6 +141,8 @@ private:
     /// Takes the number and the size of the column of the field's name. Raises when there is none of its type.
     void BindToColumn(const TFieldDefs& columns);
     void FitToDefinition();
+    void CheckIsBlob() const;
+    bool ShowsValidatedData() const;
     /// The value in its exchange form, valid until the field is next used; nothing for NULL.
     std::optional<TBytes> ReadData() const;
     /// Stores FBuffer as the value.

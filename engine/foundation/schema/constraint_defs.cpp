@@ -175,7 +175,7 @@ void TKESConstraintDefs::SaveToStream(TStream& stream) const {
     }
 }
 
-TKESConstraintDef* IndexDefToConstraintDef(const TKESIndexDef& indexDef, TKESConstraintDefs& constraintDefs) {
+TKESConstraintDef* ConvertIndexDefToConstraintDef(const TKESIndexDef& indexDef, TKESConstraintDefs& constraintDefs) {
     if (!indexDef.Primary && !indexDef.Unique) return nullptr;
     TKESConstraintDef constraint{.ConstraintType = indexDef.Primary ? ctPK : ctUnique,
                                  .IndexName = indexDef.Name,

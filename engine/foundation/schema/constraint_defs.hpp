@@ -59,6 +59,6 @@ public:
 
 /// Appends the constraint that belongs to a primary or unique index, named "C_PK" or "C_Unique" with "$" and the name
 /// of each column, and returns it. Any other index gives null.
-TKESConstraintDef* IndexDefToConstraintDef(const TKESIndexDef& indexDef, TKESConstraintDefs& constraintDefs);
+TKESConstraintDef* ConvertIndexDefToConstraintDef(const TKESIndexDef& indexDef, TKESConstraintDefs& constraintDefs);
 
 }  // namespace kes

@@ -7,7 +7,7 @@
 namespace kes {
 
 /// Everything that describes a table. A primary or unique index is enforced only when ConstraintDefs holds its
-/// constraint: see IndexDefToConstraintDef.
+/// constraint: see ConvertIndexDefToConstraintDef.
 struct TKESTableDefs {
     TKESFieldDefs FieldDefs;
     TKESIndexDefs IndexDefs;

@@ -67,6 +67,16 @@ void TKESBLOBFields::SetDirectBlobData(const TKESFieldDef& field, TMutableBytes 
     waiting->Value = std::move(value);
 }
 
+std::int64_t TKESBLOBFields::SizeOf(const TKESFieldDef& field, TBytes record) {
+    if (IsFieldNull(field, record)) return 0;
+    if (const TWaitingValue* waiting = FindWaiting(field, record)) return waiting->Value.UncompressedSize;
+    const TKESPageItemID location = LocationOf(field, record);
+    if (!IsBLOBLocation(location)) return 0;
+
+    const TKESReadScope reading(LTable, SessionID(), 20214);
+    return LTable.BLOBManager().SizeOf(SessionID(), location);
+}
+
 void TKESBLOBFields::ReadValue(const TKESFieldDef& field, TBytes record, TKESVariant& value) {
     value.Clear(field.BaseFieldType);
     if (IsFieldNull(field, record)) return;

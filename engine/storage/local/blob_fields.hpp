@@ -27,7 +27,9 @@ public:
     /// The empty value makes the field NULL.
     void SetDirectBlobData(const TKESFieldDef& field, platform::TMutableBytes record, TKESStoredBLOB value);
 
-    /// The same two for the plain content.
+    /// The size of the plain content, which is not read for it.
+    std::int64_t SizeOf(const TKESFieldDef& field, platform::TBytes record);
+    /// The plain content itself.
     void ReadValue(const TKESFieldDef& field, platform::TBytes record, TKESVariant& value);
     void WriteValue(const TKESFieldDef& field, platform::TMutableBytes record, platform::TBytes content);
 

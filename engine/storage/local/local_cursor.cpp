@@ -332,6 +332,10 @@ void TKESLocalCursor::InternalCloseBLOB(int fieldNo) {
     Open().BLOBs.CloseStreams(CheckedField(fieldNo, TKESFieldAccess::Visible, 10118), CurrentRecordBuffer());
 }
 
+std::int64_t TKESLocalCursor::GetBLOBSize(int fieldNo, TBytes record) {
+    return Open().BLOBs.SizeOf(CheckedBLOBField(fieldNo, 10110), record);
+}
+
 void TKESLocalCursor::ReadBLOBValue(const TKESFieldDef& field, TBytes record, TKESVariant& value) {
     Open().BLOBs.ReadValue(field, record, value);
 }

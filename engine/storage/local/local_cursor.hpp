@@ -76,6 +76,7 @@ public:
     std::weak_ptr<TKESStream> InternalCreateBlobStream(int fieldNo, TKESBLOBOpenMode openMode,
                                                        bool refreshRecord = false) override;
     void InternalCloseBLOB(int fieldNo) override;
+    std::int64_t GetBLOBSize(int fieldNo, platform::TBytes record) override;
 
 private:
     struct TOpenTable;

@@ -15,6 +15,11 @@ TKESStoredBLOB TKESMemoryBLOBManager::Read(TSessionID /*sessionID*/, TKESPageIte
     return {block.NumBlocks, block.UncompressedSize, std::make_unique<TKESMemoryStream>(block.Data)};
 }
 
+std::int64_t TKESMemoryBLOBManager::SizeOf(TSessionID /*sessionID*/, TKESPageItemID location) {
+    const auto found = FBlocks.find(location.PageNo);
+    return found == FBlocks.end() ? 0 : found->second.UncompressedSize;
+}
+
 TKESPageItemID TKESMemoryBLOBManager::Write(TSessionID /*sessionID*/, const TKESStoredBLOB& value) {
     TBlock block{value.NumBlocks, value.UncompressedSize, MemoryManager.GetMem(value.Data->Size())};
     value.Data->SetPosition(0);

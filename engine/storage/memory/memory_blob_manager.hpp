@@ -13,6 +13,7 @@ namespace kes {
 class TKESMemoryBLOBManager final : public TKESBaseBLOBManager {
 public:
     TKESStoredBLOB Read(TSessionID sessionID, TKESPageItemID location) override;
+    std::int64_t SizeOf(TSessionID sessionID, TKESPageItemID location) override;
     TKESPageItemID Write(TSessionID sessionID, const TKESStoredBLOB& value) override;
     void Delete(TSessionID /*sessionID*/, TKESPageItemID location) override { FBlocks.erase(location.PageNo); }
     void Empty(TSessionID /*sessionID*/) override { FBlocks.clear(); }

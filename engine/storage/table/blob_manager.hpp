@@ -31,6 +31,8 @@ public:
 
     /// A copy that the caller may keep and change. A location whose value is gone gives the empty value or raises.
     virtual TKESStoredBLOB Read(TSessionID sessionID, TKESPageItemID location) = 0;
+    /// The UncompressedSize that Read would give, without reading the data.
+    virtual std::int64_t SizeOf(TSessionID sessionID, TKESPageItemID location) = 0;
     /// Stores a copy of a value that is not empty.
     virtual TKESPageItemID Write(TSessionID sessionID, const TKESStoredBLOB& value) = 0;
     virtual void Delete(TSessionID sessionID, TKESPageItemID location) = 0;

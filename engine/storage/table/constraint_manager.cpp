@@ -72,7 +72,7 @@ void TKESBaseConstraintManager::RenameField(std::string_view fieldName, std::str
 }
 
 void TKESBaseConstraintManager::AddConstraintFromIndex(TSessionID sessionID, const TKESIndexDef& indexDef) {
-    TKESConstraintDef* constraint = IndexDefToConstraintDef(indexDef, FConstraintDefs);
+    TKESConstraintDef* constraint = ConvertIndexDefToConstraintDef(indexDef, FConstraintDefs);
     if (!constraint) return;
     constraint->ObjectID = LTableData.DatabaseData().GetNewObjectId();
     LinkObjectId(*constraint, LTableData.FieldManager().FieldDefs(), LTableData.IndexManager().IndexDefs());

@@ -8,11 +8,15 @@ TKESTemporaryBLOBManager::TKESTemporaryBLOBManager(bool disableTempFiles)
     : FDisableTempFiles(disableTempFiles), FBLOBFile(std::make_unique<TKESTemporaryStream>(disableTempFiles)) {}
 
 TKESStoredBLOB TKESTemporaryBLOBManager::Read(TSessionID /*sessionID*/, TKESPageItemID location) {
-    if (location.PageNo < 1 || location.PageNo > std::ssize(FEntries)) return {};
+    if (!Holds(location)) return {};
     const TEntry& entry = FEntries[location.PageNo - 1];
     auto data = std::make_unique<TKESTemporaryStream>(FDisableTempFiles);
     data->LoadFromStreamWithPosition(*FBLOBFile, entry.Position, entry.CompressedSize);
     return {entry.NumBlocks, entry.UncompressedSize, std::move(data)};
+}
+
+std::int64_t TKESTemporaryBLOBManager::SizeOf(TSessionID /*sessionID*/, TKESPageItemID location) {
+    return Holds(location) ? FEntries[location.PageNo - 1].UncompressedSize : 0;
 }
 
 TKESPageItemID TKESTemporaryBLOBManager::Write(TSessionID /*sessionID*/, const TKESStoredBLOB& value) {

@@ -16,6 +16,7 @@ public:
     explicit TKESTemporaryBLOBManager(bool disableTempFiles);
 
     TKESStoredBLOB Read(TSessionID sessionID, TKESPageItemID location) override;
+    std::int64_t SizeOf(TSessionID sessionID, TKESPageItemID location) override;
     TKESPageItemID Write(TSessionID sessionID, const TKESStoredBLOB& value) override;
     void Delete(TSessionID /*sessionID*/, TKESPageItemID /*location*/) override {}
     void Empty(TSessionID sessionID) override;
@@ -27,6 +28,10 @@ private:
         std::int64_t Position;
         std::int64_t CompressedSize;
     };
+
+    bool Holds(TKESPageItemID location) const {
+        return location.PageNo >= 1 && location.PageNo <= std::ssize(FEntries);
+    }
 
     const bool FDisableTempFiles;
     std::unique_ptr<TKESTemporaryStream> FBLOBFile;

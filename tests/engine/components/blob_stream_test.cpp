@@ -1,5 +1,9 @@
 #include "engine/components/blob_stream.hpp"
 
+#include <algorithm>
+
+#include "platform/system/file_replacement.hpp"
+#include "platform/system/file_stream.hpp"
 #include "tests/engine/components/database_fixture.hpp"
 
 namespace kes {
@@ -26,10 +30,13 @@ TEST_F(BLOBStream, ChangesTheFieldOnlyWhenItWrites) {
     {
         const auto stream = Notes().CreateBlobStream(bmReadWrite);
         stream->Seek(0, platform::soEnd);
-        Write(*stream, " and ball");
+        Write(*stream, " and balls");
+        stream->Seek(-1, platform::soCurrent);
+        stream->Truncate();
     }
     EXPECT_TRUE(Notes().Modified());
     EXPECT_EQ(Notes().AsString(), "bats and ball");
+    EXPECT_EQ(Notes().BlobSize(), 13);
     EXPECT_EQ(Notes().OldValue().AsString(), "bats");
     Games.Cancel();
     EXPECT_EQ(Notes().AsString(), "bats");
@@ -64,6 +71,10 @@ TEST_F(BLOBStream, IsStoredByThePostAndMayOutliveEverything) {
         query.Close();
         EXPECT_THROW(orphan->Size(), platform::EStreamError);
     }
+
+    orphan = Notes().CreateBlobStream(bmRead);
+    Games.ApplyProjection({{"Name"}});
+    EXPECT_THROW(orphan->Size(), platform::EStreamError);
 }
 
 TEST_F(BLOBStream, ReadsWhatAnotherUserHasPutThereSince) {
@@ -72,6 +83,7 @@ TEST_F(BLOBStream, ReadsWhatAnotherUserHasPutThereSince) {
     other.Games.FieldByName("Notes").SetAsString("newer");
     other.Games.Post();
 
+    EXPECT_EQ(Notes().BlobSize(), 5);
     TKESVariant value;
     Games.GetFieldValue(value, 3);
     EXPECT_EQ(value.AsString(), "newer");
@@ -91,6 +103,52 @@ TEST_F(BLOBStream, OfADeletedRecordReadsAsEmptyButCannotBeCopied) {
 
     EXPECT_EQ(Notes().CreateBlobStream(bmRead)->Size(), 0);
     EXPECT_NE(Name(), "Pong");
+}
+
+TEST_F(BLOBStream, OfADeletedRecordLeavesAReadOnlyQueryItsFields) {
+    TKESQuery query("db", "SELECT Notes FROM games");
+    query.RequestLive = true;
+    query.Open();
+    query.ReadOnly = true;
+    query.BeforeClose = [](platform::TDataSet&) { ADD_FAILURE(); };
+    TOtherUser(File).Games.Delete();
+    EXPECT_EQ(query.Field(0).AsString(), "");
+    EXPECT_TRUE(query.Field(0).IsNull());
+}
+
+TEST_F(BLOBStream, OfALockedTableReadsAsEmptyButCanNeitherBeCopiedNorWritten) {
+    TOtherUser other(File);
+    ASSERT_TRUE(other.Games.Handle()->LockTable(ltRW, {}));
+    EXPECT_EQ(Notes().AsString(), "");
+    EXPECT_EQ(RecordErrorOf([&] { Notes().CreateBlobStream(platform::bmCopy); }), TKESRecordError::TableLocked);
+    TKESVariant value;
+    EXPECT_EQ(RecordErrorOf([&] { Games.GetFieldValue(value, 3); }), TKESRecordError::TableLocked);
+
+    Games.Insert();
+    EXPECT_EQ(RecordErrorOf([&] { Notes().SetAsString("lost"); }), TKESRecordError::TableLocked);
+    EXPECT_EQ(Games.State(), platform::dsInsert);
+    other.Games.Handle()->UnlockTable(ltRW);
+}
+
+TEST_F(BLOBStream, TellsItsSizeWithoutBeingRead) {
+    Games.Edit();
+    Notes().SetAsBytes(platform::TByteVector(1'000'000));
+    Games.Post();
+    Games.CopyTable("games", {"MEMORY"});
+    Db.Close();
+    TKESTable inMemory("MEMORY", "games");
+    TKESQuery inResult("MEMORY", "SELECT Notes FROM games");
+    for (TKESDataSet* dataSet : std::initializer_list<TKESDataSet*>{&inMemory, &inResult}) {
+        dataSet->Open();
+        EXPECT_EQ(dataSet->FieldByName("Notes").BlobSize(), 1'000'000);
+    }
+
+    auto bytes = platform::ReadFile(File);
+    std::ranges::fill(std::span(bytes).subspan(bytes.size() / 2, 10'000), std::byte{0});
+    platform::WriteFile(File, bytes);
+    Games.Open();
+    EXPECT_EQ(Notes().BlobSize(), 1'000'000);
+    EXPECT_THROW(Notes().AsBytes(), EKESException);
 }
 
 TEST_F(BLOBStream, GivesItsPagesBackWhenTheFieldIsCleared) {

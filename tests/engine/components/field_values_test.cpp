@@ -37,7 +37,7 @@ TEST_F(FieldValues, OfEveryTypeSurviveAReopen) {
         {aftAutoIncLargeint, std::int64_t{1} << 40},
         {aftAutoIncByte, 200},
         {aftAutoIncWord, 60'000},
-        {aftAutoIncCardinal, INT32_MAX},
+        {aftAutoIncCardinal, std::int64_t{4'000'000'000}, "4000000000"},
         {aftSingle, 1.5, "1,5"},
         {aftDouble, 0.1},
         {aftExtended, -1e300},

@@ -91,8 +91,9 @@ TEST_F(Query, RunsAgainOnRefreshUnlessItIsLive) {
 TEST_F(Query, TakesUnboundParametersFromItsMaster) {
     platform::TDataSource master;
     master.SetDataSet(&Games);
-    Sql.SetSQL("SELECT Name, [Year] FROM games WHERE [Year] = :Year AND Id <> :Id");
+    Sql.SetSQL("SELECT Name, [Year] FROM games WHERE [Year] = :Year AND Id <> :Id AND Id BETWEEN :low AND :low + 1");
     Sql.ParamByName("Id").SetValue(3);
+    Sql.ParamByName("low").SetValue(1);
     Sql.SetDataSource(&master);
     Sql.Open();
     EXPECT_EQ(Column(Sql, "Name"), "Pong");

@@ -95,7 +95,7 @@ inline TKESIndexDef IndexOn(std::string name, std::vector<TKESIndexColumn> colum
 inline void AddPrimaryKey(TKESTableDefs& defs, std::vector<TKESIndexColumn> columns) {
     TKESIndexDef& index = defs.IndexDefs.Add(IndexOn("pk", std::move(columns)));
     index.Primary = true;
-    IndexDefToConstraintDef(index, defs.ConstraintDefs);
+    ConvertIndexDefToConstraintDef(index, defs.ConstraintDefs);
 }
 
 /// Posts a new record with these values in its first fields.

@@ -250,6 +250,7 @@ TEST_F(DataSet, CalculatedFieldsFollowEveryRecordAndEveryChange) {
 TEST_F(DataSet, ValidationSeesTheNewValueAndCanRefuseIt) {
     Set.Open();
     Set.Field(0).OnValidate = [](TField& field) {
+        EXPECT_EQ(field.OldValue(), TVariant(10));
         if (field.AsInteger() % 2 != 0) throw EDatabaseError("Odd");
     };
     Set.Edit();

@@ -30,6 +30,14 @@ TKESStoredBLOB TKESDiskBlobManager::Read(TSessionID sessionID, TKESPageItemID lo
     return {header.NumBlocks, header.UncompressedSize, std::move(data)};
 }
 
+std::int64_t TKESDiskBlobManager::SizeOf(TSessionID sessionID, TKESPageItemID location) {
+    // A small value lies on the one page that has to be read for its header anyway.
+    if (!IsLarge(sessionID, location)) return Read(sessionID, location).UncompressedSize;
+    const std::int64_t size = TKESLargeBlob(LPageManager, sessionID, location.PageNo).Header().UncompressedSize;
+    if (size < 0) RaiseInvalidBLOB();
+    return size;
+}
+
 TKESPageItemID TKESDiskBlobManager::Write(TSessionID sessionID, const TKESStoredBLOB& value) {
     const TKESDiskBLOBHeader header{
         .NumBlocks = value.NumBlocks, .DataSize = value.Data->Size(), .UncompressedSize = value.UncompressedSize};

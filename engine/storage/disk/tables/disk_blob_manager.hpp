@@ -23,6 +23,7 @@ public:
 
     /// A small value that has gone from its page reads as empty. Raises 20248 when the location leads to no BLOB.
     TKESStoredBLOB Read(TSessionID sessionID, TKESPageItemID location) override;
+    std::int64_t SizeOf(TSessionID sessionID, TKESPageItemID location) override;
     TKESPageItemID Write(TSessionID sessionID, const TKESStoredBLOB& value) override;
     /// Raises 20171 when a small value has gone from its page.
     void Delete(TSessionID sessionID, TKESPageItemID location) override;

@@ -130,7 +130,9 @@ TEST(ConstraintDefs, HaveTheirStreamForm) {
     constraints.AddNotNull("id").Name = "n";
     constraints.AddCheck("id").Name = "c";
     constraints[1].MinValue.SetAsInteger(1);
-    IndexDefToConstraintDef({{"pk", 7}, itBTree, {{"id"}}, false, true}, constraints)->Columns[0].ColumnObjectID = 5;
+    ConvertIndexDefToConstraintDef({{"pk", 7}, itBTree, {{"id"}}, false, true}, constraints)
+        ->Columns[0]
+        .ColumnObjectID = 5;
     for (int i = 0; i < 3; ++i) {
         constraints[i].ObjectID = i + 1;
         constraints[i].TableName = "t";
