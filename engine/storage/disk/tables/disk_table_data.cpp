@@ -44,7 +44,7 @@ void TKESDiskTableData::CreateRecordManager() {
 void TKESDiskTableData::CreateTable(const TKESCursor& /*cursor*/, TKESTableDefs defs) {
     const TObjectID tableID = LDatabase.GetNewObjectId();
     const TKESByteLock listLock = LDatabase.LockTables();
-    // The object may serve the cursors of a namesake.
+    // Before anything is unloaded: if the name is taken, this object may be serving that table's cursors.
     LDatabase.TableListFile().CheckNewName(FTableName);
     Unload();
     const TScopeExit unload([&] { Unload(); });
@@ -199,11 +199,8 @@ bool TKESDiskTableData::KeepsWritersOut(TSessionID sessionID) {
 }
 
 void TKESDiskTableData::UnlockQuietly(TSessionID sessionID, TKESLockType lockType) noexcept {
-    try {
-        UnlockTable(sessionID, lockType, true);
-    } catch (const std::exception&) {
-        // The lock stays on the session's list, and goes when the session disconnects.
-    }
+    // A lock that cannot be released stays on the session's list, and goes when the session disconnects.
+    platform::Quietly([&] { UnlockTable(sessionID, lockType, true); });
 }
 
 bool TKESDiskTableData::BeginRead(TSessionID sessionID) {
