@@ -42,8 +42,9 @@ public:
     /// The leaf that a position lies in. Raises 20068 when it has no such entry.
     TKESBTreePage GetLeaf(const TKESKeyPath& position) const;
 
-    void InsertLeafEntry(const TKESSearchKey& key);
-    void DeleteLeafEntry(const TKESKeyPath& position);
+    /// Both answer the leaf when it is the only page that has changed and is not empty now; else InvalidPageNo.
+    TPageNo InsertLeafEntry(const TKESSearchKey& key);
+    TPageNo DeleteLeafEntry(const TKESKeyPath& position);
     /// Fills an empty tree with entries that are in order, far faster than inserting them would.
     void Load(std::span<const std::byte* const> entries);
     void Empty();
@@ -74,7 +75,7 @@ private:
     void SplitRoot(TKESBTreePage& root, platform::TBytes upperHalf);
     void SplitNonRoot(TKESBTreePage& page, const TKESKeyPath& path, int level, platform::TBytes upperHalf);
 
-    void TryMerge(TKESBTreePage& page, const TKESKeyPath& path, int level);
+    bool TryMerge(TKESBTreePage& page, const TKESKeyPath& path, int level);
     void MoveEntries(TKESBTreePage& page, TKESSide side, TKESBTreePage& neighbour);
     void MoveSeparator(const TKESBTreePage& node, const TKESKeyPath& path, int level, TKESSide side,
                        TPageNo mergedPageNo);

@@ -49,10 +49,12 @@ TKESBTreePage TKESBTree::AddIndexPage(bool isLeaf) {
     return page;
 }
 
-void TKESBTree::InsertLeafEntry(const TKESSearchKey& key) {
+TPageNo TKESBTree::InsertLeafEntry(const TKESSearchKey& key) {
     TKESKeyPath path;
     auto leaf = Descend(key, TTie::After, path);
+    const bool hasRoom = leaf.HasRoomForEntry();
     InsertEntry(leaf, path, path.Count() - 1, key.ShortKey, key.Reference);
+    return hasRoom ? leaf.PageNo() : InvalidPageNo;
 }
 
 /// In a leaf the entry goes where the path points; in a node it goes after the child that the path leads through.

@@ -2,16 +2,17 @@
 
 namespace kes {
 
-void TKESBTree::DeleteLeafEntry(const TKESKeyPath& position) {
+TPageNo TKESBTree::DeleteLeafEntry(const TKESKeyPath& position) {
     auto leaf = GetLeaf(position);
     leaf.DeleteEntryAt(position.Leaf().EntryNo);
-    TryMerge(leaf, position, position.Count() - 1);
+    const bool merged = TryMerge(leaf, position, position.Count() - 1);
+    return merged || leaf.EntryCount() == 0 ? InvalidPageNo : leaf.PageNo();
 }
 
 /// A page that is less than half full goes into a neighbour that has room for it, by preference the left one.
-void TKESBTree::TryMerge(TKESBTreePage& page, const TKESKeyPath& path, int level) {
-    if (level == 0) return CollapseRoot(page);
-    if (!page.IsUnderflowed()) return;
+bool TKESBTree::TryMerge(TKESBTreePage& page, const TKESKeyPath& path, int level) {
+    if (level == 0) CollapseRoot(page);
+    if (level == 0 || !page.IsUnderflowed()) return false;
 
     for (const TKESSide side : {TKESSide::Left, TKESSide::Right}) {
         auto neighbour = GetNeighbour(page, side);
@@ -23,8 +24,9 @@ void TKESBTree::TryMerge(TKESBTreePage& page, const TKESKeyPath& path, int level
         parent.DeleteEntryAt(path[level - 1].EntryNo);
         TryMerge(parent, path, level - 1);
         LPageManager.RemovePage(FSessionID, page.PageNo());
-        return;
+        return true;
     }
+    return false;
 }
 
 /// Gives the page's entries to its neighbour on that side, and takes the page out of the chain.

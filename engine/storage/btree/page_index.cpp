@@ -126,7 +126,8 @@ void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amou
     TKESBTree tree = Tree(sessionID, 20118);
     TKESKeyPath position;
     if (!FindPage(sessionID, pageNo, position)) {
-        return tree.InsertLeafEntry({.ShortKey = Stored<TPageNo>(pageNo), .Reference = Stored<TUsage>(amount)});
+        tree.InsertLeafEntry({.ShortKey = Stored<TPageNo>(pageNo), .Reference = Stored<TUsage>(amount)});
+        return;
     }
     auto leaf = tree.GetLeaf(position);
     const int usage = UsageAt(leaf, position.Leaf().EntryNo);

@@ -114,8 +114,7 @@ bool TKESBTreeRecordIndex::CanUpdateRecord(TSessionID sessionID, TBytes oldRecor
 }
 
 void TKESBTreeRecordIndex::InsertRecord(TSessionID sessionID, TKESPageItemID recordID, TBytes record) {
-    FRunningTotal.Forget();
-    Tree(sessionID, 20127).InsertLeafEntry(MakeEntry(record, recordID));
+    FRunningTotal.ForgetUnlessAt(Tree(sessionID, 20127).InsertLeafEntry(MakeEntry(record, recordID)));
 }
 
 void TKESBTreeRecordIndex::DeleteRecord(TSessionID sessionID, TKESPageItemID recordID, TBytes record) {
@@ -192,8 +191,7 @@ void TKESBTreeRecordIndex::DeleteEntry(TSessionID sessionID, TKESPageItemID reco
     if (!GetIndexPosition(sessionID, recordID, record, position)) {
         throw EKESException(errorCode, "Index error: cannot delete entry. Entry not found");
     }
-    FRunningTotal.Forget();
-    Tree(sessionID, 20124).DeleteLeafEntry(position);
+    FRunningTotal.ForgetUnlessAt(Tree(sessionID, 20124).DeleteLeafEntry(position));
 }
 
 }  // namespace kes

@@ -79,7 +79,7 @@ public:
     TKESPageItemID GetRecordIDByIndexPosition(TSessionID sessionID, const TKESKeyPath& position) const;
 
     /// Record numbers count from 1. `outdatedAt` must differ whenever the index may have changed behind this object.
-    /// Until the index changes, numbers near the last one are cheap. -1 for a record that is not in the index.
+    /// Numbers near the last one are cheap, also after changes near it. -1 for a record that is not in the index.
     std::int64_t GetRecNoByRecordID(TSessionID sessionID, std::uint64_t outdatedAt, TKESPageItemID recordID,
                                     platform::TBytes record) const;
     /// A number below 1 counts as 1. Raises 20074 for an empty index and 20075 beyond the last record.

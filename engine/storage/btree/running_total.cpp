@@ -24,6 +24,11 @@ std::optional<TKESRunningTotal::TLeaf> TKESRunningTotal::FindLeaf(const TKESBTre
     return FLeaf;
 }
 
+void TKESRunningTotal::ForgetUnlessAt(TPageNo leafPageNo) {
+    if (!FLeaf || FLeaf->Position.Leaf().PageNo != leafPageNo) return Forget();
+    FLeaf->Position.Leaf().EntryNo = 0;
+}
+
 bool TKESRunningTotal::Start(const TKESBTree& tree, std::uint64_t outdatedAt) {
     if (FLeaf && FSessionID == tree.SessionID() && FOutdatedAt == outdatedAt) return true;
     Forget();

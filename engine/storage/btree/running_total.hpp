@@ -32,6 +32,8 @@ public:
     std::optional<TLeaf> FindLeaf(const TKESBTree& tree, std::uint64_t outdatedAt, std::int64_t recordsBefore);
 
     void Forget() { FLeaf.reset(); }
+    /// For a change within that one leaf, which leaves the records in front of it as they were.
+    void ForgetUnlessAt(TPageNo leafPageNo);
 
 private:
     bool Start(const TKESBTree& tree, std::uint64_t outdatedAt);

@@ -191,6 +191,12 @@ TEST_P(RecordIndexModel, AgreesWithAMultimapWhileItGrowsAndShrinks) {
         for (int step = 1; step <= 500 && !HasFailure(); ++step) {
             Change(table, insertPercent);
             table.Index.CheckIntegrity(Session);
+            if (!FModel.empty()) {
+                // What is remembered about the last number must follow the change, or be forgotten.
+                const auto place = static_cast<int>(FPlace % FModel.size());
+                ASSERT_EQ(table.Index.GetRecordIDByRecNo(Session, table.Records.OutdatedAt(), place + 1),
+                          std::next(FModel.begin(), place)->second);
+            }
             if (step % 100 == 0) CompareWithModel(table);
         }
     }
