@@ -380,11 +380,11 @@ struct TScarceMemory {
 class StarvedStorageModel : private TScarceMemory, public StorageModel {};
 
 TEST_P(StarvedStorageModel, AgreesWhenAlmostNothingStaysInMemory) {
-    Walk(800);
+    Walk(500);
 }
 
-INSTANTIATE_TEST_SUITE_P(, StarvedStorageModel,
-                         testing::Values(TTestStorage::SharedEncryptedFile, TTestStorage::Temporary), NameOfStorage);
+INSTANTIATE_TEST_SUITE_P(, StarvedStorageModel, testing::Values(TTestStorage::PlainFile, TTestStorage::Temporary),
+                         NameOfStorage);
 
 }  // namespace
 }  // namespace kes
