@@ -58,6 +58,19 @@ std::int64_t UsageBefore(const TKESBTreePage& leaf, int entryNo) {
     return total;
 }
 
+bool FindPageIn(const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position) {
+    const auto key = Stored<TPageNo>(pageNo);
+    return tree.FindByCondition(TKESSide::Left, scEqual, {.ShortKey = key}, position);
+}
+
+/// A scan takes a page that a search does not find for one that has just been emptied, and starts again from the end.
+TPageNo FindablePageNoAt(const TKESBTree& tree, const TKESKeyPath& position) {
+    const TPageNo pageNo = PageNoAt(tree, position);
+    TKESKeyPath found;
+    if (!FindPageIn(tree, pageNo, found)) tree.GetLeaf(position).RaiseDamaged(position.Leaf().EntryNo);
+    return pageNo;
+}
+
 }  // namespace
 
 void TKESBTreePageIndex::CreateIndex(TSessionID sessionID) {
@@ -95,8 +108,7 @@ TKESBTree TKESBTreePageIndex::Tree(TSessionID sessionID, int errorCode) const {
 }
 
 bool TKESBTreePageIndex::FindPage(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) const {
-    const auto key = Stored<TPageNo>(pageNo);
-    return Tree(sessionID, 20117).FindByCondition(TKESSide::Left, scEqual, {.ShortKey = key}, position);
+    return FindPageIn(Tree(sessionID, 20117), pageNo, position);
 }
 
 std::optional<int> TKESBTreePageIndex::FindUsage(TSessionID sessionID, TPageNo pageNo) const {
@@ -157,7 +169,7 @@ std::optional<TPageNo> TKESBTreeRecordPageIndex::GetEndPage(TSessionID sessionID
     const TKESBTree tree = Tree(sessionID, side == TKESSide::Left ? 20115 : 20116);
     TKESKeyPath position;
     if (!tree.GotoEnd(side, position)) return std::nullopt;
-    return PageNoAt(tree, position);
+    return FindablePageNoAt(tree, position);
 }
 
 std::optional<TPageNo> TKESBTreeRecordPageIndex::GetNeighbourPage(TSessionID sessionID, TPageNo pageNo,
@@ -167,7 +179,7 @@ std::optional<TPageNo> TKESBTreeRecordPageIndex::GetNeighbourPage(TSessionID ses
     if (!FindPage(sessionID, pageNo, position))
         throw EKESException(side == TKESSide::Right ? 20104 : 20105, "Invalid page number");
     if (!tree.GotoNeighbour(side, position)) return std::nullopt;
-    const TPageNo neighbour = PageNoAt(tree, position);
+    const TPageNo neighbour = FindablePageNoAt(tree, position);
     // Numbers out of order would send a scan of the table round in circles.
     if (side == TKESSide::Right ? neighbour <= pageNo : neighbour >= pageNo)
         tree.GetLeaf(position).RaiseDamaged(position.Leaf().EntryNo);

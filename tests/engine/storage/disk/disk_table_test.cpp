@@ -111,6 +111,15 @@ TEST_F(DiskTable, FromARecordWhosePageIsGoneNextIsTheEndAndPriorTheLast) {
     }
 }
 
+TEST_F(DiskTable, ScanBackDoesNotCircleOnAListOfPagesThatIsOutOfOrder) {
+    Fill(81);
+    // Page 11 becomes page 127, so that a search no longer finds page 12 behind it.
+    Patch(OffsetOf(9, 58), "7f");
+    Reopen();
+    Cursor->InternalLast();
+    EXPECT_KES_ERROR(20028, for (int i = 0; i < 100; ++i) Cursor->GetRecordBuffer(grmPrior));
+}
+
 TEST_F(DiskTable, SmallBlobsSharePagesUnderNumbersThatStay) {
     for (const int size : {2, 3, 4}) InsertBlob(size);
     EXPECT_EQ(HexAt(OffsetOf(11, 40), 24), Hex("0300  0000 00000000 0200000000000000 0200000000000000"));
