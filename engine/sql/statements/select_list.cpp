@@ -14,6 +14,9 @@ namespace {
 
 using platform::SameText;
 
+/// Without a limit, derived tables that each show "t.*, t.*" of the next would fill any memory from a few lines.
+constexpr std::size_t MaxListedColumns = 4000;
+
 [[noreturn]] void RaiseCannotFindField(const std::string& name) {
     throw EKESException(10305, "Cannot find field %s", name);
 }
@@ -30,6 +33,7 @@ TKESSelectList::TKESSelectList(std::vector<TKESSelectListItem>& items, const TKE
         } else {
             AddColumn(item);
         }
+        if (FColumns.size() > MaxListedColumns) throw EKESException(30509, "SQL command selects too many columns");
     }
 }
 

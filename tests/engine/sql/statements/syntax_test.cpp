@@ -101,5 +101,14 @@ TEST_F(SqlSyntax, DeepAndLongStatementsRunOrAreRefused) {
     }
 }
 
+TEST_F(SqlSyntax, ColumnsCannotDoubleWithoutEnd) {
+    Execute("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1)");
+    const auto doubled = [](int count) {
+        return "SELECT COUNT(*) FROM " + Repeated("(SELECT t.*, t.* FROM ", count) + "t" + Repeated(") t", count);
+    };
+    EXPECT_EQ(Rows(doubled(8)), "1");
+    EXPECT_KES_ERROR(30509, Execute(doubled(40)));
+}
+
 }  // namespace
 }  // namespace kes
