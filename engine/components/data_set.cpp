@@ -178,7 +178,7 @@ std::int64_t TKESDataSet::RecNo() {
 void TKESDataSet::SetRecNo(std::int64_t value) {
     TKESCursor& cursor = CheckedHandle(10042);
     CheckBrowseMode();
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeScroll);
     Window().CursorPosChanged();
     cursor.SetRecNo(value);
     Resync({platform::rmCenter});

@@ -149,7 +149,7 @@ void TKESDataSet::InternalInitRecord(TMutableBytes record) {
 }
 
 void TKESDataSet::InternalEdit() {
-    const TKESCurrentRecordScope current(*LHandle, GetActiveRecordBuffer());
+    const TKESCurrentRecordScope current(CheckedHandle(10065), GetActiveRecordBuffer());
     RaiseEngineError(LHandle->InternalEdit(), LHandle->ErrorMessage());
 }
 
@@ -161,6 +161,8 @@ void TKESDataSet::InternalCancel() {
 }
 
 bool TKESDataSet::InternalPost() {
+    if (!Active()) throw EKESException(10029, "Dataset is not opened");
+    if (!IsEditing()) throw EKESException(10030, "Dataset is not in insert or edit mode");
     CloseBLOBWriters();
     CheckRequiredFields();
     if (ReadOnly) throw EKESException(10032, "Dataset is in read only mode");
@@ -173,6 +175,8 @@ bool TKESDataSet::InternalPost() {
 }
 
 void TKESDataSet::InternalDelete() {
+    if (!Active()) throw EKESException(10068, "Dataset is not opened");
+    if (IsEmpty()) throw EKESException(10071, "Nil pointer occured");
     if (ReadOnly) throw EKESException(10069, "Dataset is in read only mode");
     const TKESCurrentRecordScope current(*LHandle, GetActiveRecordBuffer());
     RaiseEngineError(LHandle->InternalDelete(), LHandle->ErrorMessage());

@@ -75,7 +75,7 @@ void TKESDataSet::InternalRefresh() {
 
 bool TKESDataSet::FindRecord(bool restart, platform::TGetMode direction) {
     CheckBrowseMode();
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeScroll);
     {
         if (!FFiltered) ActivateFilters(FFilter, FFilterOptions);
         const platform::TScopeExit unfilter([this] {

@@ -196,21 +196,32 @@ void TKESTable::SelectIndex(std::string value, bool isFieldList) {
     if (Active()) {
         ReadIndexDefs(*FCursor);
         std::string indexName = ResolveIndexName(value, isFieldList);
-        if (FKeys) FKeys->ResetCursorRange();
-        FCursor->SetIndexName(std::move(indexName));
+        const TKESIndexDef* index = FCursor->IndexDefs().GetDefByName(indexName);
+        if (FMasterLink.Fields().size() > (index ? index->Columns.size() : 0)) {
+            throw EDatabaseError("Field index out of range", *this);
+        }
+        SwitchToIndex(std::move(indexName));
     }
     FIndexName = std::move(value);
     FFieldsIndex = isFieldList;
     if (!Active()) return;
-    GetIndexInfo();
     ApplyMasterRange();
     ResyncAtActiveRecord();
+}
+
+void TKESTable::SwitchToIndex(std::string indexName) {
+    if (FKeys) FKeys->ResetCursorRange();
+    FCursor->SetIndexName(std::move(indexName));
+    GetIndexInfo();
 }
 
 void TKESTable::IndexesChanged() {
     ReadIndexDefs(*FCursor);
     if (FIndexName.empty() || FCursor->IndexID() != InvalidObjectID) return;
-    SelectIndex({}, false);
+    SwitchToIndex({});
+    FIndexName.clear();
+    FFieldsIndex = false;
+    ResyncAtActiveRecord();
 }
 
 void TKESTable::GetIndexInfo() {

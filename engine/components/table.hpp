@@ -49,7 +49,8 @@ public:
     std::int64_t LastAutoincValue(std::string_view fieldName);
 
     /// The index is chosen by its name or by its leading fields, and the other way then reads empty. Choosing another
-    /// keeps the active record and drops the range; choosing one that does not exist raises and changes nothing.
+    /// keeps the active record and drops the range; choosing one that does not exist, or has too few fields to follow
+    /// the master, raises and changes nothing.
     std::string IndexName() const { return FFieldsIndex ? std::string() : FIndexName; }
     void SetIndexName(std::string name) { SelectIndex(std::move(name), false); }
     std::string IndexFieldNames() const { return FFieldsIndex ? FIndexName : std::string(); }
@@ -194,6 +195,7 @@ private:
 
     std::string ResolveIndexName(const std::string& value, bool isFieldList);
     void SelectIndex(std::string value, bool isFieldList);
+    void SwitchToIndex(std::string indexName);
     void GetIndexInfo();
     /// Call it when the open table has got or lost an index. Losing the chosen one means storage order.
     void IndexesChanged();

@@ -94,7 +94,7 @@ bool TKESTable::SearchKey(TKESSearchCondition condition) {
 bool TKESTable::GotoKey() {
     Keys(10290);
     CheckBrowseMode();
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeScroll);
     if (!SearchKey(scEqual)) return false;
     ResyncAroundSpare({platform::rmCenter});
     Fire(AfterScroll);

@@ -61,7 +61,8 @@ public:
     void Close();
     TDataSetState State() const { return FState; }
     bool IsEditing() const { return FState == dsEdit || FState == dsInsert; }
-    /// Raises when the dataset is open.
+    /// These raise when the dataset is closed, and when it is open.
+    void CheckActive() const;
     void CheckInactive() const;
 
     /// The columns: those of the open dataset, or those from which a closed one is to be created.
@@ -194,8 +195,9 @@ protected:
 
     /// Makes `record` a new one.
     virtual void InternalInitRecord(TMutableBytes record) = 0;
-    virtual void DoOnNewRecord() { Fire(OnNewRecord); }
-    /// These work on the active record, with the cursor standing on it.
+    virtual void DoOnNewRecord() { FireAndGoOn(OnNewRecord); }
+    /// These work on the active record, with the cursor standing on it. The last two are also called when an event
+    /// handler has closed the dataset or ended the edit, and must then raise.
     virtual void InternalEdit() {}
     virtual void InternalCancel() {}
     virtual void InternalDelete() = 0;
@@ -204,13 +206,17 @@ protected:
     virtual bool InternalPost() = 0;
 
     void CloseQuietly() noexcept;
-    void CheckActive() const;
     /// Raises when following `master` would make the dataset a detail of itself.
     void CheckNotCircular(const TDataSource* master) const;
     /// Raises when a required field of the active record is NULL.
     void CheckRequiredFields() const;
     void Fire(const TDataSetNotifyEvent& event) {
         if (event) event(*this);
+    }
+    /// For an event after which the work goes on. Raises when the handler has closed the dataset.
+    void FireAndGoOn(const TDataSetNotifyEvent& event) {
+        Fire(event);
+        CheckActive();
     }
     void DataEvent(TDataEvent event, TField* field = nullptr);
     void FieldChanged(TField& field);

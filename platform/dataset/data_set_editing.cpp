@@ -64,8 +64,8 @@ void TDataSet::Append() {
 void TDataSet::BeginNewRecord(bool append) {
     CheckBrowseMode();
     CheckCanModify();
-    Fire(BeforeInsert);
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeInsert);
+    FireAndGoOn(BeforeScroll);
     InternalInitRecord(FWindow.Spare().Bytes);
     {
         const TScopeFail withdraw([this] { AbandonEdit(); });
@@ -101,7 +101,7 @@ void TDataSet::Edit() {
     CheckBrowseMode();
     if (IsEmpty()) return Insert();
     CheckCanModify();
-    Fire(BeforeEdit);
+    FireAndGoOn(BeforeEdit);
     RunWithRetries(OnEditError, [this] { InternalEdit(); });
     FOldRecord = FWindow.Active().Bytes;
     BeginEditState(dsEdit);
@@ -146,6 +146,7 @@ void TDataSet::DropEdit() {
 }
 
 void TDataSet::AbandonEdit() {
+    if (!Active()) return;
     DropEdit();
     SetState(dsBrowse);
     ResyncAtActiveRecord();
@@ -160,7 +161,7 @@ void TDataSet::Delete() {
     Fire(BeforeScroll);
     // Not Cancel: had another user deleted the record meanwhile, that would make its neighbour the one to go.
     DropEdit();
-    SetState(dsBrowse);
+    if (IsEditing()) SetState(dsBrowse);
     RunWithRetries(OnDeleteError, [this] { InternalDelete(); });
     Resync();
     Fire(AfterDelete);

@@ -12,7 +12,7 @@ void TDataSet::WindowLoaded(bool atFirst, bool atLast) {
 
 void TDataSet::First() {
     CheckBrowseMode();
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeScroll);
     LoadWindow([this] { FWindow.LoadFirst(); });
     WindowLoaded(true, false);
     Fire(AfterScroll);
@@ -20,7 +20,7 @@ void TDataSet::First() {
 
 void TDataSet::Last() {
     CheckBrowseMode();
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeScroll);
     LoadWindow([this] { FWindow.LoadLast(); });
     WindowLoaded(false, true);
     Fire(AfterScroll);
@@ -28,7 +28,7 @@ void TDataSet::Last() {
 
 int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeScroll);
     if (distance == 0 || (distance > 0 ? FEof : FBof)) return 0;
 
     int moved = 0;
@@ -82,7 +82,7 @@ TBookmark TDataSet::GetBookmark() const {
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     if (!bookmark) return;
     CheckBrowseMode();
-    Fire(BeforeScroll);
+    FireAndGoOn(BeforeScroll);
     FWindow.CursorPosChanged();
     InternalGotoBookmark(*bookmark);
     Resync({rmExact, rmCenter});

@@ -175,7 +175,14 @@ private:
     }
 
     void CountRecords() { FTotal = LSource.RecordCount() + (FMoveType == bmtSynchronize ? LDest.RecordCount() : 0); }
-    bool ReportNextRecord() { return LReport(PercentDone(++FRecordNo, FTotal)); }
+
+    bool ReportNextRecord() {
+        if (!LReport(PercentDone(++FRecordNo, FTotal))) return false;
+        // Had the handler closed one of them, its fields would be gone.
+        LSource.CheckActive();
+        LDest.CheckActive();
+        return true;
+    }
 
     TKESDataSet& LSource;
     TKESTable& LDest;

@@ -42,7 +42,7 @@ public:
         MatchColumns();
         // A batch is held in memory, and a record with BLOBs may be of any size.
         if (options.PrivateDestination && std::ranges::none_of(dest.Fields(), &TField::IsBlob)) {
-            LBatchCursor = dynamic_cast<TKESDataSet&>(dest).Handle();
+            LBatchDest = &dynamic_cast<TKESDataSet&>(dest);
         }
     }
 
@@ -50,7 +50,7 @@ public:
         try {
             CopyRecords();
         } catch (const EKESDestinationError&) {
-            if (LBatchCursor) LBatchCursor->CancelBatchUpdate();
+            if (IsBatching()) LBatchDest->Handle()->CancelBatchUpdate();
             throw;
         } catch (const std::exception&) {
             Quietly([this] { LDest.Cancel(); });
@@ -84,9 +84,9 @@ private:
         const std::int64_t step =
             range > 0 ? std::clamp<std::int64_t>(total / range + 1, 1, MaxRecordsBetweenReports) : 1;
         for (LSource.First(); !LSource.Eof(); ++FRecordNo) {
-            if (LBatchCursor && FRecordNo % RecordsInBatch == 1) {
+            if (IsBatching() && FRecordNo % RecordsInBatch == 1) {
                 EndBatch();
-                LBatchCursor->BeginBatchUpdate();
+                LBatchDest->Handle()->BeginBatchUpdate();
             }
             CopyRecord();
             LSource.Next();
@@ -97,6 +97,9 @@ private:
                 return;
             }
         }
+        // A dataset that a handler has closed is at its end too.
+        LSource.CheckActive();
+        LDest.CheckActive();
     }
 
     void CopyRecord() {
@@ -141,9 +144,11 @@ private:
         FResult = TKESCopyResult::ErrorsLogged;
     }
 
+    bool IsBatching() const { return LBatchDest && LBatchDest->Active(); }
+
     void EndBatch() {
         try {
-            if (LBatchCursor) LBatchCursor->EndBatchUpdate();
+            if (IsBatching()) LBatchDest->Handle()->EndBatchUpdate();
         } catch (const platform::EException& error) {
             throw EKESDestinationError(error.Message());
         }
@@ -154,7 +159,7 @@ private:
     std::string& LLog;
     const TKESRecordCopyOptions& LOptions;
     /// Null when each record is committed by itself.
-    TKESCursor* LBatchCursor = nullptr;
+    TKESDataSet* LBatchDest = nullptr;
     std::vector<TKESColumnCopy> FColumns;
     std::vector<std::string> FColumnsWithoutField;
     std::int64_t FRecordNo = 1;

@@ -71,6 +71,32 @@ TEST_F(DataSet, RefusedPostCanBeCorrected) {
     EXPECT_EQ(Games.RecordCount(), 5);
 }
 
+TEST_F(DataSet, StopsWhenAHandlerTakesTheGroundFromUnderIt) {
+    using platform::TDataSet;
+    const struct {
+        platform::TDataSetNotifyEvent TDataSet::*event;
+        std::function<void()> operation;
+    } cases[] = {{&TDataSet::BeforeScroll, [&] { Games.Last(); }},
+                 {&TDataSet::BeforeScroll, [&] { Games.FindKey({2}); }},
+                 {&TDataSet::BeforeInsert, [&] { Games.Append(); }},
+                 {&TDataSet::OnNewRecord, [&] { Games.Insert(); }},
+                 {&TDataSet::BeforeEdit, [&] { Games.Edit(); }},
+                 {&TDataSet::BeforePost, [&] { Games.AppendRecord({{}, "Zork"}); }},
+                 {&TDataSet::BeforeDelete, [&] { Games.Delete(); }}};
+    Games.SetIndexName("pk");
+    for (const auto& c : cases) {
+        Games.*c.event = [](TDataSet& games) { games.Close(); };
+        EXPECT_THROW(c.operation(), platform::EException);
+        EXPECT_FALSE(Games.Active());
+        Games.*c.event = {};
+        Games.Open();
+    }
+
+    Games.BeforePost = [](TDataSet& games) { games.Cancel(); };
+    EXPECT_KES_ERROR(10030, Rename(Games, "Tennis"));
+    EXPECT_EQ(Column(Games, "Name"), "Pong Chess Hangman Cesta pacman");
+}
+
 TEST_F(DataSet, NoticesWhatAnotherUserDoes) {
     TOtherUser other(File);
     other.Games.Edit();

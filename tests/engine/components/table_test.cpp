@@ -112,6 +112,7 @@ TEST_F(Table, FollowsItsMaster) {
     sameYear.Append();
     sameYear.FieldByName("Name").SetAsString("Invaders");
     Games.Next();
+    EXPECT_EQ(DatabaseErrorOf([&] { sameYear.SetIndexName(""); }), "Field index out of range");
     EXPECT_EQ(Column(sameYear, "Name"), "Hangman Chess Invaders");
 
     Games.Close();

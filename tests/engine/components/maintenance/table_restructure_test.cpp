@@ -78,6 +78,14 @@ TEST_F(Restructure, LeavesTheOldTableWhenItFailsOrIsStopped) {
     EXPECT_EQ(RecordErrorOf([&] { Games.RestructureTable(); }), TKESRecordError::ConstraintViolated);
     expectUnchanged();
 
+    Games.OnRestructureProgress = [&](platform::TComponent&, int) {
+        Db.Close();
+        return true;
+    };
+    EXPECT_THROW(Games.RestructureTable(), platform::EDatabaseError);
+    Games.OnRestructureProgress = {};
+    expectUnchanged();
+
     TWatchingUser user;
     user.Aborts = true;
     EXPECT_FALSE(Games.RestructureTable(log = ""));
