@@ -157,7 +157,11 @@ std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
 void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers) {
     const TKESByteLock headerLock = FHoldsHeaderLock ? TKESByteLock() : FFile.LockDBHeader(20232);
     for (const TPageNo pageNo : pageNumbers) FFreeSpaceManager.CheckPageIsAddressable(pageNo);
-    for (const TPageNo pageNo : pageNumbers) FFile.WritePageState(pageNo, RemovedPageState);
+    // What a damaged file lacks reads as removed already, and writing there could make the file of any length.
+    const std::int64_t storedCount = FFile.StoredPageCount();
+    for (const TPageNo pageNo : pageNumbers) {
+        if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
+    }
     // When the release breaks off, the rest leak: a second attempt could free a page that somebody has taken since.
     FFreeSpaceManager.FreePages(std::exchange(pageNumbers, {}));
 }

@@ -242,6 +242,17 @@ TEST_F(DiskTable, IndexThatCannotBeReadIsNoFaultOfTheRecord) {
     EXPECT_KES_ERROR(20153, Insert(*Cursor, {Number(2)}));
 }
 
+TEST_F(DiskTable, FreeingAPageFarBeyondTheEndDoesNotLengthenTheFile) {
+    Fill(1);
+    // TotalPageCount, and the number of the one record page.
+    Patch(30, "00000001");
+    Patch(OffsetOf(9, 58), "00001000");
+    const auto size = std::filesystem::file_size(Settings.DatabaseFileName);
+    Reopen({.Exclusive = true});
+    EXPECT_THROW(Cursor->EmptyTable(), EKESException);
+    EXPECT_EQ(std::filesystem::file_size(Settings.DatabaseFileName), size);
+}
+
 TEST_F(DiskTable, DamagedTableCanStillBeDropped) {
     Patch(OffsetOf(7, 55), "ffffffff");
     EXPECT_KES_ERROR(20189, Reopen());
