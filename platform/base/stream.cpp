@@ -37,9 +37,15 @@ void TStream::CopyFrom(TStream& source) {
 }
 
 TByteVector TStream::ReadAll() {
-    TByteVector content(static_cast<std::size_t>(Size()));
+    // A damaged compressed value may claim any size, so beyond this much memory is taken only as the bytes arrive.
+    constexpr std::size_t TrustedSize = 16 << 20;
+    const auto size = static_cast<std::size_t>(Size());
     SetPosition(0);
-    ReadBuffer(content);
+    TByteVector content;
+    for (std::size_t done = 0; done < size; done = content.size()) {
+        content.resize(std::min(size, std::max(2 * done, TrustedSize)));
+        ReadBuffer(TMutableBytes(content).subspan(done));
+    }
     return content;
 }
 

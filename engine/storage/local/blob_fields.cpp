@@ -5,7 +5,6 @@
 
 #include "engine/codecs/streams/temporary_stream.hpp"
 #include "engine/foundation/exception.hpp"
-#include "engine/foundation/memory_manager.hpp"
 #include "engine/foundation/record_buffer.hpp"
 #include "engine/storage/table/table_access.hpp"
 
@@ -81,10 +80,7 @@ void TKESBLOBFields::ReadValue(const TKESFieldDef& field, TBytes record, TKESVar
     value.Clear(field.BaseFieldType);
     if (IsFieldNull(field, record)) return;
     TKESLocalBLOBStream stream(field, GetDirectBlobData(field, record), bomRead);
-    if (stream.Size() == 0) return;
-    TKESBuffer content = MemoryManager.GetMem(stream.Size());
-    stream.ReadBuffer(content);
-    value.SetData(content, field.BaseFieldType);
+    if (stream.Size() > 0) value.SetData(stream.ReadAll(), field.BaseFieldType);
 }
 
 void TKESBLOBFields::WriteValue(const TKESFieldDef& field, TMutableBytes record, TBytes content) {

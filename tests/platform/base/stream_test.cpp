@@ -25,5 +25,14 @@ TEST(Stream, CopiesAcrossChunksAndRaisesWhenTheSourceEndsEarly) {
     EXPECT_THROW(copy.CopyFrom(source, 1), EStreamError);
 }
 
+TEST(Stream, ReadsAllOfALongContent) {
+    TMemoryStream stream;
+    stream.SetPosition(40'000'000);
+    stream.WriteBuffer(test::FromHex("01 02"));
+    const TByteVector content = stream.ReadAll();
+    ASSERT_EQ(content.size(), 40'000'002);
+    EXPECT_EQ(test::ToHex(TBytes(content).last(3)), "000102");
+}
+
 }  // namespace
 }  // namespace platform

@@ -156,6 +156,16 @@ TEST(CompressedBLOBStream, ReportsADamagedHeaderOrBlock) {
     }
 }
 
+TEST(CompressedBLOBStream, TakesNoMemoryOnTheWordOfADamagedBlockSize) {
+    TMemoryStream store;
+    TKESCompressedBLOBStream value(store, {.BlockSize = 1, .CompressionAlgorithm = acaZLIB}, Create);
+    value.WriteBuffer(TByteVector(1000));
+    TKESBLOBDescriptor descriptor = value.BLOBDescriptor();
+    // Two terabytes in all.
+    descriptor.BlockSize = INT32_MAX;
+    EXPECT_KES_ERROR(10088, TKESCompressedBLOBStream(store, descriptor, Open).ReadAll());
+}
+
 TEST(CompressedBLOBStream, ReportsAShortValueOrAWrongDescriptor) {
     TStoredValue cut;
     cut.Bytes.pop_back();
