@@ -116,6 +116,14 @@ private:
             });
         }
         LAttempt([&] { kes::TKESQuery("db", "SELECT * FROM t WHERE n > 2 AND n < 5 ORDER BY n DESC").Open(); });
+        LAttempt([&] { table.Locate("n", 3); });
+        LAttempt([&] {
+            // Through a temporary index.
+            kes::TKESQuery query("db", "SELECT DISTINCT n FROM t ORDER BY n DESC");
+            query.RequestLive = true;
+            query.Open();
+            query.Last();
+        });
     }
 
     static void Navigate(kes::TKESTable& table) {
@@ -142,6 +150,7 @@ private:
             [&] { kes::TKESQuery("db", "DELETE FROM t WHERE n > 3 AND n < 14").ExecSQL(); },
             [&] { LDatabase.Commit(false); },
             [&] { table.Close(), table.AddIndex("added", "n"); },
+            [&] { table.DeleteAllIndexes(); },
         };
         for (const auto& change : changes) {
             if (!LAttempt(change)) LAttempt([&] { table.Cancel(); });
