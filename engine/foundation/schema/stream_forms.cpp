@@ -24,7 +24,7 @@ std::string ReadName(TStream& stream, TKESNameCodes codes) {
 }
 
 void WriteFlag(bool value, TStream& stream, int errorCode) {
-    WriteValueToStream<std::uint8_t>(value ? 1 : 0, stream, errorCode);
+    WriteValueToStream<std::uint8_t>(value ? 0xFF : 0, stream, errorCode);
 }
 
 bool ReadFlag(TStream& stream, int errorCode) {

@@ -21,7 +21,7 @@ struct TKESNameCodes {
 void WriteName(std::string_view name, platform::TStream& stream, TKESNameCodes codes);
 std::string ReadName(platform::TStream& stream, TKESNameCodes codes);
 
-/// One byte; any but 0 is true.
+/// One byte, 0 or 0xFF; any but 0 is read as true.
 void WriteFlag(bool value, platform::TStream& stream, int errorCode);
 bool ReadFlag(platform::TStream& stream, int errorCode);
 

@@ -32,12 +32,17 @@ std::int64_t SizeIfKnown(platform::TFile& file) {
     }
 }
 
+bool StartsWithHeader(TBytes bytes) {
+    const TKESDBHeader header = TKESDBHeader::Load(bytes);
+    return header.Signature == DatabaseSignature && header.HeaderSize == TKESDBHeader::Size;
+}
+
 /// A program that contains the engine contains the signature too; the sizes that follow tell a real header from it.
 std::optional<std::size_t> FindHeader(TBytes window) {
     const std::string_view text = platform::CharsOf(window);
     for (std::size_t at = text.find(DatabaseSignature); at != text.npos; at = text.find(DatabaseSignature, at + 1)) {
         if (window.size() - at < CandidateSize) break;
-        if (TKESDBHeader::Load(window.subspan(at)).HeaderSize == TKESDBHeader::Size &&
+        if (StartsWithHeader(window.subspan(at)) &&
             platform::Load<std::int16_t>(window, at + TKESDBHeader::Size) == TKESCryptoHeader::Size) {
             return at;
         }
@@ -182,9 +187,9 @@ bool TKESDatabaseFile::UnlockByte(platform::TByteRange range) noexcept {
 }
 
 std::int64_t TKESDatabaseFile::FindSignature() {
-    std::array<std::byte, DatabaseSignature.size()> start{};
+    std::array<std::byte, TKESDBHeader::Size> start{};
     ReadBuffer(start, 0, 10464);
-    if (platform::CharsOf(start) == DatabaseSignature) return 0;
+    if (StartsWithHeader(start)) return 0;
 
     // The windows overlap, so that each candidate lies wholly in one of them.
     platform::TByteVector window(SearchWindowSize);

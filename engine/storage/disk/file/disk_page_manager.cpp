@@ -1,6 +1,7 @@
 #include "engine/storage/disk/file/disk_page_manager.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <utility>
 
@@ -76,6 +77,16 @@ TKESPageHandle TKESDiskPageManager::GetCheckedPage(TSessionID sessionID, TPageNo
     TKESPageHandle page = GetPage(sessionID, pageNo, type);
     CheckPageType(TKESDiskPageHeader::PageType.Get(page.Header()), type, 20153);
     return page;
+}
+
+bool TKESDiskPageManager::IsPageOf(TSessionID sessionID, TPageNo pageNo, TKESPageType type, std::int32_t objectID) {
+    if (!IsOrdinaryPage(pageNo)) return false;
+    std::array<std::byte, TKESDiskPageHeader::Size> stored{};
+    const TKESPage* changed = FindChangedPage(sessionID, pageNo);
+    if (!changed) FFile.DatabaseFile().ReadBuffer(stored, FFile.PageOffset(pageNo), 20299);
+    const TBytes header = changed ? changed->PageBuffer() : stored;
+    return TKESDiskPageHeader::State.Get(header) != RemovedPageState &&
+           TKESDiskPageHeader::PageType.Get(header) == type && TKESDiskPageHeader::ObjectID.Get(header) == objectID;
 }
 
 void TKESDiskPageManager::VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,

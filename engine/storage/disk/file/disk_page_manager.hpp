@@ -42,6 +42,9 @@ public:
     }
     /// GetPage, but raises 20153 for a cached page of another type too. For numbers that come from the file.
     TKESPageHandle GetCheckedPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
+    /// Whether the page's header, which is all that is read, has that type and ObjectID. To be asked before a number
+    /// from the file is freed unread: if the number is damaged, the page is somebody else's.
+    bool IsPageOf(TSessionID sessionID, TPageNo pageNo, TKESPageType type, std::int32_t objectID = -1);
     /// Shows `visit` each of the pages, header and all, as the session sees it. They are read in runs and around the
     /// cache.
     void VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,

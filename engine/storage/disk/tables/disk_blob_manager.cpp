@@ -50,12 +50,11 @@ TKESPageItemID TKESDiskBlobManager::Write(TSessionID sessionID, const TKESStored
 
 void TKESDiskBlobManager::Delete(TSessionID sessionID, TKESPageItemID location) {
     if (!IsLarge(sessionID, location)) return DeleteSmall(sessionID, location);
-    const TKESLargeBlob blob(LPageManager, sessionID, location.PageNo);
-    for (const TPageNo pageNo : blob.Pages()) LPageManager.RemovePage(sessionID, pageNo);
+    RemovePages(sessionID, TKESLargeBlob(LPageManager, sessionID, location.PageNo).Pages());
 }
 
 void TKESDiskBlobManager::Empty(TSessionID sessionID) {
-    for (const TPageNo pageNo : ValuePages(sessionID)) LPageManager.RemovePage(sessionID, pageNo);
+    RemovePages(sessionID, ValuePages(sessionID));
     FBlobPageIndex.EmptyIndex(sessionID);
 }
 
@@ -80,6 +79,13 @@ std::vector<TPageNo> TKESDiskBlobManager::ValuePages(TSessionID sessionID) const
     }
     for (const auto& entry : FBlobPageIndex.Entries(sessionID)) pageNumbers.push_back(entry.PageNo);
     return pageNumbers;
+}
+
+void TKESDiskBlobManager::RemovePages(TSessionID sessionID, std::span<const TPageNo> pageNumbers) {
+    for (const TPageNo pageNo : pageNumbers) {
+        if (!LPageManager.IsPageOf(sessionID, pageNo, TKESPageType::Blob)) RaiseInvalidBLOB();
+        LPageManager.RemovePage(sessionID, pageNo);
+    }
 }
 
 bool TKESDiskBlobManager::IsLarge(TSessionID sessionID, TKESPageItemID location) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/storage/btree/page_index.hpp"
@@ -25,7 +26,7 @@ public:
     TKESStoredBLOB Read(TSessionID sessionID, TKESPageItemID location) override;
     std::int64_t SizeOf(TSessionID sessionID, TKESPageItemID location) override;
     TKESPageItemID Write(TSessionID sessionID, const TKESStoredBLOB& value) override;
-    /// Raises 20171 when a small value has gone from its page.
+    /// Raises 20171 when a small value has gone from its page. Both raise 20248 for a page that is no BLOB page.
     void Delete(TSessionID sessionID, TKESPageItemID location) override;
     void Empty(TSessionID sessionID) override;
 
@@ -33,6 +34,7 @@ public:
     std::vector<TPageNo> ValuePages(TSessionID sessionID) const;
 
 private:
+    void RemovePages(TSessionID sessionID, std::span<const TPageNo> pageNumbers);
     bool IsLarge(TSessionID sessionID, TKESPageItemID location) const;
     TKESDiskBLOBHeader ReadSmall(TSessionID sessionID, TKESPageItemID location, platform::TStream& target);
     TKESPageItemID WriteSmall(TSessionID sessionID, TKESDiskBLOBHeader header, platform::TStream& source);

@@ -20,7 +20,11 @@ TKESDiskRecordManager::TKESDiskRecordManager(TKESDiskDatabaseData& databaseData,
 }
 
 void TKESDiskRecordManager::Empty(TSessionID sessionID) {
-    for (const auto& entry : FRecordPageIndex.Entries(sessionID)) LPageManager.RemovePage(sessionID, entry.PageNo);
+    for (const auto& entry : FRecordPageIndex.Entries(sessionID)) {
+        if (LPageManager.IsPageOf(sessionID, entry.PageNo, TKESPageType::Record, FTableID)) {
+            LPageManager.RemovePage(sessionID, entry.PageNo);
+        }
+    }
     FRecordPageIndex.EmptyIndex(sessionID);
     SetCounters(0, 0);
 }

@@ -22,6 +22,7 @@ public:
 
     TKESBTreeRecordPageIndex& RecordPageIndex() { return FRecordPageIndex; }
 
+    /// A listed page that is not the table's is left alone.
     void Empty(TSessionID sessionID) override;
     TKESPageItemID AddRecord(TSessionID sessionID, platform::TBytes record) override;
     bool UpdateRecord(TSessionID sessionID, platform::TBytes record, TKESPageItemID recordID) override;

@@ -30,6 +30,10 @@ bool CarriesStamp(const TKESPageHandle& page, std::uint64_t stamp) {
     return stamp != TKESDiskTablePagesCacheManager::NoStamp && page.Page().Stamp() == stamp;
 }
 
+[[noreturn]] void RaiseOpenByAnotherUser(std::string_view tableName) {
+    throw EKESException(20208, "Cannot access table '%s' in exclusive mode. Table is open by another user", tableName);
+}
+
 }  // namespace
 
 std::unique_ptr<TKESPageManager> TKESDiskTableData::CreateTemporaryPageManager() {
@@ -91,6 +95,10 @@ void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
         UnlockQuietly(cursor.Session().SessionID(), ltX);
         Unload();
     });
+    // No lock keeps out a transaction under the same session id, and its commit would write to the freed pages.
+    if (PageManager().FindChangedPage(cursor.Session().SessionID(), FFiles->Item().MostUpdatedFilePageNo)) {
+        RaiseOpenByAnotherUser(FTableName);
+    }
     const TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
 
     std::exception_ptr damage;
@@ -145,8 +153,9 @@ void TKESDiskTableData::RenameTable(const std::string& newTableName, const TKESC
         UnlockQuietly(cursor.Session().SessionID(), ltX);
         if (CursorList().empty()) Unload();
     });
+    TKESTableData::RenameTable(newTableName, cursor);
     const TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
-    LDatabase.TableListFile().RenameTable(FTableName, newTableName);
+    LDatabase.TableListFile().RenameTable(FFiles->Item().TableName, newTableName);
     ApplyChanges(SystemSessionID);
 }
 
@@ -167,7 +176,7 @@ void TKESDiskTableData::Attach(const TKESCursor& cursor, TKESLockType lockType) 
 
     if (LockTable(cursor.Session().SessionID(), lockType, OpenWait)) return;
     if (lockType != ltX) throw EKESException(20209, "Cannot open table '%s'. Table is locked", FTableName);
-    throw EKESException(20208, "Cannot access table '%s' in exclusive mode. Table is open by another user", FTableName);
+    RaiseOpenByAnotherUser(FTableName);
 }
 
 void TKESDiskTableData::Unload() noexcept {

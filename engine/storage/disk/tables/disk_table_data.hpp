@@ -39,9 +39,11 @@ public:
 
     // These three need the table for themselves, and are refused as an exclusive cursor is.
 
+    /// Raises 20208 too while the session has changes to the table pending.
     /// A table that turns out to be damaged is taken off the list all the same, and the failure is passed on.
     void DeleteTable(const TKESCursor& cursor) override;
     void EmptyTable(const TKESCursor& cursor) override;
+    /// Raises 10150 while exclusive cursors of this object have the table open.
     void RenameTable(const std::string& newTableName, const TKESCursor& cursor) override;
 
     bool LockTable(TSessionID sessionID, TKESLockType lockType, TKESLockWait wait) override;

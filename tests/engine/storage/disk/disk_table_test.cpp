@@ -209,6 +209,18 @@ TEST_F(DiskTable, BlobWithImpossibleSizesIsNeitherReadNorFreed) {
     }
 }
 
+TEST_F(DiskTable, BlobWhoseListNamesAForeignPageIsNotFreed) {
+    const TPageNo large = InsertBlob(9000).PageNo;
+    const std::size_t usedPages = UsedPageCount();
+    // The second entry of the page list now names the table list.
+    Patch(OffsetOf(large + 2, 40 + 924), "04000000");
+    Reopen();
+    Goto(*Cursor, 1);
+    EXPECT_KES_ERROR(20248, Cursor->InternalDelete());
+    EXPECT_KES_ERROR(20248, Cursor->EmptyTable());
+    EXPECT_EQ(UsedPageCount(), usedPages);
+}
+
 TEST_F(DiskTable, ReadingALargeBlobTakesLittleMemory) {
     InsertBlob(20 << 20);
     Reopen();
@@ -258,6 +270,38 @@ TEST_F(DiskTable, DamagedTableCanStillBeDropped) {
     EXPECT_KES_ERROR(20189, Reopen());
     EXPECT_KES_ERROR(20189, Cursor->DeleteTable());
     EXPECT_FALSE(Session.TableExists("t"));
+}
+
+TEST_F(DiskTable, EmptyingSparesAForeignPageThatTheListOfRecordPagesNames) {
+    Cursor.reset();
+    Defs.FieldDefs.Delete(2);
+    TKESLocalCursor(Session, "t").CreateTable(Defs);
+    Cursor = OpenCursor(Session);
+    Fill(1);
+    auto& records = dynamic_cast<TKESDiskTableData&>(Cursor->TableData()).DiskRecordManager();
+    // The only entry now names the table list.
+    Patch(OffsetOf(records.RecordPageIndex().RootPageNo(), 40 + 18), "04000000");
+    Reopen();
+    Cursor->EmptyTable();
+    EXPECT_EQ(test::CheckPageOwnership(Session), 1);
+}
+
+TEST_F(DiskTable, IsNotDroppedUnderATransactionThatHasChangedIt) {
+    Session.StartTransaction();
+    Fill(1);
+    Cursor.reset();
+    // A single-user file has no table locks, and this session knows nothing of the other's transaction.
+    TKESLocalSession other(Settings);
+    other.SetConnected(true);
+    EXPECT_KES_ERROR(20208, TKESLocalCursor(other, "t").DeleteTable());
+    Session.Commit(false);
+    EXPECT_EQ(test::CheckPageOwnership(Session), 0);
+}
+
+TEST_F(DiskTable, IsNotRenamedUnderAnExclusiveCursor) {
+    Reopen({.Exclusive = true});
+    EXPECT_KES_ERROR(10150, TKESLocalCursor(Session, "t").RenameTable("u"));
+    EXPECT_EQ(Session.GetTablesList(), std::vector<std::string>{"t"});
 }
 
 TEST_F(DiskTable, ChangeThatFailsHalfWayLeavesATransactionOnlyTheRollback) {

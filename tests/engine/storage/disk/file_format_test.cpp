@@ -112,8 +112,8 @@ TEST_F(FileFormat, FindsTheDatabaseBehindAProgram) {
     Settings.MultiUser = true;
     TKESDiskDatabaseData::CreateDatabase(Settings);
     const std::string database = test::FileContent(Settings.DatabaseFileName);
-    // The program has the signature among its constants, once even with the size of the header behind it.
-    const std::string constants = "\177ELF" + database.substr(0, 16) + "..." + database.substr(0, 18);
+    // The program has the signature at its start and among its constants, there even with the size of the header.
+    const std::string constants = database.substr(0, 16) + "..." + database.substr(0, 18);
     for (const std::size_t size : {200, 9983, 65457, 65458, 65459, 65535, 200000}) {
         test::PutFile(Settings.DatabaseFileName, constants + test::Noise(size - constants.size()) + database);
         TKESDiskDatabaseData data(Settings);
