@@ -168,6 +168,8 @@ public:
     /// The same for one comparison, with the field on the left.
     virtual bool IsAnyRecordMatchCondition(std::string_view fieldName, TKESDataOperator comparison,
                                            const TKESVariant& value) = 0;
+    /// Whether any record is visible, found by the shortest way in any order. The position and the buffer stay.
+    virtual bool HasVisibleRecord() = 0;
     /// Moves to the first record whose leading `keyFieldCount` index columns compare with `key` as `condition` says,
     /// without reading it. Without one the position stays. Raises 20258 in storage order.
     virtual bool FindKey(TKESSearchCondition condition, platform::TBytes key, int keyFieldCount) = 0;

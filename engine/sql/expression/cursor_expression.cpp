@@ -11,7 +11,7 @@ namespace {
 /// Far more than a sensible query has. It keeps a hostile one from costing a key record for each of its comparisons.
 constexpr std::size_t MaxScanConditions = 256;
 
-bool Serves(const TKESIndexColumn& column, const TKESFieldDef& field, const TKESKeyCondition& condition) {
+bool Serves(const TKESIndexColumn& column, const TKESFieldDef& field, const TKESKeyComparison& condition) {
     const bool caseMatters = IsStringFieldType(field.BaseFieldType) && !condition.Key.IsNull();
     return platform::SameText(column.FieldName, field.Name) &&
            (!caseMatters || column.CaseInsensitive == condition.CaseInsensitive);
@@ -37,7 +37,7 @@ void AddKeyValue(TKESScanSearchCondition& condition, const TKESFieldDef& field, 
 void TKESCursorExpression::CreateIndexScanConditions(const TKESIndexDefs& indexDefs,
                                                      TKESScanSearchConditionArray& conditions, TSessionID sessionID) {
     FKeyConditions = FindKeyConditions(FExpression.FRootExprNode, LCursor);
-    for (const TKESKeyCondition& found : FKeyConditions) {
+    for (const TKESKeyComparison& found : FKeyConditions) {
         const TKESFieldDef& field = LCursor.FieldDefs()[found.FieldNo];
         for (const TKESIndexDef& indexDef : indexDefs) {
             if (conditions.size() >= MaxScanConditions) return;
@@ -54,7 +54,7 @@ void TKESCursorExpression::CreateIndexScanConditions(const TKESIndexDefs& indexD
 
 bool TKESCursorExpression::ExtendMultiFieldIndexCondition(TKESScanSearchCondition& condition,
                                                           const TKESIndexDef& indexDef) {
-    for (const TKESKeyCondition& found : FKeyConditions) {
+    for (const TKESKeyComparison& found : FKeyConditions) {
         const TKESFieldDef& field = LCursor.FieldDefs()[found.FieldNo];
         if (found.Operator == doEQ && Serves(indexDef.Columns[condition.KeyFieldCount], field, found)) {
             AddKeyValue(condition, field, found.Key);

@@ -25,7 +25,7 @@ private:
     const TKESCursor& LCursor;
     TKESExpression FExpression;
     /// Found by CreateIndexScanConditions, for extending the conditions of the same scan.
-    std::vector<TKESKeyCondition> FKeyConditions;
+    std::vector<TKESKeyComparison> FKeyConditions;
 };
 
 }  // namespace kes

@@ -40,11 +40,6 @@ std::optional<TKESVariant> KeyFor(const TKESFieldDef& field, const TKESVariant& 
     return key;
 }
 
-bool IsNegatedConstant(TKESExprNode& node) {
-    const TKESVariant* const constant = node.Operator() == doSUB ? ConstantOf(node.Child(0)) : nullptr;
-    return constant && !constant->IsNull() && constant->IsNumericDataType() && constant->AsExtended() >= 0;
-}
-
 /// Whether the node computes something, which may fail for a record. Comparisons and logic compute nothing.
 bool Computes(TKESExprNode& node) {
     if (node.As<TKESExprNodeCondition>()) return !node.IsRepeatable();
@@ -69,7 +64,7 @@ public:
         }
     }
 
-    std::vector<TKESKeyCondition> Found;
+    std::vector<TKESKeyComparison> Found;
 
 private:
     const TKESFieldDef* OwnField(TKESExprNode& node) const {
@@ -143,7 +138,7 @@ private:
 
 }  // namespace
 
-std::vector<TKESKeyCondition> FindKeyConditions(const TKESExprNodePtr& condition, const TKESCursor& cursor) {
+std::vector<TKESKeyComparison> FindKeyConditions(const TKESExprNodePtr& condition, const TKESCursor& cursor) {
     // What these give for a record depends on how many records were tested before it.
     if (condition->Contains(
             [](TKESExprNode& node) { return node.Operator() == doROWNUM || node.Operator() == doRAND; }))

@@ -8,7 +8,7 @@ namespace kes {
 
 /// Something that holds for a field in every record that satisfies a condition, put so that an index on the field can
 /// find those records: `field Operator Key`, where NULL is the lowest value.
-struct TKESKeyCondition {
+struct TKESKeyComparison {
     int FieldNo = 0;
     /// doEQ, doGT, doLT, doGE or doLE.
     TKESDataOperator Operator = doEQ;
@@ -20,6 +20,6 @@ struct TKESKeyCondition {
 
 /// What the comparisons and null tests of a bound condition, alone or under AND, demand of the fields of `cursor`. The
 /// columns of an outer query count as constants, with the values that they have now.
-std::vector<TKESKeyCondition> FindKeyConditions(const TKESExprNodePtr& condition, const TKESCursor& cursor);
+std::vector<TKESKeyComparison> FindKeyConditions(const TKESExprNodePtr& condition, const TKESCursor& cursor);
 
 }  // namespace kes

@@ -23,6 +23,8 @@ public:
     virtual void Execute() = 0;
     /// Moves to the first or next row; false when there is none.
     virtual bool Next() = 0;
+    /// A run of its own that only tells whether there is a row.
+    virtual bool HasRows() = 0;
 };
 
 }  // namespace kes

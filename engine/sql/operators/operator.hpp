@@ -42,11 +42,17 @@ public:
         return false;
     }
 
+    /// Executes as far as it takes to know. The field links hold nothing that may be read afterwards.
+    virtual bool HasRows() {
+        Execute();
+        return Next();
+    }
     /// The number of rows, where it can be had without reading them.
     virtual std::optional<std::int64_t> RecordCount() { return std::nullopt; }
 
 protected:
     virtual bool InternalNext() = 0;
+    bool HasFilter() const { return FHasFilter; }
 
     TKESFieldLinks FFieldLinks;
 

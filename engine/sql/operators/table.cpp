@@ -53,6 +53,11 @@ void TKESAOTable::SetFilter(TKESBoundExpression condition) {
     LCursor.SetSQLFilter(&FFilter);
 }
 
+void TKESAOTable::ExpectLookups(TKESFieldLink& field) {
+    const bool isIndexable = IsScalarAdvancedFieldType(field.FieldType()) && !field.TableField()->IsBLOB();
+    if (isIndexable && std::ranges::count(FLookupFields, &field) == 0) FLookupFields.push_back(&field);
+}
+
 const TKESIndexDef* TKESAOTable::FindIndex(const TKESSortKeys& keys) const {
     const auto isOwn = [this](const TKESSortKey& key) { return key.Field->FieldNoIn(LCursor).has_value(); };
     if (!std::ranges::all_of(keys, isOwn)) return nullptr;
@@ -72,18 +77,20 @@ void TKESAOTable::ExecuteLive(const TKESNamedFields& columns, const TKESSortKeys
 
 void TKESAOTable::Execute() {
     if (++FExecutionCount == 1) FUsedFields = UsedFields(FieldsOf(Columns()));
-    if (FExecutionCount == ScansBeforeIndexing && LLookupField) IndexLookupField();
+    if (FExecutionCount == ScansBeforeIndexing && !FLookupFields.empty()) IndexLookupFields();
     LCursor.DisableRecordBitmap();
     LCursor.InternalFirst();
 }
 
-void TKESAOTable::IndexLookupField() {
-    if (!IsScalarAdvancedFieldType(LLookupField->FieldType()) || LLookupField->TableField()->IsBLOB()) return;
+void TKESAOTable::IndexLookupFields() {
     LCursor.SetSQLFilter(nullptr);
-    if (LCursor.RecordCount() >= RecordsWorthIndexing) {
-        LCursor.FindOrCreateIndex({{.FieldName = LLookupField->FieldName(), .CaseInsensitive = false}});
-    }
+    if (LCursor.RecordCount() >= RecordsWorthIndexing) LCursor.FindOrCreateIndex(OrderOf(AscendingKeys(FLookupFields)));
     LCursor.SetSQLFilter(&FFilter);
+}
+
+bool TKESAOTable::HasRows() {
+    Execute();
+    return LCursor.HasVisibleRecord();
 }
 
 std::optional<std::int64_t> TKESAOTable::RecordCount() {

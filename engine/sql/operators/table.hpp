@@ -22,7 +22,7 @@ public:
 
     void SetFilter(TKESBoundExpression condition) override;
     /// The filter compares `field` with a column of an outer query, so the table is searched for many values of it.
-    void ExpectLookups(TKESFieldLink& field) { LLookupField = &field; }
+    void ExpectLookups(TKESFieldLink& field);
 
     /// The first index of the table that begins with `keys`; null when there is none, or a key is no column of it.
     const TKESIndexDef* FindIndex(const TKESSortKeys& keys) const;
@@ -33,6 +33,7 @@ public:
     void ExecuteLive(const TKESNamedFields& columns, const TKESSortKeys& keys, bool isDistinct);
 
     void Execute() override;
+    bool HasRows() override;
     std::optional<std::int64_t> RecordCount() override;
 
 private:
@@ -48,14 +49,14 @@ private:
     };
 
     bool InternalNext() override;
-    void IndexLookupField();
+    void IndexLookupFields();
 
     TKESCursor& LCursor;
     std::deque<TKESFieldLink> FColumns;
     TKESFieldLink FRecordID{"", aftBytes, TKESPageItemID::StoredSize};
     TKESFieldLinks FUsedFields;
     TFilter FFilter;
-    TKESFieldLink* LLookupField = nullptr;
+    TKESFieldLinks FLookupFields;
     std::int64_t FExecutionCount = 0;
 };
 

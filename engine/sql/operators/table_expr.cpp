@@ -14,6 +14,11 @@ TKESAOTableExpr::TKESAOTableExpr(std::unique_ptr<TKESAO> input, TKESFieldLinks f
     FFieldLinks = std::move(fields);
 }
 
+bool TKESAOTableExpr::HasRows() {
+    const bool passesEveryRow = !HasFilter() && FProjection.Condition.IsEmpty();
+    return passesEveryRow ? FInput->HasRows() : TKESAO::HasRows();
+}
+
 bool TKESAOTableExpr::InternalNext() {
     while (FInput->Next()) {
         if (FProjection.Evaluate()) return true;

@@ -12,6 +12,7 @@ public:
     TKESAOTableExpr(std::unique_ptr<TKESAO> input, TKESFieldLinks fields);
 
     void Execute() override { FInput->Execute(); }
+    bool HasRows() override;
 
 private:
     bool InternalNext() override;

@@ -39,6 +39,7 @@ public:
 
     void Execute() override { FPlan.Root->Execute(); }
     bool Next() override { return FPlan.Root->Next(); }
+    bool HasRows() override { return FPlan.Root->HasRows(); }
 
 private:
     /// The outer scope, with a note of whether anything was found in it.

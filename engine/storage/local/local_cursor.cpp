@@ -260,6 +260,11 @@ bool TKESLocalCursor::IsAnyRecordMatchCondition(std::string_view fieldName, TKES
     return Search(*ExpressionParser().ParseForIsAnyRecordMatchCondition(*this, fieldName, comparison, value));
 }
 
+bool TKESLocalCursor::HasVisibleRecord() {
+    const TKESReadScope reading(TableData(), SessionID(), 20218);
+    return Open().Navigator.HasVisibleRecord();
+}
+
 bool TKESLocalCursor::FindKey(TKESSearchCondition condition, TBytes key, int keyFieldCount) {
     const TKESReadScope reading(TableData(), SessionID(), 20215);
     return Open().Navigator.FindKey({condition, key, keyFieldCount});

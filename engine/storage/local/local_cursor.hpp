@@ -58,6 +58,7 @@ public:
     bool Locate(std::string_view keyFields, const platform::TVariant& keyValues, TKESMatchOptions options) override;
     bool IsAnyRecordMatchCondition(std::string_view fieldName, TKESDataOperator comparison,
                                    const TKESVariant& value) override;
+    bool HasVisibleRecord() override;
     bool FindKey(TKESSearchCondition condition, platform::TBytes key, int keyFieldCount) override;
     void DisableRecordBitmap() override;
 

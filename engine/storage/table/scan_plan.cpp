@@ -128,7 +128,8 @@ TKESScanPlan PlanScan(TKESTableData& table, const TKESCursor& cursor, TKESSearch
         // The moves of a pass share one walk in the cursor's order, but each would take the whole detour.
         const double candidates = ShareOf(plan) * static_cast<double>(table.RecordManager().RecordCount());
         const double detours = search.IsForOneMove ? candidates : 1;
-        if (const double cost = ShareOf(plan) * DetourCost * detours; cost < bestCost) {
+        const double cost = ShareOf(plan) * (search.IsInAnyOrder ? 1 : DetourCost * detours);
+        if (cost < bestCost) {
             best = plan;
             bestCost = cost;
         }

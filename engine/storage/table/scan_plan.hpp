@@ -28,6 +28,8 @@ struct TKESSearch {
     const TKESKeyCondition* Key = nullptr;
     /// A pass will ask for a new plan at each record that it finds.
     bool IsForOneMove = false;
+    /// Any record will do, so a walk along another index needs no sorting.
+    bool IsInAnyOrder = false;
 };
 
 /// Where a scan has to look. It holds until the table changes.

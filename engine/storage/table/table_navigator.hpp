@@ -25,6 +25,7 @@ public:
 
     TKESGetRecordResult GetRecordBuffer(TKESGetRecordMode mode);
     bool Locate(TKESBaseExpression& search);
+    bool HasVisibleRecord() { return FScan.FindsAny(); }
     bool FindKey(const TKESKeyCondition& key);
     std::int64_t GetRecordCount();
     std::int64_t GetRecNo();

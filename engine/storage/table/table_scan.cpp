@@ -47,6 +47,14 @@ std::optional<TKESPageItemID> TKESTableScan::FindFirst(TKESSearch search) {
     return found;
 }
 
+bool TKESTableScan::FindsAny() {
+    const TKESScanPlan plan = PlanScan(LTable, LCursor, {.IsInAnyOrder = true});
+    for (TKESCursorPosition position{.FirstPosition = true}; !plan.IsEmpty && Step(plan, position, true);) {
+        if (IsRecordInRange() && PassesFilters(position.CurrentRecordID, nullptr)) return true;
+    }
+    return false;
+}
+
 std::optional<TKESPageItemID> TKESTableScan::FindNext(const TKESScanPlan& plan, TKESCursorPosition from,
                                                       bool goForward) {
     const int distinctFieldCount = LCursor.Restrictions().DistinctFieldCount;

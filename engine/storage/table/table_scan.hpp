@@ -23,6 +23,7 @@ public:
     /// Visits them all, in the cursor's order.
     void ForEach(const TKESScanPlan& plan, TKESBaseExpression* search, const TVisitor& visit);
     std::optional<TKESPageItemID> FindFirst(TKESSearch search);
+    bool FindsAny();
     /// The nearest one beyond `from`, which is then in Record. The plan is on the cursor's own index. This alone
     /// heeds DISTINCT: it finds the first record of the nearest other group.
     std::optional<TKESPageItemID> FindNext(const TKESScanPlan& plan, TKESCursorPosition from, bool goForward);

@@ -53,9 +53,9 @@ void TKESExprNodeInList::Bind(TKESScope& scope, TKESColumnUse use) {
     TKESExprNode::Bind(scope, use);
     TKESValueSet constants(IgnoringCase.CaseInsensitive);
     for (const TKESExprNodePtr& item : Items()) {
-        const TKESVariant* const constant = ConstantOf(*item);
-        if (constant == nullptr || item->GetDataType() != Child(1).GetDataType()) return;
-        constants.Add(*constant);
+        const bool isConstant = ConstantOf(*item) || IsNegatedConstant(*item);
+        if (!isConstant || item->GetDataType() != Child(1).GetDataType()) return;
+        constants.Add(item->GetDataValue());
     }
     FConstants = std::move(constants);
 }

@@ -23,4 +23,9 @@ const TKESVariant* ConstantOf(TKESExprNode& node) {
     return node.As<TKESExprNodeConst>() ? &node.GetDataValue() : nullptr;
 }
 
+bool IsNegatedConstant(TKESExprNode& node) {
+    const TKESVariant* const constant = node.Operator() == doSUB ? ConstantOf(node.Child(0)) : nullptr;
+    return constant && !constant->IsNull() && constant->IsNumericDataType() && constant->AsExtended() >= 0;
+}
+
 }  // namespace kes

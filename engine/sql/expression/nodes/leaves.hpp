@@ -82,5 +82,7 @@ private:
 
 /// The value of `node` when it is a literal or a parameter, else null.
 const TKESVariant* ConstantOf(TKESExprNode& node);
+/// Whether `node` is a minus before a constant number that is not negative, which cannot fail to evaluate.
+bool IsNegatedConstant(TKESExprNode& node);
 
 }  // namespace kes

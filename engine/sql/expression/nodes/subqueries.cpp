@@ -34,8 +34,7 @@ const TKESVariant& TKESExprNodeSubquery::GetDataValue() {
 
 TKESTruth TKESExprNodeExists::Test() {
     if (FFinalAnswer) return TruthOf(*FFinalAnswer);
-    FSubquery->Execute();
-    const bool exists = FSubquery->Next();
+    const bool exists = FSubquery->HasRows();
     if (!FSubquery->IsCorrelated()) FFinalAnswer = exists;
     return TruthOf(exists);
 }

@@ -8,7 +8,7 @@
 #include "engine/sql/expression/subquery.hpp"
 
 // A subquery that does not read the outer row runs at its first evaluation only, and its node keeps what it needs of
-// the result. So a statement that goes on to change the subquery's tables still sees them as they were.
+// the result. So a statement that goes on to change the subquery's tables still sees them as they were then.
 
 namespace kes {
 

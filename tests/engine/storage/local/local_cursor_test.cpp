@@ -285,6 +285,15 @@ TEST_P(LocalCursor, AScanTestsOnlyTheRecordsThatAnIndexLeavesAndThoseOnce) {
         EXPECT_EQ(filter.EvaluationCount, 3);
     }
 
+    // Whether there is any record is told by the first that the index offers, however many follow.
+    cursor.SetIndexName("");
+    for (const int bound : {0, 900, 999}) {
+        TComparisons filter(cursor, {{0, scGreater, Number(bound)}});
+        cursor.SetSQLFilter(&filter);
+        EXPECT_EQ(cursor.HasVisibleRecord(), bound < 999);
+        EXPECT_LE(filter.EvaluationCount, 2);
+    }
+
     // Deleting and updating one record after the other does not list the rest again each time.
     TComparisons filter(cursor, {{0, scLower, Number(100)}});
     cursor.SetIndexName("");
