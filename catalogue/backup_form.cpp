@@ -16,7 +16,7 @@ using platform::Stretch;
 auto ShowIn(platform::TProgressBar& bar) {
     return [&bar](std::int64_t done, std::int64_t total) {
         bar.SetProgress(done, total);
-        platform::ProcessPainting();
+        platform::ProcessMessages();
     };
 }
 
@@ -38,13 +38,22 @@ Tfrm_backup::Tfrm_backup(kes::TKESDatabase& database)
 }
 
 void Tfrm_backup::btn_okClick() {
-    const platform::TScopeExit reset([this] {
-        pb_add.SetProgress(0, 0);
-        pb_copy.SetProgress(0, 0);
-    });
-    BackUpDatabase(LDatabase, d_path.Path(), {.OnCopy = ShowIn(pb_copy), .OnArchive = ShowIn(pb_add)});
-    platform::ShowMessage("Hotovo");
+    {
+        SetBusy(true);
+        const platform::TScopeExit idle([this] { SetBusy(false); });
+        BackUpDatabase(LDatabase, d_path.Path(), {.OnCopy = ShowIn(pb_copy), .OnArchive = ShowIn(pb_add)});
+        platform::ShowMessage("Hotovo");
+    }
     accept();
+}
+
+void Tfrm_backup::SetBusy(bool busy) {
+    d_path.setDisabled(busy);
+    btn_ok.setDisabled(busy);
+    btn_cancel.setDisabled(busy);
+    pb_add.SetProgress(0, 0);
+    pb_copy.SetProgress(0, 0);
+    if (!busy) d_path.Edit().setFocus();
 }
 
 }  // namespace zorvan

@@ -14,7 +14,10 @@ public:
     explicit Tfrm_backup(kes::TKESDatabase& database);
 
 private:
+    bool FormCloseQuery(bool /*accepted*/) override { return btn_cancel.isEnabled(); }
     void btn_okClick();
+    /// While a backup runs, all that the user can do is show and hide its progress.
+    void SetBusy(bool busy);
 
     platform::TDirectoryEdit& d_path = Add<platform::TDirectoryEdit>("d_path");
     QPushButton& btn_ok = Add<QPushButton>("btn_ok", "OK");

@@ -7,7 +7,8 @@ namespace {
 
 void Open(kes::TKESDatabase& database, const std::filesystem::path& file) {
     database.SetDatabaseFileName(file);
-    if (!database.Connected()) database.Password = DatabasePassword();
+    // One that the user has had to type in holds until the program ends.
+    if (database.Password.empty()) database.Password = DatabasePassword();
     database.Open();
 }
 

@@ -20,12 +20,11 @@ Tfr_down_swf::Tfr_down_swf(platform::TDataSet& games) : TForm("Zorvan - DownLoad
 
 void Tfr_down_swf::Download(TForm& mainForm) {
     LGames.CheckBrowseMode();
-    if (LGames.IsEmpty()) return;
-    FFolder.emplace(LGames.FieldByName(column::Folder).AsString());
-
     // Editing from the start keeps other users off the record. Once the archive is posted there is nothing to cancel.
-    LGames.Edit();
+    if (!EditGame(LGames)) return;
     const platform::TScopeExit cancel([this] { platform::Quietly([this] { LGames.Cancel(); }); });
+    FUrl = LGames.FieldByName(column::Url).AsString();
+    FFolder.emplace(LGames.FieldByName(column::Folder).AsString());
     platform::CreateFolders(FFolder->DownloadFolder());
 
     pb.SetProgress(0, 0);
@@ -35,7 +34,7 @@ void Tfr_down_swf::Download(TForm& mainForm) {
 }
 
 void Tfr_down_swf::FormShow() {
-    down.Start(LGames.FieldByName(column::Url).AsString(), FFolder->DownloadedArchive());
+    down.Start(FUrl, FFolder->DownloadedArchive());
 }
 
 void Tfr_down_swf::downDataItemProceed(const platform::TTransferProgress& progress) {
@@ -47,7 +46,7 @@ void Tfr_down_swf::downDataItemProceed(const platform::TTransferProgress& progre
 void Tfr_down_swf::downProcessCompleted(const platform::TTransferResult& result) {
     const platform::TScopeExit closing([this] { reject(); });
     if (result.Status == platform::TTransferStatus::Success) {
-        StoreArchive(LGames, FFolder->DownloadedArchive());
+        StoreDownload(LGames, FFolder->DownloadedArchive());
         ShowMessage("Archiv byl nahrán do databáze.");
     } else {
         platform::ShowMessageBox(result.Error, "Error");

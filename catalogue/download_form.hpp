@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/dataset/data_set.hpp"
 #include "platform/net/http_downloader.hpp"
@@ -28,6 +29,7 @@ private:
     QLabel& edtStatistic = Add<QLabel>("edtStatistic");
 
     platform::TDataSet& LGames;
+    std::string FUrl;
     std::optional<TGameFolder> FFolder;
     platform::THttpDownloader down{platform::PostToUiThread};
 };

@@ -25,8 +25,10 @@ bool Tfrm_find::FormCloseQuery(bool /*accepted*/) {
 
 void Tfrm_find::Search() {
     setCursor(Qt::WaitCursor);
-    const auto found =
-        SearchFile(platform::SearchRoots(), GamesDatabaseName, std::bind_front(&Tfrm_find::ShowFolder, this));
+    // The installed database comes before any copy of it, such as one in the desktop's trash.
+    std::vector<std::filesystem::path> roots = platform::SearchRoots();
+    roots.insert(roots.begin(), DatabaseFolder());
+    const auto found = SearchFile(roots, GamesDatabaseName, std::bind_front(&Tfrm_find::ShowFolder, this));
     unsetCursor();
     edVyhledavani.setText(platform::ToQString(found ? found->parent_path().string() : ""));
     if (!found) return;

@@ -58,15 +58,23 @@ bool IsProtectedTable(std::string_view tableName) {
     return std::ranges::find(Installed, tableName) != Installed.end();
 }
 
-void CopyGame(const TDataSet& source, TDataSet& target) {
-    using namespace column;
+void Copy_tab(const TDataSet& source, TDataSet& target) {
+    constexpr std::array Copied = {
+        column::Name,         column::Description,   column::Instructions, column::Width, column::Height,
+        column::SmallPreview, column::MediumPreview, column::LargePreview, column::Url,   column::Archive,
+        column::Folder,       column::ArchiveName,   column::ArchiveSize};
     target.Insert();
     ChangeAndPost(target, [&] {
-        for (const char* name : {Name, Description, Instructions, Width, Height, SmallPreview, MediumPreview,
-                                 LargePreview, Url, Archive, Folder, ArchiveName, ArchiveSize}) {
-            target.FieldByName(name).Assign(source.FieldByName(name));
-        }
+        for (const char* name : Copied) target.FieldByName(name).Assign(source.FieldByName(name));
     });
+}
+
+bool EditGame(TDataSet& table) {
+    // Editing an empty table would add a game without a name.
+    if (table.Active() && table.IsEmpty()) return false;
+    const platform::TScopeFail catchUp([&table] { table.Refresh(); });
+    table.Edit();
+    return true;
 }
 
 bool HoldsArchive(const TDataSet& table) {
@@ -77,7 +85,7 @@ bool IsArchiveStored(const TDataSet& table) {
     return IsFilled(table, column::ArchiveName) && IsFilled(table, column::Description);
 }
 
-void StoreArchive(TDataSet& table, const std::filesystem::path& file) {
+void StoreDownload(TDataSet& table, const std::filesystem::path& file) {
     table.Edit();
     ChangeAndPost(table, [&] {
         platform::TFileStream content(file);

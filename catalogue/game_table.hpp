@@ -38,7 +38,11 @@ void CreateGameTable();
 bool IsProtectedTable(std::string_view tableName);
 
 /// Adds the active game of `source` to `target`, under a new number.
-void CopyGame(const platform::TDataSet& source, platform::TDataSet& target);
+void Copy_tab(const platform::TDataSet& source, platform::TDataSet& target);
+
+/// Begins an edit of the active game; false when the table has none. After a refusal the games are read again, so that
+/// one that another program has changed can be edited at the next try.
+bool EditGame(platform::TDataSet& table);
 
 /// Whether there is an archive to publish. This reads none of its bytes.
 bool HoldsArchive(const platform::TDataSet& table);
@@ -46,7 +50,7 @@ bool HoldsArchive(const platform::TDataSet& table);
 bool IsArchiveStored(const platform::TDataSet& table);
 
 /// These change the archive, its name and its size together and post the record. After a failure it is as it was.
-void StoreArchive(platform::TDataSet& table, const std::filesystem::path& file);
+void StoreDownload(platform::TDataSet& table, const std::filesystem::path& file);
 void ClearArchive(platform::TDataSet& table);
 
 /// "1,5 KB", "1024 bytů".

@@ -6,6 +6,7 @@
 #include "platform/base/letter_case.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/folders.hpp"
+#include "platform/ui/message_box.hpp"
 #include "platform/ui/picture.hpp"
 #include "suite/product_folder.hpp"
 
@@ -74,6 +75,11 @@ void Tfrm_main::db_listChange() {
     OpenTable();
 }
 
+void Tfrm_main::RefreshTable() {
+    PostPendingEdit();
+    if (LDm.tab.Active()) LDm.tab.Refresh();
+}
+
 void Tfrm_main::OpenTable() {
     const platform::TDisabledControls shownOnce(LDm.tab);
     LDm.tab.SetIndexFieldNames(column::Name);
@@ -88,7 +94,7 @@ void Tfrm_main::ShowArchiveStatus() {
 
     const bool stored = IsArchiveStored(tab);
     const std::string name = FRecordLink.Text();
-    btn_download.setEnabled(!stored && !tab.IsEmpty());
+    btn_download.setEnabled(!stored && tab.Active() && !tab.IsEmpty());
     if (std::exchange(FShownArchiveName, name) != name) LDownloadCommand->setEnabled(!stored);
     lbl_nazev_souboru.setText(stored ? ToQString(name) : "není uložen v databázi");
     lbl_velikost.setText(stored ? ToQString(tab.FieldByName(column::ArchiveSize).AsString()) : "0 kB");
@@ -106,45 +112,45 @@ void Tfrm_main::ed_findChange() {
                    {platform::loPartialKey});
 }
 
-bool Tfrm_main::EditGame() {
-    // Editing an empty table would add a game without a name.
-    if (LDm.tab.Active() && LDm.tab.IsEmpty()) return false;
-    LDm.tab.Edit();
-    return true;
-}
-
 void Tfrm_main::EditMemo(platform::TDBMemo& memo) {
     // First, since taking the focus from the other memo ends that one's edit.
     memo.setFocus();
-    if (!EditGame()) return;
+    if (!EditGame(LDm.tab)) return;
     memo.AllowTyping();
     memo.SetColor(Qt::green);
 }
 
 void Tfrm_main::LeaveMemo(platform::TDBMemo& memo) {
     memo.SetColor(Qt::white);
-    if (LDm.tab.Active()) LDm.tab.Refresh();
+    RefreshTable();
 }
 
 void Tfrm_main::pm_edit_imageClick() {
     db_image.setFocus();
-    if (EditGame()) btn_nahrat_image.show();
+    if (EditGame(LDm.tab)) btn_nahrat_image.show();
 }
 
 void Tfrm_main::btn_nahrat_imageClick() {
     const QString file = QFileDialog::getOpenFileName(this, {}, {}, platform::PictureFileFilters);
-    if (file.isEmpty() || !EditGame()) return;
+    if (file.isEmpty() || !EditGame(LDm.tab)) return;
     db_image.LoadFromFile(file.toStdString());
     btn_nahrat_image.hide();
-    LDm.tab.Refresh();
+    RefreshTable();
 }
 
 void Tfrm_main::btn_RepairClick() {
-    if (EditGame()) ClearArchive(LDm.tab);
+    if (EditGame(LDm.tab)) ClearArchive(LDm.tab);
 }
 
 void Tfrm_main::PostPendingEdit() {
-    if (LDm.tab.IsEditing()) platform::RunGuarded([this] { LDm.tab.CheckBrowseMode(); });
+    while (LDm.tab.IsEditing()) {
+        try {
+            LDm.tab.CheckBrowseMode();
+        } catch (const std::exception& error) {
+            const char* question = "\n\nZkusit uložit znovu? Jinak se změny zahodí.";
+            if (!platform::Confirm(std::string(error.what()) + question)) LDm.tab.Cancel();
+        }
+    }
 }
 
 }  // namespace zorvan

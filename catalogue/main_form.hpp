@@ -43,19 +43,19 @@ private:
     bool FormCloseQuery(bool accepted) override;
     void SearchForDatabase();
     void db_listChange();
+    /// Ends an edit and reads the games again: another program may have changed them.
+    void RefreshTable();
     /// Opens the game table, sorted by name.
     void OpenTable();
     void ShowArchiveStatus();
     void ShowChosenPreview();
     void ed_findChange();
-    /// False when the table has no game to edit.
-    bool EditGame();
     void EditMemo(platform::TDBMemo& memo);
     void LeaveMemo(platform::TDBMemo& memo);
     void pm_edit_imageClick();
     void btn_nahrat_imageClick();
     void btn_RepairClick();
-    /// Posts what has been typed, if anything; a failure is shown and not passed on.
+    /// Ends an edit, if there is one. When the post is refused, the user tries again or gives the changes up.
     void PostPendingEdit();
 
     // The commands of the menus: main_form_commands.cpp
@@ -63,7 +63,7 @@ private:
     void rename_tabClick();
     void drop_tabClick();
     void CopyOrMoveRow(TRowCommand command);
-    void btn_uploadClick();
+    void btn_save_zipClick();
     void mm_db_backupClick();
     void mm_obnovit_dbClick();
     void HandOverTo(TProgram program, std::string_view message);

@@ -45,8 +45,8 @@ void Tfrm_main::drop_tabClick() {
 
 void Tfrm_main::CopyOrMoveRow(TRowCommand command) {
     kes::TKESTable& tab = LDm.tab;
+    RefreshTable();
     if (tab.IsEmpty()) return;
-    tab.CheckBrowseMode();
 
     QStringList tables;
     for (int row = 0; row < db_list.count(); ++row) tables << db_list.item(row)->text();
@@ -66,13 +66,13 @@ void Tfrm_main::CopyOrMoveRow(TRowCommand command) {
         const platform::TScopeFail finishAnyway(finish);
         LDm.tab_copy.SetTableName(*target);
         LDm.tab_copy.Open();
-        CopyGame(tab, LDm.tab_copy);
+        Copy_tab(tab, LDm.tab_copy);
         if (command == TRowCommand::Move) tab.Delete();
     }
     finish();
 }
 
-void Tfrm_main::btn_uploadClick() {
+void Tfrm_main::btn_save_zipClick() {
     const std::string webFolder = LoadFtpSettings().GameDir;
     if (webFolder.empty()) {
         ShowMessage("Nemůžete nahrávat na FTP pokud nebudete mít nastavené přístupové údaje!");

@@ -21,14 +21,21 @@ void Tfrm_main::ArrangeControls() {
     platform::SetBold(lbl_nazev_souboru);
     platform::SetBold(lbl_velikost);
     db_list.setFixedWidth(fontMetrics().horizontalAdvance("New_Tab") * 2);
+    // A long name is cut off, so that it does not push the search out of the window.
+    lbSelectedTable.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lbSelectedTable.setMinimumWidth(db_list.width());
     db_cb.addItem("Číslo", column::Number);
     db_cb.addItem("Název", column::Name);
     db_cb.addItem("Popis", column::Description);
     db_cb.setCurrentIndex(-1);
     rb_maly.setChecked(true);
+    // The repair, which deletes without asking, must not spread to where the user has just been clicking.
+    QSizePolicy keepsItsPlace = btn_nahrat_image.sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    btn_nahrat_image.setSizePolicy(keepsItsPlace);
     btn_nahrat_image.hide();
 
-    auto tables = Column(Row(Label("Vybraná databáze:"), lbSelectedTable, Stretch, Label("Vyhledat dle sloupce"), db_cb,
+    auto tables = Column(Row(Label("Vybraná databáze:"), Grow(lbSelectedTable), Label("Vyhledat dle sloupce"), db_cb,
                              Label("Zadejte hledaný výraz"), ed_find),
                          Grow(Row(db_list, Grow(grid))));
     auto texts = Column(Grow(Row(Labelled("Popis hry", mem_popis), Labelled("Instrukce", mem_instrukce))),
@@ -45,10 +52,11 @@ void Tfrm_main::ArrangeControls() {
 
 void Tfrm_main::ConnectControls() {
     Connect(db_list, &QListWidget::itemSelectionChanged, *this, &Tfrm_main::db_listChange);
+    Connect(db_list, &QListWidget::itemClicked, *this, &Tfrm_main::RefreshTable);
     Connect(ed_find, &QLineEdit::textChanged, *this, &Tfrm_main::ed_findChange);
     for (QRadioButton* size : {&rb_maly, &rb_stredni, &rb_velky}) OnClick(*size, &Tfrm_main::ShowChosenPreview);
     OnClick(btn_nahrat_image, &Tfrm_main::btn_nahrat_imageClick);
-    OnClick(btn_upload, &Tfrm_main::btn_uploadClick);
+    OnClick(btn_upload, &Tfrm_main::btn_save_zipClick);
     OnClick(btn_Repair, &Tfrm_main::btn_RepairClick);
     Connect(btn_download, &QPushButton::clicked, *this, [this] { fr_down_swf.Download(*this); });
 
@@ -83,7 +91,7 @@ void Tfrm_main::BuildMenus() {
     addRowCommands(table);
     QMenu& games = *mm.addMenu("Hry");
     LDownloadCommand = &AddCommand(games, "Stáhnout", [this] { fr_down_swf.Download(*this); });
-    LUploadCommand = &AddCommand(games, "Nahrát na FTP", [this] { btn_uploadClick(); });
+    LUploadCommand = &AddCommand(games, "Nahrát na FTP", [this] { btn_save_zipClick(); });
     AddCommand(*mm.addMenu("Nastavení"), "FTP", [this] { frm_ftp.ShowModalInPlaceOf(*this); });
     AddCommand(mm, "Nápověda", [] { platform::OpenDocument(ProgramFolder() / "help" / "help.html"); });
 

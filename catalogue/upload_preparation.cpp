@@ -11,7 +11,7 @@
 namespace zorvan {
 namespace {
 
-void UnpackArchive(const platform::TField& archive, const TGameFolder& folder) {
+void Extract_ZIP(const platform::TField& archive, const TGameFolder& folder) {
     platform::CreateFolders(UploadFolder());
     {
         platform::TFileStream copy(platform::FileSystem().Create(folder.ArchiveCopy()));
@@ -30,7 +30,7 @@ void PrepareUpload(const platform::TDataSet& games, const platform::TDataSet& ft
     const auto ftp = [&ftpAccess](const char* name) { return ftpAccess.FieldByName(name).AsString(); };
 
     const TGameFolder folder(game(column::Folder));
-    UnpackArchive(games.FieldByName(column::Archive), folder);
+    Extract_ZIP(games.FieldByName(column::Archive), folder);
     SaveHandOff({.User = ftp(ftp_column::User),
                  .Server = ftp(ftp_column::Server),
                  .Directory = ftp(ftp_column::Directory),

@@ -21,6 +21,11 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, result);
     }
 
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        // A column's title stands as far from the edge as the texts below it.
+        return metric == PM_HeaderMargin ? 3 : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override {
         const QSize padding = type == CT_PushButton ? QSize(16, 2) : QSize(0, 0);

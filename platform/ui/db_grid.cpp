@@ -14,8 +14,16 @@
 namespace platform {
 namespace {
 
+/// In characters.
+constexpr int WidestText = 30;
+constexpr int NumberWidth = 6;
+
+bool IsText(const TField& field) {
+    return field.Size() > 0;
+}
+
 Qt::Alignment AlignmentOf(const TField& field) {
-    return Qt::AlignVCenter | (field.Size() > 0 ? Qt::AlignLeft : Qt::AlignRight);
+    return Qt::AlignVCenter | (IsText(field) ? Qt::AlignLeft : Qt::AlignRight);
 }
 
 }  // namespace
@@ -71,11 +79,13 @@ void TDBGrid::ActiveChanged() {
     FCells.setColumnCount(static_cast<int>(titles.size()));
     FCells.setHorizontalHeaderLabels(titles);
     for (int column = 0; const TField* field : LColumns) {
-        // Texts share the width that the numbers leave.
+        // The first column names the record and gets room for all of its text; other texts share what is left.
+        const bool stretches = IsText(*field) && column > 0;
+        const int characters = IsText(*field) ? std::min<int>(field->Size(), WidestText) : NumberWidth;
         FCells.horizontalHeaderItem(column)->setTextAlignment(AlignmentOf(*field));
         FCells.horizontalHeader()->setSectionResizeMode(column,
-                                                        field->Size() > 0 ? QHeaderView::Stretch : QHeaderView::Fixed);
-        FCells.setColumnWidth(column++, fontMetrics().horizontalAdvance("0000000") + 8);
+                                                        stretches ? QHeaderView::Stretch : QHeaderView::Interactive);
+        FCells.setColumnWidth(column++, characters * fontMetrics().horizontalAdvance('x') + 8);
     }
     RecordChanged(nullptr);
 }

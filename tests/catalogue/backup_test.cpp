@@ -17,7 +17,12 @@ protected:
             test::Type(folder, "/no/such/folder");
             EXPECT_FALSE(test::Find<QWidget>(dialog, "btn_ok").isEnabled());
             test::Type(folder, Target.Path().c_str());
+            const auto tryToClose = QObject::connect(
+                &test::Find<QProgressBar>(dialog, "pb_copy"), &QProgressBar::valueChanged, [&dialog](int percent) {
+                    EXPECT_TRUE(percent == 0 || !dialog.close()) << "in the middle of the work";
+                });
             Click(dialog, "btn_ok");
+            QObject::disconnect(tryToClose);
             if (dialog.isVisible()) Click(dialog, "btn_cancel");
         });
         Choose("Zálohovat");
@@ -37,6 +42,7 @@ TEST_F(Backup, IsAnArchiveOfTheDatabaseUnderItsPassword) {
     Run();
     EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
     EXPECT_EQ(ShownGames(), TTexts{});
+    EXPECT_FALSE(IsEnabled("btn_download"));
     EXPECT_THROW(test::ExtractWithSevenZip(Archive, "wrong"), std::exception);
 
     test::PutFile(Target / "restored", test::ExtractWithSevenZip(Archive, "ZorvanHry-01"));

@@ -141,6 +141,38 @@ TEST_F(Browsing, TypedTextSurvivesTheClosingOfTheTableAndOfTheProgram) {
     EXPECT_FALSE(Form.isVisible());
 }
 
+TEST_F(Browsing, ARefusedPostIsTriedAgainOrGivenUp) {
+    const std::string stored = Description() + " Znovu.";
+    for (const auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+        Answer = answer;
+        Dm.tab.BeforePost = [refuses = true](platform::TDataSet&) mutable {
+            if (std::exchange(refuses, false)) throw platform::EException("Odmítnuto");
+        };
+        test::Show(Form);
+        Choose("Upravit popis", "mem_popis");
+        Append("mem_popis", " Znovu.");
+        Grid.setFocus();
+
+        EXPECT_EQ(TakeMessages(), TTexts{"Odmítnuto\n\nZkusit uložit znovu? Jinak se změny zahodí."});
+        EXPECT_FALSE(Dm.tab.IsEditing());
+        EXPECT_EQ(Description(), stored);
+        EXPECT_EQ(Control<QPlainTextEdit>("mem_popis").toPlainText().toStdString(), stored);
+    }
+}
+
+TEST_F(Browsing, ChangesOfAnotherProgramShowAfterAClickOnTheTableOrARefusedEdit) {
+    Sql("INSERT INTO [A-D] (Název) VALUES ('Dáma')");
+    SelectTable("A-D");
+    EXPECT_EQ(ShownGames(), (TTexts{"Bludiště", "Cihličky", "Dáma"}));
+
+    Sql("UPDATE [A-D] SET zip_name = 'nová.zip'");
+    Click(Form, "btn_Repair");
+    EXPECT_EQ(TakeMessages().size(), 1U);
+    EXPECT_EQ(LabelText("lbl_nazev_souboru"), "nová.zip");
+    Click(Form, "btn_Repair");
+    EXPECT_EQ(LabelText("lbl_nazev_souboru"), "není uložen v databázi");
+}
+
 TEST_F(Browsing, TheChosenPreviewIsShownAndReplacedInItsOwnFormat) {
     EXPECT_EQ(PictureSize(), QSize(100, 100));
     Click(Form, "rb_stredni");

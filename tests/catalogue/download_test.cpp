@@ -72,6 +72,15 @@ TEST_F(Download, AFullDiskIsReportedInPlaceOfSuccess) {
     EXPECT_EQ(StoredArchive(), before);
 }
 
+TEST_F(Download, ATableWithoutAddressesOpensNoWindow) {
+    Sql("ALTER TABLE [E-H] DROP COLUMN File");
+    Sql("UPDATE [E-H] SET zip_name = NULL");
+    SelectTable("E-H");
+    test::Click(Form, "btn_download");
+    EXPECT_EQ(TakeMessages(), TTexts{"Field 'File' not found"});
+    EXPECT_FALSE(Dm.tab.IsEditing());
+}
+
 TEST_F(Download, AFolderNameThatIsAPathIsRefused) {
     Sql("UPDATE [A-D] SET Folder = '../database', zip_name = NULL");
     Dm.tab.Refresh();

@@ -37,6 +37,13 @@ TEST_F(FirstRun, FindsAMovedDatabaseInAHiddenFolderButNotBehindALinkAndStartsAne
     EXPECT_EQ(test::Find<QListWidget>(Form, "db_list").count(), 6);
 }
 
+TEST_F(FirstRun, PrefersTheInstalledDatabaseToACopy) {
+    test::PutFile(platform::CommonDataFolder() / GamesDatabaseName, "copy");
+    LetRun("Zorvan - vyhledávání databáze");
+    RunUntilClosed();
+    EXPECT_EQ(LoadDatabaseSettings().value().DatabasePath, Installed);
+}
+
 TEST_F(FirstRun, ClosingTheSearchEndsTheProgram) {
     WhenDialogOpens([](QDialog& search) { search.close(); });
     RunUntilClosed();

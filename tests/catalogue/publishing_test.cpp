@@ -122,7 +122,7 @@ TEST_F(Publishing, UnpacksTheGameAfreshAndHandsOverToTheUploader) {
 
 TEST_F(Publishing, StopsAtAnUnsafeArchive) {
     test::MakeZipArchive(User.Home() / "bludiste.zip", {{"../../evil", "x"}});
-    StoreArchive(Dm.tab, User.Home() / "bludiste.zip");
+    StoreDownload(Dm.tab, User.Home() / "bludiste.zip");
     ExpectRefusal();
     EXPECT_FALSE(exists(ProductFolder() / "evil") || exists(HandOffFile()));
 }

@@ -1,5 +1,6 @@
 #include "platform/base/format.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
+#include "tests/support/files.hpp"
 
 namespace zorvan {
 namespace {
@@ -59,6 +60,12 @@ TEST_F(TableCommands, CreateRenameAndDropATableLikeTheInstalledOnes) {
     EXPECT_EQ(Tables().size(), 6U);
     EXPECT_EQ(SelectedGame(), "Bludiště");
     EXPECT_EQ(TakeMessages(), TTexts{});
+}
+
+TEST_F(TableCommands, KeepThePasswordThatOpenedTheDatabase) {
+    test::PutFile(PasswordFile(), "[Database]\nPassword=another\n");
+    Choose("Vytvořit");
+    EXPECT_EQ(Tables().size(), 7U);
 }
 
 TEST_F(TableCommands, RefuseProtectedTablesAndBadNames) {
