@@ -62,7 +62,7 @@ TKESDiskPageManager TKESDiskPageManager::OpenDatabase(const TKESSessionSettings&
 TKESDiskPageManager::TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser)
     : TKESPageManager(TKESPageChanges::PerSession, DefaultCacheCapacity()),
       FFile(std::move(file)),
-      FFreeSpaceManager(FFile) {
+      FDatabaseFreeSpaceManager(FFile) {
     SetPageSize(FFile.PageSize(), TKESDiskPageHeader::Size);
     SetMultiUser(multiUser);
     if (FFile.DBHeader().Encrypted) FEncryption.emplace(FFile.CryptoHeader(), password.Password);
@@ -111,7 +111,7 @@ void TKESDiskPageManager::VisitPages(TSessionID sessionID, std::span<const TPage
 }
 
 void TKESDiskPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
-    FFreeSpaceManager.CheckPageNoForSystemPages(pageNo);
+    FDatabaseFreeSpaceManager.CheckPageNoForSystemPages(pageNo);
     TKESPageManager::RemovePage(sessionID, pageNo);
 }
 
@@ -152,33 +152,33 @@ void TKESDiskPageManager::CheckChanges(TSessionID sessionID) const {
 
 std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
     const TKESByteLock headerLock = FFile.LockDBHeader(20236);
-    return FFreeSpaceManager.UsedPages();
+    return FDatabaseFreeSpaceManager.UsedPages();
 }
 
 void TKESDiskPageManager::TruncateDatabase() {
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
-    FFreeSpaceManager.TruncateFile();
+    FDatabaseFreeSpaceManager.TruncateFile();
 }
 
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
-    return FFreeSpaceManager.GetPages(count);
+    return FDatabaseFreeSpaceManager.GetPages(count);
 }
 
 void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers) {
     const TKESByteLock headerLock = FHoldsHeaderLock ? TKESByteLock() : FFile.LockDBHeader(20232);
-    for (const TPageNo pageNo : pageNumbers) FFreeSpaceManager.CheckPageIsAddressable(pageNo);
+    for (const TPageNo pageNo : pageNumbers) FDatabaseFreeSpaceManager.CheckPageIsAddressable(pageNo);
     // What a damaged file lacks reads as removed already, and writing there could make the file of any length.
     const std::int64_t storedCount = FFile.StoredPageCount();
     for (const TPageNo pageNo : pageNumbers) {
         if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
     }
     // When the release breaks off, the rest leak: a second attempt could free a page that somebody has taken since.
-    FFreeSpaceManager.FreePages(std::exchange(pageNumbers, {}));
+    FDatabaseFreeSpaceManager.FreePages(std::exchange(pageNumbers, {}));
 }
 
 void TKESDiskPageManager::InternalReadPage(TKESPage& page) {
-    FFreeSpaceManager.CheckPageNoForSystemPages(page.PageNo());
+    FDatabaseFreeSpaceManager.CheckPageNoForSystemPages(page.PageNo());
     ReadRun(page.PageNo(), page.PageBuffer());
     FTablePagesCacheManager.NoteCurrent(page);
 }

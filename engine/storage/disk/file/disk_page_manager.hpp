@@ -38,7 +38,7 @@ public:
 
     /// Not negative, and neither a PFS nor an EAM page.
     bool IsOrdinaryPage(TPageNo pageNo) const {
-        return pageNo >= 0 && !FFreeSpaceManager.Geometry().IsSystemPage(pageNo);
+        return pageNo >= 0 && !FDatabaseFreeSpaceManager.Geometry().IsSystemPage(pageNo);
     }
     /// GetPage, but raises 20153 for a cached page of another type too. For numbers that come from the file.
     TKESPageHandle GetCheckedPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
@@ -90,7 +90,7 @@ private:
     platform::TMutableBytes RunBuffer(std::size_t pageCount);
 
     TKESPageFile FFile;
-    TKESDatabaseFreeSpaceManager FFreeSpaceManager;
+    TKESDatabaseFreeSpaceManager FDatabaseFreeSpaceManager;
     std::optional<TKESPageEncryption> FEncryption;
     TKESDiskTablePagesCacheManager FTablePagesCacheManager;
     bool FRepairNeeded = false;

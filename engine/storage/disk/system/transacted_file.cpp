@@ -114,7 +114,7 @@ void TKESInternalDBTransactedAccessFile::WriteChain(TSessionID sessionID, const 
         if (index == newCount) break;
 
         TKESPageHandle next =
-            index < oldCount ? GetNextPage(sessionID, page, index) : LPageManager.AddPage(sessionID, FPageType);
+            index < oldCount ? GetNextPage(sessionID, page, index) : LPageManager.AddPage(sessionID, FPageTypeID);
         TKESDiskPageHeader::NextPageNo.Set(page.HeaderForWriting(), next.PageNo());
         page = std::move(next);
     }

@@ -16,7 +16,7 @@ public:
     static TPageNo CreateFile(TKESDiskPageManager& pageManager, TSessionID sessionID, TKESPageType pageType);
 
     TKESInternalDBTransactedAccessFile(TKESDiskPageManager& pageManager, TKESPageType pageType, TPageNo startPageNo)
-        : LPageManager(pageManager), FPageType(pageType), FStartPageNo(startPageNo) {}
+        : LPageManager(pageManager), FPageTypeID(pageType), FStartPageNo(startPageNo) {}
 
     /// Raises 30388 when the chain does not hold the stored size, and 20189 when the bytes do not decompress.
     platform::TByteVector ReadFile(TSessionID sessionID) const;
@@ -37,14 +37,14 @@ public:
 
 private:
     TKESPageHandle GetPage(TSessionID sessionID, TPageNo pageNo) const {
-        return LPageManager.GetCheckedPage(sessionID, pageNo, FPageType);
+        return LPageManager.GetCheckedPage(sessionID, pageNo, FPageTypeID);
     }
     TKESPageHandle GetNextPage(TSessionID sessionID, const TKESPageHandle& page, int index) const;
     int PageCount(const TKESPageHandle& firstPage) const;
     void WriteChain(TSessionID sessionID, const TKESInternalFileHeader& header, platform::TBytes stored) const;
 
     TKESDiskPageManager& LPageManager;
-    TKESPageType FPageType;
+    TKESPageType FPageTypeID;
     TPageNo FStartPageNo;
 };
 
