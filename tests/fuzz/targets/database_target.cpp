@@ -84,14 +84,14 @@ public:
             Read(table);
             Change(table);
         }
-        LDatabase.Close();
+        LAttempt([&] { LDatabase.Close(); });
         std::string log;
         LAttempt([&] { LDatabase.RepairDatabase("repaired", log); });
         for (const std::string& name : names) {
             LAttempt([&] { kes::TKESTable("db", name).EmptyTable(); });
             LAttempt([&] { kes::TKESTable("db", name).DeleteTable(); });
         }
-        LDatabase.Close();
+        LAttempt([&] { LDatabase.Close(); });
         LAttempt([&] { LDatabase.TruncateDatabase(); });
     }
 
