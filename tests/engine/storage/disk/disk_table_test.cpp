@@ -255,13 +255,12 @@ TEST_F(DiskTable, IndexThatCannotBeReadIsNoFaultOfTheRecord) {
 }
 
 TEST_F(DiskTable, FreeingAPageFarBeyondTheEndDoesNotLengthenTheFile) {
-    Fill(1);
-    // TotalPageCount, and the number of the one record page.
-    Patch(30, "00000001");
-    Patch(OffsetOf(9, 58), "00001000");
+    Patch(30, "00000001");  // TotalPageCount
     const auto size = std::filesystem::file_size(Settings.DatabaseFileName);
-    Reopen({.Exclusive = true});
-    EXPECT_THROW(Cursor->EmptyTable(), EKESException);
+    Reopen();
+    TKESDiskPageManager& store = Session.DiskDatabaseData()->PageManager();
+    store.RemovePage(Session.SessionID(), 0x100000);
+    EXPECT_THROW(store.ApplyChanges(Session.SessionID()), EKESException);
     EXPECT_EQ(std::filesystem::file_size(Settings.DatabaseFileName), size);
 }
 
