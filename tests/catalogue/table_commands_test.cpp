@@ -94,6 +94,16 @@ TEST_F(TableCommands, RefuseProtectedTablesAndBadNames) {
     EXPECT_EQ(TakeMessages(), TTexts{"Table Name cannot be blank"});
 }
 
+TEST_F(TableCommands, DroppingATableThatDoesNotOpenSparesTheOpenOne) {
+    Sql("CREATE TABLE dictionary (a INTEGER)");
+    Choose("Vytvořit");
+    SelectTable("New_Tab");
+    SelectTable("dictionary");
+    EXPECT_EQ(LabelText("lbSelectedTable"), "New_Tab");
+    Choose("Smazat", "db_list");
+    EXPECT_EQ(Tables().size(), 8U);
+}
+
 TEST_F(TableCommands, CopyAndMoveCarryTheWholeGameUnderANewNumber) {
     const std::string columns =
         "SELECT Název, Popis, Instrukce, Šířka, Výška, [Malý náhled], [Střední náhled], [Velký náhled], File, swf, "
