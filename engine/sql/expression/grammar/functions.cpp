@@ -88,6 +88,8 @@ TKESExprNodePtr TKESGrammar::Aggregate(TKESDataOperator function, std::string_vi
     const bool distinct = LLexer.Accept(rwDISTINCT);
     LLexer.Expect(tktLeftParenthesis, 30074);
     const TKESExprNodePtr argument = Argument(&TKESGrammar::ValueExpression, 30102, name);
+    const auto isAggregate = [](TKESExprNode& node) { return node.As<TKESExprNodeAggregated>() != nullptr; };
+    if (argument->Contains(isAggregate)) RaiseArgumentExpected(30102, name);
     LLexer.Expect(tktRightParenthesis, 30075);
     return std::make_shared<TKESExprNodeAggregated>(function, distinct, argument);
 }
