@@ -43,6 +43,10 @@ bool RequestConversion() {
 }  // namespace
 
 TKESSessionSettings TKESDatabase::SessionSettings() const {
+    // Such characters would all become "?", and any other password of that shape would open the file.
+    if (!platform::FitsAnsi(Password)) {
+        throw EKESException(IncorrectPassword, "The password has a character that is not in Windows-1250");
+    }
     return {.DatabaseName = FDatabaseName,
             .DatabaseFileName = FDatabaseFileName,
             .SessionName = MultiUser ? Session().SessionName() : std::string(),

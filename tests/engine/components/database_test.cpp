@@ -27,6 +27,8 @@ TEST_F(Database, RefusesMisuse) {
 }
 
 TEST_F(Database, AsksForThePasswordUntilItIsRightAndShowsTheSettingsOfTheFile) {
+    Db.Password = "пароль";
+    EXPECT_KES_ERROR(30445, Db.CreateDatabase());
     Db.Password = "žluťoučký";
     Db.CryptoAlgorithm = craBlowfish;
     Db.PageSize = 2048;
