@@ -51,6 +51,8 @@ void Tfrm_html::FormShow() {
 
 void Tfrm_html::ed_domainChange() {
     url_game.setText(ToQString(TSnippetBuilder(LoadHandOff(), LoadUploadedFiles(), Choices()).GameLocation()));
+    // The start of an address says more than its end.
+    url_game.setCursorPosition(0);
 }
 
 void Tfrm_html::GenerovatClick() {

@@ -25,7 +25,7 @@ int RunBox(QMessageBox::Icon icon, std::string_view text, const QString& caption
     box.setTextFormat(Qt::PlainText);
     // A short text would leave no room for the caption.
     if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
-        label->setMinimumWidth(std::clamp(label->sizeHint().width(), 240, 480));
+        label->setMinimumWidth(std::clamp(label->sizeHint().width(), 240, 600));
     }
     // Some forms stay on top, and would cover a box that does not.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
