@@ -1,5 +1,8 @@
 #include "platform/ui/application.hpp"
 
+#include <map>
+#include <string_view>
+
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
@@ -31,6 +34,19 @@ public:
         const QSize padding = type == CT_PushButton ? QSize(16, 2) : QSize(0, 0);
         return QProxyStyle::sizeFromContents(type, option, contents + padding, widget);
     }
+};
+
+/// The file dialogs call a folder "Folder": the Czech translations of Qt lack these texts.
+class TFileTypeTexts : public QTranslator {
+public:
+    QString translate(const char* context, const char* text, const char*, int) const override {
+        static const std::map<std::string_view, const char*> Czech = {
+            {"Folder", "Složka"}, {"Drive", "Jednotka"}, {"Shortcut", "Zástupce"}, {"Unknown", "Neznámý"}};
+        const auto found = std::string_view(context) == "QAbstractFileIconProvider" ? Czech.find(text) : Czech.end();
+        return found == Czech.end() ? QString() : QString::fromUtf8(found->second);
+    }
+
+    bool isEmpty() const override { return false; }
 };
 
 QPalette LightPalette() {
@@ -65,6 +81,8 @@ TApplication::TApplication(int& argc, char** argv, const QString& title) : QAppl
     if (FTranslator.load("qtbase_cs", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         installTranslator(&FTranslator);
     }
+    FGaps = std::make_unique<TFileTypeTexts>();
+    installTranslator(FGaps.get());
 }
 
 int TApplication::Run(TForm& mainForm) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QApplication>
 #include <QTranslator>
 
@@ -18,6 +20,8 @@ public:
 
 private:
     QTranslator FTranslator;
+    /// Czech for the few texts of the standard dialogs that FTranslator leaves in English.
+    std::unique_ptr<QTranslator> FGaps;
 };
 
 }  // namespace platform

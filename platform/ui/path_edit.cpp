@@ -46,7 +46,9 @@ bool TFilenameEdit::NamesExistingFile() const {
 }
 
 QString TFilenameEdit::Choose() {
-    return QFileDialog::getOpenFileName(this, {}, Edit().text(), FFilter);
+    const QString start =
+        Edit().text().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : Edit().text();
+    return QFileDialog::getOpenFileName(this, {}, start, FFilter);
 }
 
 }  // namespace platform

@@ -41,7 +41,7 @@ private:
     QString Choose() override;
 };
 
-/// Chooses an existing file.
+/// Chooses an existing file, starting at the desktop while the edit is empty.
 class TFilenameEdit : public TPathEdit {
 public:
     /// `filter` is a description followed by the patterns in parentheses: "Text (*.txt)".

@@ -1,5 +1,7 @@
 #include "platform/ui/form.hpp"
 
+#include <QDir>
+#include <QFileIconProvider>
 #include <QLineEdit>
 
 #include "platform/base/exception.hpp"
@@ -70,6 +72,7 @@ TEST_F(Form, TakesThePlaceOfTheMainFormUntilItMayClose) {
 
 TEST_F(Form, AsksWithCzechButtons) {
     EXPECT_EQ(QMessageBox({}, "", "", QMessageBox::Cancel).buttons().front()->text().toStdString(), "Zrušit");
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())).toStdString(), "Složka");
     EXPECT_TRUE(Confirm("?"));
     Answer = QMessageBox::No;
     EXPECT_FALSE(Confirm("?"));
