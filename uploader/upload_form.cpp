@@ -38,7 +38,6 @@ Tfrm_Upload::Tfrm_Upload(TProgramStarter startProgram)
     // A long file name must not widen the window.
     lb.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     platform::SetBold(lb);
-    Up_Label.setFixedHeight(6 * fontMetrics().lineSpacing() + 24);
     pb.setTextVisible(false);
     clProgressBar1.hide();
     SetContent(Column(lb, Up_Label, pb, clProgressBar1, Row(proced, Stretch, speed), time));

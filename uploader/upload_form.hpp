@@ -30,7 +30,7 @@ private:
     void UploaderProcessCompleted(const platform::TTransferResult& result);
     void Finish();
 
-    platform::TStepList& Up_Label = Add<platform::TStepList>("Up_Label");
+    platform::TStepList& Up_Label = Add<platform::TStepList>("Up_Label", 5);
     QLabel& lb = Add<QLabel>("lb", "Příprava nahrávání na FTP");
     /// The delay before the first file.
     platform::TProgressBar& pb = Add<platform::TProgressBar>("pb");

@@ -22,13 +22,19 @@ QIcon Mark(const QPolygon& points, const QColor& colour) {
 
 }  // namespace
 
-TStepList::TStepList() {
+TStepList::TStepList(int visibleSteps) {
     setSelectionMode(NoSelection);
     setFocusPolicy(Qt::NoFocus);
     setIconSize({16, 16});
     setSpacing(1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideMiddle);
+
+    // Room for whole steps only, since the list moves a step at a time. The spacing lies around each step.
+    AddStep("");
+    const int stepHeight = sizeHintForRow(0) + 2 * spacing();
+    delete takeItem(0);
+    setFixedHeight(visibleSteps * stepHeight + 2 * frameWidth());
 }
 
 void TStepList::AddStep(const QString& text) {
@@ -46,7 +52,8 @@ void TStepList::SetCurrentStep(int index) {
         item(i)->setFont(stepFont);
         item(i)->setIcon(i == index ? arrow : tick);
     }
-    scrollToItem(item(index));
+    // With the steps that follow in sight.
+    scrollToItem(item(index), PositionAtCenter);
 }
 
 }  // namespace platform

@@ -7,7 +7,8 @@ namespace platform {
 /// The steps of a job, one a line: those done are ticked, and the current one is bold behind an arrow.
 class TStepList : public QListWidget {
 public:
-    TStepList();
+    /// As high as `visibleSteps` steps; a longer list scrolls.
+    explicit TStepList(int visibleSteps);
 
     void AddStep(const QString& text);
 
