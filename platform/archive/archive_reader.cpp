@@ -57,6 +57,10 @@ public:
         TValue errorFlags;
         if (opened != ResultOk || FArchive->GetArchiveProperty(TProperty::ErrorFlags, &errorFlags) != ResultOk ||
             errorFlags.UInt32 != 0) {
+            // Only an archive whose very names are encrypted asks for the password while it is opened.
+            if (FPasswordAsked) {
+                throw EArchiveError(Format("Cannot open \"%s\": it is damaged, or the password is wrong", path));
+            }
             throw EArchiveError(Format("Cannot open \"%s\": it is damaged, or not a %s archive", path,
                                        format == TArchiveFormat::Zip ? "ZIP" : "7z"));
         }
@@ -83,6 +87,7 @@ public:
     TResult PrepareOperation(std::int32_t) override { return ResultOk; }
 
     TResult CryptoGetTextPassword(wchar_t** password) override {
+        FPasswordAsked = true;
         return FJob.Guard([&] { *password = AllocateText(FJob.Password()); });
     }
 
@@ -145,6 +150,7 @@ private:
     TTargets FPending;
     std::uint32_t FCurrent = 0;
     bool FWritingCurrent = false;
+    bool FPasswordAsked = false;
 };
 
 }  // namespace

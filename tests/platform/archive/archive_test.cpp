@@ -83,6 +83,14 @@ TEST_F(Archive, ExtractsOneEntryFromAmongOthers) {
     EXPECT_EQ(FilesBelow(Folder.Path()), (TNames{"in/archive.bin", "result"}));
 }
 
+TEST_F(Archive, OpensA7zWithEncryptedNamesOnlyWithThePassword) {
+    PutFile(Folder / "in/tajné", Content);
+    test::RunCommand({"7z", "a", "-t7z", "-mhe=on", "-pheslo", Path, "tajné"}, Folder / "in");
+    EXPECT_RAISES_WITH("the password is wrong", ExtractArchive(TArchiveFormat::SevenZip, Path, Target, {"jiné"}));
+    ExtractArchive(TArchiveFormat::SevenZip, Path, Target, {"heslo"});
+    EXPECT_EQ(FileContent(Target / "tajné"), Content);
+}
+
 TEST_F(Archive, WritesA7zThatTheCommandOpensOnlyWithThePassword) {
     PutFile(Folder / "source", Content);
     std::pair<std::int64_t, std::int64_t> lastReport;
