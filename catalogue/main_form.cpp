@@ -1,5 +1,6 @@
 #include "catalogue/main_form.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 
 #include "catalogue/game_table.hpp"
@@ -131,7 +132,7 @@ void Tfrm_main::pm_edit_imageClick() {
 }
 
 void Tfrm_main::btn_nahrat_imageClick() {
-    const QString file = QFileDialog::getOpenFileName(this, {}, {}, platform::PictureFileFilters);
+    const QString file = QFileDialog::getOpenFileName(this, {}, QDir::homePath(), platform::PictureFileFilters);
     if (file.isEmpty() || !EditGame(LDm.tab)) return;
     db_image.LoadFromFile(file.toStdString());
     btn_nahrat_image.hide();

@@ -1,5 +1,7 @@
 #include "catalogue/move_tab_form.hpp"
 
+#include <QFormLayout>
+
 #include "catalogue/game_table.hpp"
 
 namespace zorvan {
@@ -30,7 +32,10 @@ Tfrm_move_tab::Tfrm_move_tab() : TForm({}, {.Width = 400}) {
     cb_tab.setEditable(true);
     cb_tab.setInsertPolicy(QComboBox::NoInsert);
     cb_tab.setCompleter(nullptr);
-    SetContent(Column(Row(lb1, lb_tab, Stretch), Row(lb2, lb_game, Stretch), Gap, lb_target, cb_tab, Gap,
+    auto source = std::make_unique<QFormLayout>();
+    source->addRow(&lb1, &lb_tab);
+    source->addRow(&lb2, &lb_game);
+    SetContent(Column(std::unique_ptr<QLayout>(std::move(source)), Gap, lb_target, cb_tab, Gap,
                       Row(Stretch, btn_ok, btn_cancel)));
     SetDefaultButton(btn_ok);
     SetCancelButton(btn_cancel);
