@@ -127,7 +127,7 @@ TEST(ValueAllocation, ALongTextKeepsItsBlockForTheValuesThatFollow) {
               0);
 }
 
-TEST(ValueAllocation, ComparingTwoValuesOfOneTypeTakesNoHeapBlock) {
+TEST(ValueAllocation, ComparingTwoValuesTakesNoHeapBlock) {
     const std::pair<TKESVariant, TKESVariant> pairs[] = {
         {Int(1), Int(2)},
         {Whole(bftSignedInt16, -1), Whole(bftUnsignedInt32, 7)},
@@ -140,7 +140,12 @@ TEST(ValueAllocation, ComparingTwoValuesOfOneTypeTakesNoHeapBlock) {
         {Text(std::string(300, 'a')), Text(std::string(300, 'a') + "b")},
         {Text("dlouhý obsah", bftClob), Text("dlouhý obsah!", bftClob)},
         {Wide("žák"), Wide("ŽÁK")},
-        {Raw(bftBytes, "610001"), Raw(bftBytes, "610002")}};
+        {Raw(bftBytes, "610001"), Raw(bftBytes, "610002")},
+        // A column against a constant of another type, as a condition often has it.
+        {Int(3), Float(2.5)},
+        {Whole(bftDate, 734403), Moment(734403, 1)},
+        {Float(1, bftSingle), Float(1, bftCurrency)},
+        {Text("12"), Int(12)}};
     for (const auto& [a, b] : pairs) {
         EXPECT_EQ(BlocksTakenBy([&] {
                       for (const bool caseInsensitive : {false, true}) {
