@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/foundation/values/comparison.hpp"
 #include "engine/foundation/values/date_time.hpp"
@@ -42,12 +43,19 @@ public:
     /// A NULL of that type.
     explicit TKESVariant(TKESBaseFieldType dataType) : FDataType(dataType) {}
     TKESVariant(const TKESVariant& other) { Assign(other); }
-    TKESVariant(TKESVariant&&) noexcept = default;
+    /// The value that was moved from is a NULL of its type.
+    TKESVariant(TKESVariant&& other) noexcept { *this = std::move(other); }
     TKESVariant& operator=(const TKESVariant& other) {
         Assign(other);
         return *this;
     }
-    TKESVariant& operator=(TKESVariant&&) noexcept = default;
+    TKESVariant& operator=(TKESVariant&& other) noexcept {
+        FOwnData = std::move(other.FOwnData);
+        FLinkedData = other.FLinkedData;
+        FDataType = other.FDataType;
+        FState = std::exchange(other.FState, TState::Null);
+        return *this;
+    }
     ~TKESVariant() = default;
 
     TKESBaseFieldType DataType() const { return FDataType; }

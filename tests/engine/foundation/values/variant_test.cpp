@@ -72,6 +72,17 @@ TEST(Variant, HoldsSmallValuesInsideItself) {
     }
 }
 
+TEST(Variant, IsANullOfItsTypeOnceMovedFrom) {
+    for (TKESVariant value : {Text(std::string(50, 'x')), Text("x"), Int(1)}) {
+        const std::string shown = Shown(value);
+        TKESVariant moved = std::move(value);
+        EXPECT_EQ(Shown(moved), shown);
+        EXPECT_TRUE(value.IsNull());  // NOLINT(bugprone-use-after-move)
+        EXPECT_EQ(value.DataType(), moved.DataType());
+        EXPECT_EQ(value.StrLen(), -1);
+    }
+}
+
 TEST(Variant, CopiesItsBytesOnlyWhereTheyFit) {
     platform::TByteVector field = FromHex("ffffffff");
     EXPECT_KES_ERROR(20056, Text("abcd").CopyDataToAddress(field));
