@@ -2,9 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
+#include "engine/foundation/exception.hpp"
+
 namespace kes {
+namespace {
+
+std::unique_ptr<std::byte[]> NewBlock(std::size_t size) {
+    try {
+        return std::make_unique_for_overwrite<std::byte[]>(size);
+    } catch (const std::bad_alloc&) {
+        throw EKESException(30054, "Cannot copy data into new memory");
+    }
+}
+
+}  // namespace
 
 TKESValueBuffer& TKESValueBuffer::operator=(TKESValueBuffer&& other) noexcept {
     FInline = other.FInline;
@@ -20,7 +34,7 @@ void TKESValueBuffer::Assign(platform::TBytes head, platform::TBytes tail, std::
     std::unique_ptr<std::byte[]> oldBlock;
     if (size > FCapacity) {
         const std::size_t capacity = std::max(size, 2 * FCapacity);
-        oldBlock = std::exchange(FHeap, std::make_unique_for_overwrite<std::byte[]>(capacity));
+        oldBlock = std::exchange(FHeap, NewBlock(capacity));
         FCapacity = capacity;
     }
     std::byte* const start = Start();

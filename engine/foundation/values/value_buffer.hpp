@@ -18,7 +18,8 @@ public:
 
     platform::TBytes Bytes() const { return {FHeap ? FHeap.get() : FInline.data(), FSize}; }
 
-    /// Takes `head`, then `tail`, then `zeros` zero bytes. Both may lie in this buffer, `head` at its start.
+    /// Takes `head`, then `tail`, then `zeros` zero bytes. Both may lie in this buffer, `head` at its start. Raises
+    /// 30054, and keeps what it holds, when there is no memory for a block.
     void Assign(platform::TBytes head, platform::TBytes tail, std::size_t zeros);
     /// Takes `bytes`, which may lie in this buffer, and then `zeros` zero bytes.
     void Assign(platform::TBytes bytes, std::size_t zeros = 0) { Assign(bytes, {}, zeros); }

@@ -1,21 +1,28 @@
 // Values are made, copied and compared for every row of every query, so these must not take heap blocks. This
-// program counts every block that operator new hands out; the sanitizers see the malloc and free below it.
+// program counts every block that operator new hands out, and can refuse large ones; the sanitizers see the malloc and
+// free below it.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
 #include "engine/foundation/values/variant.hpp"
+#include "platform/base/scope.hpp"
 #include "tests/engine/foundation/values/sample_values.hpp"
+#include "tests/support/errors.hpp"
 
 namespace {
 
 std::size_t BlocksTaken = 0;
+/// Blocks above this size are refused, as when the memory is used up.
+std::size_t LargestBlock = SIZE_MAX;
 
 void* Take(std::size_t size) {
+    if (size > LargestBlock) return nullptr;
     ++BlocksTaken;
     return std::malloc(size == 0 ? 1 : size);
 }
@@ -159,6 +166,21 @@ TEST(ValueAllocation, ComparingTwoValuesTakesNoHeapBlock) {
                   0)
             << Shown(a);
     }
+}
+
+TEST(ValueAllocation, AValueThatGetsNoBlockRaisesAndStaysAsItWas) {
+    const TKESVariant longText = Text(std::string(5000, 'x'), bftClob);
+    TKESVariant value = Int(5);
+    TKESVariant clob = longText;
+    {
+        const platform::TScopedValue<std::size_t> scarceMemory(LargestBlock, 1000);
+        EXPECT_KES_ERROR(30054, value.Assign(longText));
+        EXPECT_KES_ERROR(30054, value.SetData(longText.Data(), bftVarchar));
+        EXPECT_KES_ERROR(30051, clob.Cast(bftWideVarchar));
+    }
+    EXPECT_EQ(Shown(value), "INTEGER 5");
+    EXPECT_EQ(clob.DataType(), bftClob);
+    EXPECT_EQ(clob.Content().size(), 5000U);
 }
 
 }  // namespace
