@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <algorithm>
 
 #include "engine/storage/pages/page_header.hpp"
@@ -9,6 +11,30 @@ namespace {
 
 constexpr int FirstPageOffset = 380;
 constexpr int PageSize = 512;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER
+#endif
+#endif
+
+#ifdef UNDER_ADDRESS_SANITIZER
+/// Freed memory waits in the sanitizer's quarantine, so the process grows without any fault of ours.
+constexpr bool IsMemoryMeasurable = false;
+#else
+constexpr bool IsMemoryMeasurable = true;
+#endif
+/// Far more than the workload's file and the caches take, far less than a size read from damaged bytes may ask for.
+constexpr std::int64_t MemoryAllowance = 64 << 20;
+
+/// The most memory that the process has held at any one time.
+std::int64_t PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return std::int64_t{usage.ru_maxrss} * 1024;
+}
 
 /// Runs `work`, which may fail, but only with an error of the engine's own. False when it does.
 bool Attempt(const std::function<void()>& work) {
@@ -31,6 +57,14 @@ protected:
 
     /// Opens, reads, changes and repairs the file. With `rowsMustBeTrue`, any row that is served must be as it was.
     void Survive(const std::string& file, bool rowsMustBeTrue) {
+        Endure(file, rowsMustBeTrue);
+        if (IsMemoryMeasurable) {
+            EXPECT_LT(PeakMemory(), FPeakMemoryBefore + MemoryAllowance);
+        }
+    }
+
+private:
+    void Endure(const std::string& file, bool rowsMustBeTrue) {
         PutFile(file);
         Attempt([&] {
             const auto session = Database.Connect();
@@ -48,7 +82,6 @@ protected:
         for (const std::string& table : session->GetTablesList()) Read(*session, table, false);
     }
 
-private:
     void Read(TKESLocalSession& session, const std::string& table, bool rowsMustBeTrue) const {
         for (const char* index : {"", "pk", "title"}) {
             int count = 0;
@@ -77,6 +110,8 @@ private:
             [&](TKESCursor& c) { table == "notes" ? c.EmptyTable() : c.DeleteTable(); }};
         for (const auto& change : changes) Attempt([&] { change(*OpenCursor(session, table)); });
     }
+
+    const std::int64_t FPeakMemoryBefore = PeakMemory();
 };
 
 TEST_P(Damage, FlippedBytesEndInAResultOrAnError) {
