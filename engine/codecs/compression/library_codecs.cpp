@@ -17,10 +17,12 @@ namespace {
 /// Output up to this size is allocated at once on the word of the caller; it covers every default BLOB block.
 constexpr std::size_t TrustedOutputSize = 2 << 20;
 
-/// The libraries take their buffers as characters, and their input without const.
+/// The libraries take their buffers as characters, and their input without const. bzip2 refuses a null buffer even
+/// when it is to hold no bytes.
 template <class TChar>
 TChar* CharsFor(TBytes bytes) {
-    return reinterpret_cast<TChar*>(const_cast<std::byte*>(bytes.data()));
+    static std::byte nothing;
+    return reinterpret_cast<TChar*>(const_cast<std::byte*>(bytes.empty() ? &nothing : bytes.data()));
 }
 
 /// Drives a decompressor of either library over all of `input`. Both fill the output as far as they can, so a `step`

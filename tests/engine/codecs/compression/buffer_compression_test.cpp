@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/codecs/compression/crc32.hpp"
+#include "engine/codecs/compression/library_codecs.hpp"
 #include "engine/codecs/compression/ppmd/coder.hpp"
 #include "platform/system/file_stream.hpp"
 #include "tests/support/bytes.hpp"
@@ -43,6 +44,27 @@ TEST(BufferCompression, RoundTripsInEveryMode) {
             }
         }
     }
+}
+
+TEST(BufferCompression, CodersRoundTripAnEmptyBuffer) {
+    // CompressBuffer refuses empty input, as the engine stores no block for it, but each coder takes it.
+    EXPECT_EQ(ZDecompressBuf(ZCompressBuf({}, 6).value(), 0), TByteVector());
+    EXPECT_EQ(BZDecompressBuf(BZCompressBuf({}, 9).value(), 0), TByteVector());
+    EXPECT_EQ(PPMdDecodeBuffer(PPMdEncodeBuffer({}, {16, 100}).value(), 0), TByteVector());
+    EXPECT_FALSE(ZDecompressBuf(ZCompressBuf(Text(1), 6).value(), 0));
+}
+
+TEST(BufferCompression, NamesTheAlgorithmsInAnyCase) {
+    for (const auto& [name, algorithm] : {std::pair("zlib", acaZLIB),
+                                          {"BZip", acaBZIP},
+                                          {"pPm", acaPPM},
+                                          {"NONE", acaNone},
+                                          {"", acaNone},
+                                          {"PPMD", acaNone},
+                                          {"Z LIB", acaNone}}) {
+        EXPECT_EQ(GetCompressionAlgorithmByName(name), algorithm) << name;
+    }
+    EXPECT_EQ(CompressionAlgorithmName(acaPPM), "PPM");
 }
 
 TEST(BufferCompression, RefusesEmptyInputAndUnknownSettings) {
