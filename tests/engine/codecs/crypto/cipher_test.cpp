@@ -116,6 +116,22 @@ TEST(Cipher, RijndaelGivesTheSameBytesFromTablesAndFromInstructions) {
     }
 }
 
+TEST(Cipher, CompletesAShortKeyWithZeros) {
+    const TByteVector key = SeededBytes(20);
+    TByteVector padded = key;
+    padded.resize(24);
+    const TByteVector plain = SeededBytes(32, 3);
+    for (const TCipherClass create : {CipherClassOf<TCipher_Rijndael>, CipherClassOf<TCipher_Twofish>}) {
+        const auto cipher = create();
+        cipher->Init(key);
+        const TByteVector underKey = Encoded(*cipher, plain);
+        cipher->Init(padded);
+        EXPECT_EQ(Encoded(*cipher, plain), underKey) << cipher->ClassName();
+        cipher->Init(std::span(key).first(16));
+        EXPECT_NE(Encoded(*cipher, plain), underKey) << cipher->ClassName();
+    }
+}
+
 TEST(Cipher, RefusesToWorkWithoutAKeyAndCutsOrRefusesALongOne) {
     const auto errorOf = [](auto action) {
         try {
