@@ -18,8 +18,6 @@ public:
     void SetMemoryLimit(std::int64_t limit) { FMemoryLimit = limit; }
 
     bool InMemory() const { return !FFileStream; }
-    /// Null after the move. Lets a reader take the content without a copy.
-    const TKESMemoryStream* MemoryStream() const { return InMemory() ? &FMemoryStream : nullptr; }
 
     std::size_t Read(platform::TMutableBytes buffer) override { return Store().Read(buffer); }
     std::size_t Write(platform::TBytes buffer) override;
