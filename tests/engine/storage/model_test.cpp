@@ -18,16 +18,18 @@ enum TField : int { Key, Group, Name, FirstBlob, FieldCount = FirstBlob + 4 };
 
 /// Small enough for trees of four levels, and for BLOB values on both sides of what fits a page.
 constexpr int PageSize = 256;
+/// Pages in memory keep their size, so there one index has wide keys instead: three to a page.
+constexpr int WideKeySize = 1000;
 
 using TRow = std::vector<TKESVariant>;
 /// Storage order is the order of the ids.
 using TRows = std::map<TKESPageItemID, TRow>;
 
-TKESTableDefs TableDefs() {
+TKESTableDefs TableDefs(bool hasSmallPages) {
     TKESTableDefs defs;
     defs.FieldDefs.AddField("key", aftInteger);
     defs.FieldDefs.AddField("group", aftInteger);
-    defs.FieldDefs.AddField("name", aftString, 40);
+    defs.FieldDefs.AddField("name", aftString, hasSmallPages ? 40 : WideKeySize + 1);
     for (const auto algorithm : {acaNone, acaZLIB, acaBZIP, acaPPM}) {
         TKESFieldDef& field = defs.FieldDefs.AddField(std::string(CompressionAlgorithmName(algorithm)), aftBlob);
         field.BLOBCompressionAlgorithm = algorithm;
@@ -36,8 +38,10 @@ TKESTableDefs TableDefs() {
     }
     AddPrimaryKey(defs, {{"key"}});
     defs.IndexDefs.Add(IndexOn("by_name", {{"name"}, {"group"}}));
-    defs.IndexDefs.Add(IndexOn(
-        "by_group", {{.FieldName = "group", .Descending = true}, {.FieldName = "name", .CaseInsensitive = true}}));
+    defs.IndexDefs.Add(IndexOn("by_group", {{.FieldName = "group", .Descending = true},
+                                            {.FieldName = "name",
+                                             .CaseInsensitive = true,
+                                             .MaxIndexedSize = hasSmallPages ? DefaultMaxIndexedSize : WideKeySize}}));
     return defs;
 }
 
@@ -98,7 +102,7 @@ struct TView {
 class StorageModel : public testing::TestWithParam<TTestStorage> {
 protected:
     void SetUp() override {
-        TKESLocalCursor(*FSession, "t").CreateTable(TableDefs());
+        TKESLocalCursor(*FSession, "t").CreateTable(TableDefs(FDatabase.IsFile()));
         Open();
     }
 
