@@ -313,6 +313,8 @@ protected:
         if (OneIn(2)) return FSession->Commit(false);
         FSession->Rollback();
         if (FDatabase.IsFile()) FRows = FCommitted;
+        // What the transaction added, and nothing that it removed, must be free again.
+        CheckEverything();
     }
 
     void Reopen() {
@@ -323,6 +325,7 @@ protected:
         FSession = FDatabase.Connect();
         EXPECT_FALSE(FSession->RepairNeeded());
         Open();
+        CheckEverything();
     }
 
     void CheckEverything() {
