@@ -8,6 +8,7 @@
 
 #include "engine/storage/btree/record_index.hpp"
 #include "engine/storage/disk/tables/disk_table_data.hpp"
+#include "engine/storage/disk/tables/small_blob_page.hpp"
 #include "engine/storage/local/local_cursor.hpp"
 #include "engine/storage/local/local_session.hpp"
 #include "engine/storage/table/table_access.hpp"
@@ -50,6 +51,7 @@ public:
         if (table.FieldManager().BlobFieldsPresent()) {
             Claim(table.DiskBlobManager().BlobPageIndex().CheckIntegrity(sessionID), "the BLOB page index" + of);
             Claim(table.DiskBlobManager().ValuePages(sessionID), "the BLOBs" + of);
+            CheckBlobPageUsage(table, sessionID);
         }
         for (const kes::TKESIndexDef& index : table.IndexManager().IndexDefs()) {
             if (index.Temporary) continue;
@@ -67,6 +69,18 @@ public:
     }
 
 private:
+    /// A shared BLOB page holds at least one value, and the index counts the bytes of them all.
+    static void CheckBlobPageUsage(kes::TKESDiskTableData& table, kes::TSessionID sessionID) {
+        constexpr int countSize = 2;
+        for (const auto& entry : table.DiskBlobManager().BlobPageIndex().Entries(sessionID)) {
+            const kes::TKESPageHandle page =
+                table.PageManager().GetPage(sessionID, entry.PageNo, kes::TKESPageType::Blob);
+            const kes::TKESSmallBlobPage blobs(page.Data());
+            EXPECT_GT(blobs.BlobCount(), 0) << "BLOB page " << entry.PageNo;
+            EXPECT_EQ(blobs.EndOffset() - countSize, entry.Usage) << "BLOB page " << entry.PageNo;
+        }
+    }
+
     std::map<kes::TPageNo, std::string> FOwners;
 };
 
