@@ -328,6 +328,16 @@ protected:
         CheckEverything();
     }
 
+    /// Emptying takes the table for itself, so the cursors go first.
+    void EmptyTable() {
+        FCursor.reset();
+        FOtherCursor.reset();
+        TKESLocalCursor(*FSession, "t").EmptyTable();
+        FRows.clear();
+        Open();
+        CheckEverything();
+    }
+
     void CheckEverything() {
         test::CheckIndexes(*FCursor);
         if (FDatabase.IsFile()) {
@@ -354,6 +364,7 @@ protected:
             if (OneIn(12)) ChooseView();
             if (OneIn(30)) ToggleTransaction();
             if (OneIn(250)) Reopen();
+            if (OneIn(1000)) EmptyTable();
             if (step % 250 == 249) CheckEverything();
         }
     }
