@@ -202,7 +202,8 @@ protected:
 
     /// Mostly through the cursor under test, which repairs its bitmap, and sometimes behind its back.
     void Change(bool grow) {
-        const bool own = !OneIn(4);
+        // A change through another cursor would apply the batch of the first.
+        const bool own = FBatchBase || !OneIn(4);
         TKESCursor& cursor = own ? *FCursor : *FOtherCursor;
         if (GetParam() == TTestStorage::Temporary) return grow && OneIn(3) ? InsertRow(cursor) : void();
         if (Below(10) < (grow ? 7 : 1)) return InsertRow(cursor);
@@ -317,6 +318,19 @@ protected:
         CheckEverything();
     }
 
+    /// Outside transactions: the changes of one cursor kept back together, then written or dropped.
+    void ToggleBatch() {
+        if (!FBatchBase) {
+            FBatchBase = FRows;
+            return FCursor->BeginBatchUpdate();
+        }
+        const TRows before = *std::exchange(FBatchBase, std::nullopt);
+        if (OneIn(2)) return FCursor->EndBatchUpdate();
+        FCursor->CancelBatchUpdate();
+        if (FCursor->CanUndoChanges()) FRows = before;
+        CheckEverything();
+    }
+
     void Reopen() {
         FCursor.reset();
         FOtherCursor.reset();
@@ -341,9 +355,9 @@ protected:
     void CheckEverything() {
         test::CheckIndexes(*FCursor);
         if (FDatabase.IsFile()) {
-            // The pages that a transaction has removed have no owner, and are not free yet.
+            // The pages that a transaction or a batch has removed have no owner, and are not free yet.
             const auto ownerless = test::CheckPageOwnership(*FSession);
-            EXPECT_TRUE(ownerless == 0 || FSession->InTransaction()) << ownerless;
+            EXPECT_TRUE(ownerless == 0 || FSession->InTransaction() || FBatchBase) << ownerless;
         }
         std::size_t count = 0;
         for (FOtherCursor->InternalFirst(); FOtherCursor->GetRecordBuffer(grmNext) == grrOK; ++count)
@@ -362,9 +376,12 @@ protected:
             if (hasBitmap) ExpectWalk(FView.Of(FRows), true);
             if (OneIn(3)) Probe();
             if (OneIn(12)) ChooseView();
-            if (OneIn(30)) ToggleTransaction();
-            if (OneIn(250)) Reopen();
-            if (OneIn(1000)) EmptyTable();
+            if (OneIn(40) && !FSession->InTransaction()) ToggleBatch();
+            if (!FBatchBase) {
+                if (OneIn(30)) ToggleTransaction();
+                if (OneIn(250)) Reopen();
+                if (OneIn(1000)) EmptyTable();
+            }
             if (step % 250 == 249) CheckEverything();
         }
     }
@@ -378,6 +395,7 @@ protected:
     std::unique_ptr<TKESLocalCursor> FOtherCursor;
     TRows FRows;
     TRows FCommitted;
+    std::optional<TRows> FBatchBase;
     TView FView;
 };
 
