@@ -376,11 +376,15 @@ protected:
             if (hasBitmap) ExpectWalk(FView.Of(FRows), true);
             if (OneIn(3)) Probe();
             if (OneIn(12)) ChooseView();
-            if (OneIn(40) && !FSession->InTransaction()) ToggleBatch();
+            // Short batches, so that the trees still get deep.
+            if (OneIn(FBatchBase ? 8 : 60) && !FSession->InTransaction()) ToggleBatch();
             if (!FBatchBase) {
                 if (OneIn(30)) ToggleTransaction();
                 if (OneIn(250)) Reopen();
-                if (OneIn(1000)) EmptyTable();
+            }
+            if (step == stepCount * 15 / 16) {
+                if (FBatchBase) ToggleBatch();
+                EmptyTable();
             }
             if (step % 250 == 249) CheckEverything();
         }
