@@ -134,10 +134,6 @@ void TKESTable::ReadIndexDefs(const TKESCursor& cursor) {
     FRestructureIndexDefs = AdvIndexDefs();
 }
 
-void TKESTable::UpdateFieldDefs() {
-    WithCursor([this](const TKESCursor& cursor) { ReadFieldDefs(cursor); });
-}
-
 void TKESTable::UpdateIndexDefs() {
     WithCursor([this](const TKESCursor& cursor) {
         if (!Active()) ReadFieldDefs(cursor);

@@ -41,8 +41,7 @@ public:
     bool Exists();
     /// Raises when it cannot tell. Ask this one before replacing a table.
     bool TableExists();
-    /// These read the definitions from the table, opening it for the call if need be.
-    void UpdateFieldDefs();
+    /// Reads the definitions from the table, opening it for the call if need be.
     void UpdateIndexDefs();
     /// The last value that this connection gave an auto-increment column.
     std::int64_t LastAutoincValue(int fieldIndex);

@@ -74,7 +74,6 @@ TFormatArgument::TFormatArgument(std::string_view utf8) : FValue(std::string(utf
 TFormatArgument::TFormatArgument(const std::string& utf8) : FValue(utf8) {}
 TFormatArgument::TFormatArgument(TAnsiView text) : FValue(ToUtf8(text)) {}
 TFormatArgument::TFormatArgument(const TAnsiString& text) : FValue(ToUtf8(text)) {}
-TFormatArgument::TFormatArgument(std::u16string_view text) : FValue(ToUtf8(text)) {}
 TFormatArgument::TFormatArgument(const std::u16string& text) : FValue(ToUtf8(text)) {}
 TFormatArgument::TFormatArgument(const std::filesystem::path& path) : FValue(path.string()) {}
 

@@ -30,7 +30,6 @@ public:
     TFormatArgument(const std::string& utf8);
     TFormatArgument(TAnsiView text);
     TFormatArgument(const TAnsiString& text);
-    TFormatArgument(std::u16string_view text);
     TFormatArgument(const std::u16string& text);
     TFormatArgument(const std::filesystem::path& path);
 

@@ -109,10 +109,8 @@ public:
     TVariant OldValue() const;
 
     void Clear();
-    void SetAsBoolean(bool value) { SetValue(value); }
     void SetAsInteger(std::int32_t value) { SetAsLargeInt(value); }
     void SetAsLargeInt(std::int64_t value);
-    void SetAsFloat(double value) { SetValue(value); }
     void SetAsDateTime(TDateTime value) { SetValue(value); }
     void SetAsString(std::string_view utf8);
     void SetAsAnsiString(TAnsiView text);

@@ -15,8 +15,6 @@ public:
     explicit TFileStream(const std::filesystem::path& path);
     explicit TFileStream(std::unique_ptr<TFile> file) : FFile(std::move(file)) {}
 
-    TFile& File() { return *FFile; }
-
     std::size_t Read(TMutableBytes buffer) override;
     std::size_t Write(TBytes buffer) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;

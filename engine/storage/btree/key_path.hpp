@@ -29,7 +29,6 @@ public:
 
     int Count() const { return FCount; }
     const TItem& operator[](int level) const { return FItems[level]; }
-    TItem& operator[](int level) { return FItems[level]; }
     const TItem& Leaf() const { return FItems[FCount - 1]; }
     TItem& Leaf() { return FItems[FCount - 1]; }
 

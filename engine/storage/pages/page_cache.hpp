@@ -17,7 +17,6 @@ class TKESPageCache {
 public:
     explicit TKESPageCache(std::size_t capacity);
 
-    std::size_t Count() const { return FPages.Count(); }
     TKESPage* Find(TPageNo pageNo) const { return FPages.Find(pageNo); }
 
     /// Takes the page in as the one used last. The cache must not hold a page of that number.

@@ -26,10 +26,6 @@ inline void PrintTo(TKESRecordError error, std::ostream* out) {
     *out << static_cast<int>(error);
 }
 
-inline void PrintTo(TKESPageItemID id, std::ostream* out) {
-    *out << id.PageNo << ":" << id.PageItemNo;
-}
-
 /// A new, empty database of one kind. Its sessions and cursors must go before it does.
 class TTestDatabase {
 public:
