@@ -101,6 +101,20 @@ TEST_F(Select, TakesNamesAndCountsFromParameters) {
     EXPECT_EQ(RowsOf(query), "y");
 }
 
+TEST_F(Select, AParameterServesTheSubqueriesOfAChangeEachTimeItRuns) {
+    TKESQuery query("db", "UPDATE t SET a = (SELECT COUNT(*) + :add FROM t x WHERE x.a = :a) WHERE s <> :s");
+    query.Prepare();
+    for (const int add : {10, 20}) {
+        query.ParamByName("add").SetValue(add);
+        query.ParamByName("a").SetValue(3);
+        query.ParamByName("s").SetValue("y");
+        query.ExecSQL();
+        EXPECT_EQ(query.RowsAffected(), 2);
+    }
+    // After the first run no a is 3, so the second counts none.
+    EXPECT_EQ(Rows("SELECT a FROM t"), "20 1 20");
+}
+
 TEST_F(Select, StatementsReachTheTablesOfAnotherFile) {
     for (const std::string password : {"", "heslo"}) {
         TKESDatabase other("other", Folder / ("other" + password));
