@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/sql/expression/grammar/grammar.hpp"
+#include "engine/sql/expression/key_conditions.hpp"
 #include "engine/sql/expression/nodes/aggregated.hpp"
 #include "engine/sql/expression/nodes/boolean.hpp"
 #include "engine/sql/expression/nodes/comparison.hpp"
@@ -39,6 +40,10 @@ std::optional<std::pair<TKESColumnName, TKESColumnName>> TKESExpression::GetFiel
     const auto* right = FRootExprNode->Child(1).As<TKESExprNodeField>();
     if (left == nullptr || right == nullptr) return std::nullopt;
     return std::pair(left->Name(), right->Name());
+}
+
+bool TKESExpression::IsOuterLookupIn(const TKESCursor& cursor) const {
+    return !IsEmpty() && IsOuterLookup(*FRootExprNode, cursor);
 }
 
 bool TKESExpression::IsAggregatedCountAll() const {

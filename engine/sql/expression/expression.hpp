@@ -41,6 +41,8 @@ public:
     std::optional<TKESColumnName> GetFieldInfo() const;
     /// The two names when the expression is "column = column".
     std::optional<std::pair<TKESColumnName, TKESColumnName>> GetFieldEquality() const;
+    /// After Bind: whether it looks a field of `cursor` up by a value of an outer query, as x.a = t.b + 1 does.
+    bool IsOuterLookupIn(const TKESCursor& cursor) const;
     /// Whether it holds an aggregate outside its subqueries.
     bool IsAggregated() const { return !FAggregates.empty(); }
     /// Whether it is COUNT(*) and nothing else.

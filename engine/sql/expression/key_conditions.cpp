@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "engine/foundation/cursor.hpp"
+#include "engine/sql/expression/nodes/arithmetic.hpp"
 #include "engine/sql/expression/nodes/boolean.hpp"
 #include "engine/sql/expression/nodes/comparison.hpp"
 #include "engine/sql/expression/nodes/leaves.hpp"
@@ -40,10 +42,44 @@ std::optional<TKESVariant> KeyFor(const TKESFieldDef& field, const TKESVariant& 
     return key;
 }
 
-/// Whether the node computes something, which may fail for a record. Comparisons and logic compute nothing.
-bool Computes(TKESExprNode& node) {
-    if (node.As<TKESExprNodeCondition>()) return !node.IsRepeatable();
-    return !node.As<TKESExprNodeField>() && !ConstantOf(node) && !IsNegatedConstant(node);
+/// Whether the node is an integer that sums, negates and multiplies constants and columns of an outer query alone. It
+/// has one value for all records of `cursor`, and cannot fail, since integers wrap around.
+bool IsOuterIntegerArithmetic(TKESExprNode& node, const TKESCursor& cursor) {
+    if (!IsIntegerFieldType(ValueTypeOf(node.GetDataType()))) return false;
+    if (const auto* reference = node.As<TKESExprNodeField>()) return !reference->Column().FieldNoIn(cursor);
+    if (ConstantOf(node)) return true;
+    const auto* arithmetic = node.As<TKESExprNodeArithmetic>();
+    const bool isNegation = node.Operator() == doSUB && node.As<TKESExprNodeNumericFunction>();
+    if (!isNegation && (!arithmetic || std::ranges::count(arithmetic->Operators(), doDIV) > 0)) return false;
+    return std::ranges::all_of(node.Children(),
+                               [&](const TKESExprNodePtr& child) { return IsOuterIntegerArithmetic(*child, cursor); });
+}
+
+/// Whether comparing the operands converts one to a type that it may not fit, as a text that is no date against a date.
+/// Numbers convert among themselves, and a number against a text is compared as text.
+bool MayFailToCompare(TKESExprNode& comparison) {
+    if (!comparison.As<TKESExprNodeComparison>() && !comparison.As<TKESExprNodeBetween>() &&
+        !comparison.As<TKESExprNodeInList>())
+        return false;
+    const auto kind = [](TKESExprNode& operand) {
+        const TKESBaseFieldType type = ValueTypeOf(operand.GetDataType());
+        if (IsStringFieldType(type)) return -2;
+        if (IsNumericFieldType(type)) return -1;
+        return IsDateTimeFieldType(type) ? -3 : static_cast<int>(type);
+    };
+    const int first = kind(comparison.Child(0));
+    return std::ranges::any_of(std::span(comparison.Children()).subspan(1), [&](const TKESExprNodePtr& operand) {
+        const int other = kind(*operand);
+        return other != first && !(std::min(first, other) == -2 && std::max(first, other) == -1);
+    });
+}
+
+/// Whether the node computes something, which may fail for a record. Comparisons and logic compute nothing, unless
+/// they convert.
+bool Computes(TKESExprNode& node, const TKESCursor& cursor) {
+    if (node.As<TKESExprNodeCondition>()) return !node.IsRepeatable() || MayFailToCompare(node);
+    return !node.As<TKESExprNodeField>() && !ConstantOf(node) && !IsNegatedConstant(node) &&
+           !IsOuterIntegerArithmetic(node, cursor);
 }
 
 class TKeyConditionFinder {
@@ -83,8 +119,10 @@ private:
     /// The value of a node that has the same one for all records, or null.
     const TKESVariant* FixedValue(TKESExprNode& node) const {
         const auto* reference = node.As<TKESExprNodeField>();
-        const bool isFixed = reference ? !reference->Column().FieldNoIn(LCursor)
-                                       : ConstantOf(node) || (FAnyForm && IsNegatedConstant(node));
+        const bool isFixed =
+            reference ? !reference->Column().FieldNoIn(LCursor)
+                      : ConstantOf(node) ||
+                            (FAnyForm && (IsNegatedConstant(node) || IsOuterIntegerArithmetic(node, LCursor)));
         return isFixed ? &node.GetDataValue() : nullptr;
     }
 
@@ -143,9 +181,28 @@ std::vector<TKESKeyComparison> FindKeyConditions(const TKESExprNodePtr& conditio
     if (condition->Contains(
             [](TKESExprNode& node) { return node.Operator() == doROWNUM || node.Operator() == doRAND; }))
         return {};
-    TKeyConditionFinder finder(cursor, !condition->Contains(Computes));
+    TKeyConditionFinder finder(cursor,
+                               !condition->Contains([&](TKESExprNode& node) { return Computes(node, cursor); }));
     for (const TKESExprNodePtr& conjunct : ConjunctsOf(condition)) finder.Examine(*conjunct);
     return std::move(finder.Found);
+}
+
+bool IsOuterLookup(TKESExprNode& condition, const TKESCursor& cursor) {
+    if (condition.Operator() != doEQ || !condition.As<TKESExprNodeComparison>()) return false;
+    const auto isOwnField = [&](TKESExprNode& node) {
+        const auto* reference = node.As<TKESExprNodeField>();
+        return reference && reference->Column().FieldNoIn(cursor);
+    };
+    const auto isOuterValue = [&](TKESExprNode& node) {
+        const auto* reference = node.As<TKESExprNodeField>();
+        return reference
+                   ? !reference->Column().FieldNoIn(cursor)
+                   : IsOuterIntegerArithmetic(node, cursor) &&
+                         node.Contains([](TKESExprNode& part) { return part.As<TKESExprNodeField>() != nullptr; });
+    };
+    TKESExprNode& left = condition.Child(0);
+    TKESExprNode& right = condition.Child(1);
+    return (isOwnField(left) && isOuterValue(right)) || (isOwnField(right) && isOuterValue(left));
 }
 
 }  // namespace kes

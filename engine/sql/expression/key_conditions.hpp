@@ -22,4 +22,8 @@ struct TKESKeyComparison {
 /// columns of an outer query count as constants, with the values that they have now.
 std::vector<TKESKeyComparison> FindKeyConditions(const TKESExprNodePtr& condition, const TKESCursor& cursor);
 
+/// Whether a bound condition is "field = value" with a field of `cursor` and a value that a search of it takes as a key
+/// for each row of an outer query: a column of that query, or an integer computed from such columns and constants.
+bool IsOuterLookup(TKESExprNode& condition, const TKESCursor& cursor);
+
 }  // namespace kes

@@ -207,7 +207,8 @@ void TKESFromPlanner::Place(TNode& root, TKESConjunct conjunct) {
     if (firstToTry.JoinType == ajtInner) RefuseAmbiguousKey(firstToTry, conjunct);
     if (mayBeKey && TryAddKey(*node, conjunct)) return;
 
-    if (node->Table && conjunct.Equality && tables.size() == 1) node->Table->ExpectLookups(*conjunct.Bound.Fields[0]);
+    if (node->Table && conjunct.Bound.Expression.IsOuterLookupIn(node->Table->Cursor()))
+        node->Table->ExpectLookups(*conjunct.Bound.Fields[0]);
     node->Filters.push_back(std::move(conjunct.Bound));
 }
 

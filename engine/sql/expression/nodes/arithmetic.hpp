@@ -14,6 +14,7 @@ public:
     TKESExprNodeArithmetic(TKESExprNodeArray operands, std::vector<TKESDataOperator> operators)
         : TKESExprNode(operators.front(), std::move(operands)), FOperators(std::move(operators)) {}
 
+    const std::vector<TKESDataOperator>& Operators() const { return FOperators; }
     const TKESVariant& GetDataValue() override;
     int GetDataSize() override;
 

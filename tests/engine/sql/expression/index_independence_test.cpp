@@ -135,6 +135,9 @@ TEST_F(IndexIndependence, AnyTwoColumnsPairTheSameRows) {
             const std::string right = "o." + outer.Name;
             ASSERT_TRUE(GivesTheSameRows("SELECT (SELECT SUM(x.id) FROM %s x WHERE " + left + OneOf(Signs) + right +
                                          ") FROM plain o WHERE o.id < 20"));
+            // An integer computed from the outer row is a key too.
+            ASSERT_TRUE(GivesTheSameRows("SELECT (SELECT COUNT(*) FROM %s x WHERE " + left + OneOf(Signs) + "1 - " +
+                                         right + " * o.h) FROM plain o WHERE o.id < 20"));
             ASSERT_TRUE(GivesTheSameRows("SELECT SUM(x.id * o.id) FROM plain o, %s x WHERE " + left + " = " + right));
         }
     }
