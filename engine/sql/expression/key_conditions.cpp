@@ -42,19 +42,6 @@ std::optional<TKESVariant> KeyFor(const TKESFieldDef& field, const TKESVariant& 
     return key;
 }
 
-/// Whether the node is an integer that sums, negates and multiplies constants and columns of an outer query alone. It
-/// has one value for all records of `cursor`, and cannot fail, since integers wrap around.
-bool IsOuterIntegerArithmetic(TKESExprNode& node, const TKESCursor& cursor) {
-    if (!IsIntegerFieldType(ValueTypeOf(node.GetDataType()))) return false;
-    if (const auto* reference = node.As<TKESExprNodeField>()) return !reference->Column().FieldNoIn(cursor);
-    if (ConstantOf(node)) return true;
-    const auto* arithmetic = node.As<TKESExprNodeArithmetic>();
-    const bool isNegation = node.Operator() == doSUB && node.As<TKESExprNodeNumericFunction>();
-    if (!isNegation && (!arithmetic || std::ranges::count(arithmetic->Operators(), doDIV) > 0)) return false;
-    return std::ranges::all_of(node.Children(),
-                               [&](const TKESExprNodePtr& child) { return IsOuterIntegerArithmetic(*child, cursor); });
-}
-
 /// Whether comparing the operands converts one to a type that it may not fit, as a text that is no date against a date.
 /// Numbers convert among themselves, and a number against a text is compared as text.
 bool MayFailToCompare(TKESExprNode& comparison) {
@@ -74,12 +61,37 @@ bool MayFailToCompare(TKESExprNode& comparison) {
     });
 }
 
-/// Whether the node computes something, which may fail for a record. Comparisons and logic compute nothing, unless
-/// they convert.
-bool Computes(TKESExprNode& node, const TKESCursor& cursor) {
-    if (node.As<TKESExprNodeCondition>()) return !node.IsRepeatable() || MayFailToCompare(node);
-    return !node.As<TKESExprNodeField>() && !ConstantOf(node) && !IsNegatedConstant(node) &&
-           !IsOuterIntegerArithmetic(node, cursor);
+/// What a subtree holds for a search of `cursor`.
+struct TComputation {
+    /// Something in it computes, and so may fail for a record. Comparisons and logic compute nothing unless they
+    /// convert, and neither do columns, constants and outer integers.
+    bool MayFail = false;
+    /// It is an integer that sums, negates and multiplies constants and columns of an outer query alone. It has one
+    /// value for all records, and cannot fail, since integers wrap around.
+    bool IsOuterInteger = false;
+};
+
+TComputation ComputationOf(TKESExprNode& node, const TKESCursor& cursor) {
+    const auto isInteger = [&node] { return IsIntegerFieldType(ValueTypeOf(node.GetDataType())); };
+    if (const auto* reference = node.As<TKESExprNodeField>())
+        return {.IsOuterInteger = !reference->Column().FieldNoIn(cursor) && isInteger()};
+    if (ConstantOf(node)) return {.IsOuterInteger = isInteger()};
+
+    TComputation children = {.IsOuterInteger = true};
+    for (const TKESExprNodePtr& child : node.Children()) {
+        const TComputation computation = ComputationOf(*child, cursor);
+        children.MayFail = children.MayFail || computation.MayFail;
+        children.IsOuterInteger = children.IsOuterInteger && computation.IsOuterInteger;
+    }
+    if (node.As<TKESExprNodeCondition>())
+        return {.MayFail = children.MayFail || !node.IsRepeatable() || MayFailToCompare(node)};
+    // Sums, differences and products of integers are integers.
+    const auto* arithmetic = node.As<TKESExprNodeArithmetic>();
+    const bool isNegation = node.Operator() == doSUB && node.As<TKESExprNodeNumericFunction>();
+    const bool isOuterInteger = children.IsOuterInteger &&
+                                (isNegation || (arithmetic && std::ranges::count(arithmetic->Operators(), doDIV) == 0));
+    return {.MayFail = children.MayFail || !(isOuterInteger || IsNegatedConstant(node)),
+            .IsOuterInteger = isOuterInteger};
 }
 
 class TKeyConditionFinder {
@@ -122,7 +134,7 @@ private:
         const bool isFixed =
             reference ? !reference->Column().FieldNoIn(LCursor)
                       : ConstantOf(node) ||
-                            (FAnyForm && (IsNegatedConstant(node) || IsOuterIntegerArithmetic(node, LCursor)));
+                            (FAnyForm && (IsNegatedConstant(node) || ComputationOf(node, LCursor).IsOuterInteger));
         return isFixed ? &node.GetDataValue() : nullptr;
     }
 
@@ -181,8 +193,7 @@ std::vector<TKESKeyComparison> FindKeyConditions(const TKESExprNodePtr& conditio
     if (condition->Contains(
             [](TKESExprNode& node) { return node.Operator() == doROWNUM || node.Operator() == doRAND; }))
         return {};
-    TKeyConditionFinder finder(cursor,
-                               !condition->Contains([&](TKESExprNode& node) { return Computes(node, cursor); }));
+    TKeyConditionFinder finder(cursor, !ComputationOf(*condition, cursor).MayFail);
     for (const TKESExprNodePtr& conjunct : ConjunctsOf(condition)) finder.Examine(*conjunct);
     return std::move(finder.Found);
 }
@@ -197,7 +208,7 @@ bool IsOuterLookup(TKESExprNode& condition, const TKESCursor& cursor) {
         const auto* reference = node.As<TKESExprNodeField>();
         return reference
                    ? !reference->Column().FieldNoIn(cursor)
-                   : IsOuterIntegerArithmetic(node, cursor) &&
+                   : ComputationOf(node, cursor).IsOuterInteger &&
                          node.Contains([](TKESExprNode& part) { return part.As<TKESExprNodeField>() != nullptr; });
     };
     TKESExprNode& left = condition.Child(0);
