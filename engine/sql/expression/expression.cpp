@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/sql/expression/grammar/grammar.hpp"
-#include "engine/sql/expression/key_conditions.hpp"
 #include "engine/sql/expression/nodes/aggregated.hpp"
 #include "engine/sql/expression/nodes/boolean.hpp"
 #include "engine/sql/expression/nodes/comparison.hpp"
@@ -44,6 +43,16 @@ std::optional<std::pair<TKESColumnName, TKESColumnName>> TKESExpression::GetFiel
 
 bool TKESExpression::IsOuterLookupIn(const TKESCursor& cursor) const {
     return !IsEmpty() && IsOuterLookup(*FRootExprNode, cursor);
+}
+
+TKESComputation TKESExpression::GetComputation(const std::function<bool(const TKESColumn&)>& isAccepted) const {
+    return IsEmpty() ? TKESComputation() : ComputationOf(*FRootExprNode, isAccepted);
+}
+
+std::optional<std::pair<TKESExpression, TKESExpression>> TKESExpression::GetEqualityOperands() const {
+    if (IsEmpty() || FRootExprNode->Operator() != doEQ || !FRootExprNode->As<TKESExprNodeComparison>())
+        return std::nullopt;
+    return std::pair(TKESExpression(FRootExprNode->Children()[0]), TKESExpression(FRootExprNode->Children()[1]));
 }
 
 bool TKESExpression::IsAggregatedCountAll() const {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/values/variant.hpp"
+#include "engine/sql/expression/key_conditions.hpp"
 #include "engine/sql/expression/scope.hpp"
 #include "engine/sql/expression/statement_context.hpp"
 #include "engine/sql/expression/text_size.hpp"
@@ -43,6 +45,10 @@ public:
     std::optional<std::pair<TKESColumnName, TKESColumnName>> GetFieldEquality() const;
     /// After Bind: whether it looks a field of `cursor` up by a value of an outer query, as x.a = t.b + 1 does.
     bool IsOuterLookupIn(const TKESCursor& cursor) const;
+    /// After Bind: what evaluating it involves, with the columns that `isAccepted` takes as parts of integer sums.
+    TKESComputation GetComputation(const std::function<bool(const TKESColumn&)>& isAccepted) const;
+    /// After Bind: the two sides when it is "value = value", which share its nodes.
+    std::optional<std::pair<TKESExpression, TKESExpression>> GetEqualityOperands() const;
     /// Whether it holds an aggregate outside its subqueries.
     bool IsAggregated() const { return !FAggregates.empty(); }
     /// Whether it is COUNT(*) and nothing else.

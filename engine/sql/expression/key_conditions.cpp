@@ -61,37 +61,9 @@ bool MayFailToCompare(TKESExprNode& comparison) {
     });
 }
 
-/// What a subtree holds for a search of `cursor`.
-struct TComputation {
-    /// Something in it computes, and so may fail for a record. Comparisons and logic compute nothing unless they
-    /// convert, and neither do columns, constants and outer integers.
-    bool MayFail = false;
-    /// It is an integer that sums, negates and multiplies constants and columns of an outer query alone. It has one
-    /// value for all records, and cannot fail, since integers wrap around.
-    bool IsOuterInteger = false;
-};
-
-TComputation ComputationOf(TKESExprNode& node, const TKESCursor& cursor) {
-    const auto isInteger = [&node] { return IsIntegerFieldType(ValueTypeOf(node.GetDataType())); };
-    if (const auto* reference = node.As<TKESExprNodeField>())
-        return {.IsOuterInteger = !reference->Column().FieldNoIn(cursor) && isInteger()};
-    if (ConstantOf(node)) return {.IsOuterInteger = isInteger()};
-
-    TComputation children = {.IsOuterInteger = true};
-    for (const TKESExprNodePtr& child : node.Children()) {
-        const TComputation computation = ComputationOf(*child, cursor);
-        children.MayFail = children.MayFail || computation.MayFail;
-        children.IsOuterInteger = children.IsOuterInteger && computation.IsOuterInteger;
-    }
-    if (node.As<TKESExprNodeCondition>())
-        return {.MayFail = children.MayFail || !node.IsRepeatable() || MayFailToCompare(node)};
-    // Sums, differences and products of integers are integers.
-    const auto* arithmetic = node.As<TKESExprNodeArithmetic>();
-    const bool isNegation = node.Operator() == doSUB && node.As<TKESExprNodeNumericFunction>();
-    const bool isOuterInteger = children.IsOuterInteger &&
-                                (isNegation || (arithmetic && std::ranges::count(arithmetic->Operators(), doDIV) == 0));
-    return {.MayFail = children.MayFail || !(isOuterInteger || IsNegatedConstant(node)),
-            .IsOuterInteger = isOuterInteger};
+/// What a subtree involves for a search of `cursor`, for which the columns of an outer query have fixed values.
+TKESComputation ComputationOf(TKESExprNode& node, const TKESCursor& cursor) {
+    return ComputationOf(node, [&cursor](const TKESColumn& column) { return !column.FieldNoIn(cursor); });
 }
 
 class TKeyConditionFinder {
@@ -134,7 +106,7 @@ private:
         const bool isFixed =
             reference ? !reference->Column().FieldNoIn(LCursor)
                       : ConstantOf(node) ||
-                            (FAnyForm && (IsNegatedConstant(node) || ComputationOf(node, LCursor).IsOuterInteger));
+                            (FAnyForm && (IsNegatedConstant(node) || ComputationOf(node, LCursor).IsIntegerSum));
         return isFixed ? &node.GetDataValue() : nullptr;
     }
 
@@ -208,12 +180,34 @@ bool IsOuterLookup(TKESExprNode& condition, const TKESCursor& cursor) {
         const auto* reference = node.As<TKESExprNodeField>();
         return reference
                    ? !reference->Column().FieldNoIn(cursor)
-                   : ComputationOf(node, cursor).IsOuterInteger &&
+                   : ComputationOf(node, cursor).IsIntegerSum &&
                          node.Contains([](TKESExprNode& part) { return part.As<TKESExprNodeField>() != nullptr; });
     };
     TKESExprNode& left = condition.Child(0);
     TKESExprNode& right = condition.Child(1);
     return (isOwnField(left) && isOuterValue(right)) || (isOwnField(right) && isOuterValue(left));
+}
+
+TKESComputation ComputationOf(TKESExprNode& node, const std::function<bool(const TKESColumn&)>& isAccepted) {
+    const auto isInteger = [&node] { return IsIntegerFieldType(ValueTypeOf(node.GetDataType())); };
+    if (const auto* reference = node.As<TKESExprNodeField>())
+        return {.IsIntegerSum = isAccepted(reference->Column()) && isInteger()};
+    if (ConstantOf(node)) return {.IsIntegerSum = isInteger()};
+
+    TKESComputation children = {.IsIntegerSum = true};
+    for (const TKESExprNodePtr& child : node.Children()) {
+        const TKESComputation computation = ComputationOf(*child, isAccepted);
+        children.MayFail = children.MayFail || computation.MayFail;
+        children.IsIntegerSum = children.IsIntegerSum && computation.IsIntegerSum;
+    }
+    if (node.As<TKESExprNodeCondition>())
+        return {.MayFail = children.MayFail || !node.IsRepeatable() || MayFailToCompare(node)};
+    // Sums, differences and products of integers are integers.
+    const auto* arithmetic = node.As<TKESExprNodeArithmetic>();
+    const bool isNegation = node.Operator() == doSUB && node.As<TKESExprNodeNumericFunction>();
+    const bool isIntegerSum = children.IsIntegerSum &&
+                              (isNegation || (arithmetic && std::ranges::count(arithmetic->Operators(), doDIV) == 0));
+    return {.MayFail = children.MayFail || !(isIntegerSum || IsNegatedConstant(node)), .IsIntegerSum = isIntegerSum};
 }
 
 }  // namespace kes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/sql/expression/nodes/node.hpp"
@@ -17,6 +18,19 @@ struct TKESKeyComparison {
     /// For a text field, how the index must order it.
     bool CaseInsensitive = false;
 };
+
+/// What evaluating a bound subtree involves.
+struct TKESComputation {
+    /// Something in it computes, and so may fail for a row. Comparisons and logic compute nothing unless they convert,
+    /// and neither do columns, constants and integer sums.
+    bool MayFail = false;
+    /// It is an integer that sums, negates and multiplies constants and accepted columns alone, which cannot fail,
+    /// since integers wrap around.
+    bool IsIntegerSum = false;
+};
+
+/// What `node` involves, with the columns that `isAccepted` takes as the parts of integer sums.
+TKESComputation ComputationOf(TKESExprNode& node, const std::function<bool(const TKESColumn&)>& isAccepted);
 
 /// What the comparisons and null tests of a bound condition, alone or under AND, demand of the fields of `cursor`. The
 /// columns of an outer query count as constants, with the values that they have now.

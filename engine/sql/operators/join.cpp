@@ -38,9 +38,14 @@ void TKESAOJoin::TSide::TConvertedKey::Convert() {
     }
 }
 
+TKESAOJoin::TComputedValue::TComputedValue(TKESExpression value)
+    : Value(std::move(value)), Link("key", Value.GetDataType(), 0) {}
+
 TKESAOJoin::TSide::TSide(std::unique_ptr<TKESAO> input, const std::vector<TKESJoinKey>& keys,
-                         TKESFieldLink* TKESJoinKey::*side)
-    : FInput(std::move(input)), FRows(FInput->FieldLinks(), MakeSortKeys(keys, side)) {}
+                         TKESFieldLink* TKESJoinKey::*side, std::vector<TComputedValue*> computedValues)
+    : FInput(std::move(input)),
+      LComputedValues(std::move(computedValues)),
+      FRows(FInput->FieldLinks(), MakeSortKeys(keys, side)) {}
 
 TKESSortKeys TKESAOJoin::TSide::MakeSortKeys(const std::vector<TKESJoinKey>& keys, TKESFieldLink* TKESJoinKey::*side) {
     TKESFieldLinks fields;
@@ -55,6 +60,7 @@ TKESSortKeys TKESAOJoin::TSide::MakeSortKeys(const std::vector<TKESJoinKey>& key
 TKESRowBuffer& TKESAOJoin::TSide::Fill() {
     FRows.Clear();
     for (FInput->Execute(); FInput->Next();) {
+        for (TComputedValue* value : LComputedValues) value->Compute();
         for (TConvertedKey& key : FConvertedKeys) key.Convert();
         FRows.Append();
     }
@@ -63,16 +69,41 @@ TKESRowBuffer& TKESAOJoin::TSide::Fill() {
 }
 
 TKESAOJoin::TKESAOJoin(std::unique_ptr<TKESAO> left, std::unique_ptr<TKESAO> right, TKESJoinType joinType,
-                       const std::vector<TKESJoinKey>& keys, TKESExpression joinCondition)
+                       const std::vector<TKESJoinKey>& keys, TKESExpression joinCondition,
+                       std::vector<TKESComputedJoinKey> computedKeys)
     : FJoinType(joinType == ajtInner && keys.empty() ? ajtCross : joinType),
-      FLeft(std::move(left), keys, &TKESJoinKey::Left),
-      FRight(std::move(right), keys, &TKESJoinKey::Right),
+      FComputedValues(ComputedValuesOf(std::move(computedKeys))),
+      FLeft(std::move(left), AllKeys(keys), &TKESJoinKey::Left, ComputedValues(&TKESJoinKey::Left)),
+      FRight(std::move(right), AllKeys(keys), &TKESJoinKey::Right, ComputedValues(&TKESJoinKey::Right)),
       FJoinCondition(std::move(joinCondition)) {
     FFieldLinks = FLeft.FieldLinks();
     FFieldLinks.insert(FFieldLinks.end(), FRight.FieldLinks().begin(), FRight.FieldLinks().end());
     if (IsOuterJoin(joinType)) {
         for (TKESFieldLink* field : FFieldLinks) field->DropAutoinc();
     }
+}
+
+std::deque<TKESAOJoin::TComputedValue> TKESAOJoin::ComputedValuesOf(std::vector<TKESComputedJoinKey> keys) {
+    std::deque<TComputedValue> values;
+    for (TKESComputedJoinKey& key : keys) {
+        values.emplace_back(std::move(key.Left));
+        values.emplace_back(std::move(key.Right));
+    }
+    return values;
+}
+
+std::vector<TKESJoinKey> TKESAOJoin::AllKeys(const std::vector<TKESJoinKey>& keys) {
+    std::vector<TKESJoinKey> all = keys;
+    for (std::size_t i = 0; i < FComputedValues.size(); i += 2)
+        all.push_back({&FComputedValues[i].Link, &FComputedValues[i + 1].Link});
+    return all;
+}
+
+std::vector<TKESAOJoin::TComputedValue*> TKESAOJoin::ComputedValues(TKESFieldLink* TKESJoinKey::*side) {
+    std::vector<TComputedValue*> values;
+    for (std::size_t i = side == &TKESJoinKey::Left ? 0 : 1; i < FComputedValues.size(); i += 2)
+        values.push_back(&FComputedValues[i]);
+    return values;
 }
 
 void TKESAOJoin::Execute() {

@@ -14,6 +14,13 @@ struct TKESJoinKey {
     TKESFieldLink* Right = nullptr;
 };
 
+/// Values of the two sides of a cross join that must be equal, each computed from the row of its side. They only find
+/// the partners sooner, so they must be integer sums, which cannot fail, and the condition that tests them must stay.
+struct TKESComputedJoinKey {
+    TKESExpression Left;
+    TKESExpression Right;
+};
+
 /// A sort-merge join. Each row of the outer side meets the run of inner rows that have its keys, which without keys
 /// are all of them. The outer side is the one whose rows an outer join keeps, and else the smaller one.
 ///
@@ -22,17 +29,29 @@ struct TKESJoinKey {
 class TKESAOJoin final : public TKESAO {
 public:
     /// `joinCondition`, which may be empty, is what else partners must satisfy. Raises 10328 for keys that cannot be
-    /// compared and 20295 for large objects as keys.
+    /// compared and 20295 for large objects as keys. Only a cross join takes `computedKeys`, which leave its order.
     TKESAOJoin(std::unique_ptr<TKESAO> left, std::unique_ptr<TKESAO> right, TKESJoinType joinType,
-               const std::vector<TKESJoinKey>& keys, TKESExpression joinCondition);
+               const std::vector<TKESJoinKey>& keys, TKESExpression joinCondition,
+               std::vector<TKESComputedJoinKey> computedKeys = {});
 
     void Execute() override;
 
 private:
+    /// The value of a computed key for the current row of its side.
+    struct TComputedValue {
+        explicit TComputedValue(TKESExpression value);
+        void Compute() { Link.Assign(Value.GetValue()); }
+
+        TKESExpression Value;
+        TKESFieldLink Link;
+    };
+
     /// An input and its rows. Both sides sort in the type in which they are compared.
     class TSide {
     public:
-        TSide(std::unique_ptr<TKESAO> input, const std::vector<TKESJoinKey>& keys, TKESFieldLink* TKESJoinKey::*side);
+        /// `computedValues` are this side's.
+        TSide(std::unique_ptr<TKESAO> input, const std::vector<TKESJoinKey>& keys, TKESFieldLink* TKESJoinKey::*side,
+              std::vector<TComputedValue*> computedValues);
 
         const TKESFieldLinks& FieldLinks() const { return FInput->FieldLinks(); }
         /// Reads the input anew.
@@ -51,9 +70,16 @@ private:
         TKESSortKeys MakeSortKeys(const std::vector<TKESJoinKey>& keys, TKESFieldLink* TKESJoinKey::*side);
 
         std::unique_ptr<TKESAO> FInput;
+        std::vector<TComputedValue*> LComputedValues;
         std::deque<TConvertedKey> FConvertedKeys;
         TKESRowBuffer FRows;
     };
+
+    static std::deque<TComputedValue> ComputedValuesOf(std::vector<TKESComputedJoinKey> keys);
+    /// `keys` and then the computed ones.
+    std::vector<TKESJoinKey> AllKeys(const std::vector<TKESJoinKey>& keys);
+    /// The computed values of one side.
+    std::vector<TComputedValue*> ComputedValues(TKESFieldLink* TKESJoinKey::*side);
 
     bool InternalNext() override;
     void MoveToOuterRow(std::size_t position);
@@ -62,6 +88,8 @@ private:
     bool NextInnerRowAlone();
 
     TKESJoinType FJoinType;
+    /// The left and then the right value of each computed key.
+    std::deque<TComputedValue> FComputedValues;
     TSide FLeft;
     TSide FRight;
     TKESExpression FJoinCondition;

@@ -75,7 +75,7 @@ struct TKESFromPlanner::TNode {
                 Right->FollowIndex(Keys, &TKESJoinKey::Right);
             }
             Operator = std::make_unique<TKESAOJoin>(std::move(Left->Operator), std::move(Right->Operator), JoinType,
-                                                    Keys, std::move(JoinCondition));
+                                                    Keys, std::move(JoinCondition), std::move(ComputedKeys));
         }
         for (TKESBoundExpression& filter : Filters) Operator->SetFilter(std::move(filter));
         if (IsNumbered) {
@@ -97,6 +97,7 @@ struct TKESFromPlanner::TNode {
     TNodePtr Left;
     TNodePtr Right;
     std::vector<TKESJoinKey> Keys;
+    std::vector<TKESComputedJoinKey> ComputedKeys;
     /// By NATURAL or USING; the conditions add none then.
     bool HasFixedKeys = false;
     TKESExpression JoinCondition;
@@ -188,6 +189,36 @@ void TKESFromPlanner::PlaceOnCondition(TNode& join, TKESExpression condition) {
         }
         RefuseAmbiguousKey(join, conjunct);
         if (!TryAddKey(join, conjunct)) join.JoinCondition.AddAndMoveNodesFromExpression(conjunct.Bound.Take());
+    }
+}
+
+void TKESFromPlanner::AddComputedKeys(TNode& node) {
+    if (!node.Left) return;
+    AddComputedKeys(*node.Left);
+    AddComputedKeys(*node.Right);
+    const bool isCross = node.JoinType == ajtCross || (node.JoinType == ajtInner && node.Keys.empty());
+    const auto anyColumn = [](const TKESColumn&) { return true; };
+    const auto cannotFail = [&](const TKESBoundExpression& filter) {
+        return !filter.Expression.GetComputation(anyColumn).MayFail;
+    };
+    // A key lets the join pass over pairs, and with them over the errors that the filters would raise for them.
+    if (!isCross || !node.JoinCondition.IsEmpty() || !std::ranges::all_of(node.Filters, cannotFail)) return;
+
+    const auto sumsColumnsOf = [this](const TKESExpression& value, const TNode& side) {
+        const auto isOfSide = [&](const TKESColumn& column) {
+            const auto* field = dynamic_cast<const TKESFieldLink*>(&column);
+            return field && side.Has(LScope.TableOf(*field));
+        };
+        const auto noColumn = [](const TKESColumn&) { return false; };
+        return value.GetComputation(isOfSide).IsIntegerSum && !value.GetComputation(noColumn).IsIntegerSum;
+    };
+    for (const TKESBoundExpression& filter : node.Filters) {
+        auto sides = filter.Expression.GetEqualityOperands();
+        if (!sides) continue;
+        if (sumsColumnsOf(sides->first, *node.Right) && sumsColumnsOf(sides->second, *node.Left))
+            std::swap(sides->first, sides->second);
+        if (sumsColumnsOf(sides->first, *node.Left) && sumsColumnsOf(sides->second, *node.Right))
+            node.ComputedKeys.push_back({std::move(sides->first), std::move(sides->second)});
     }
 }
 
@@ -288,6 +319,7 @@ std::unique_ptr<TKESAO> TKESFromPlanner::Build(std::vector<TKESConjunct> where) 
         root = root ? TNode::Join(std::move(root), std::move(FItems[item]), ajtInner) : std::move(FItems[item]);
     }
     for (TKESConjunct& conjunct : where) Place(*root, std::move(conjunct));
+    AddComputedKeys(*root);
     root->Build();
     if (!isReordered) return std::move(root->Operator);
     return std::make_unique<TKESAOSort>(std::move(root->Operator), WrittenOrder(links, items));

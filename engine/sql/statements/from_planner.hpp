@@ -46,6 +46,8 @@ private:
     void AddNaturalKeys(TNode& join);
     void AddUsingKeys(TNode& join, const std::vector<std::string>& names);
     void PlaceOnCondition(TNode& join, TKESExpression condition);
+    /// Makes the integer equalities between the sides of each cross join into keys that find the partners sooner.
+    void AddComputedKeys(TNode& node);
 
     std::vector<int> TablesOf(const TKESConjunct& conjunct) const;
     void Place(TNode& root, TKESConjunct conjunct);
