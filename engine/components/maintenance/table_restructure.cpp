@@ -1,3 +1,5 @@
+#include <exception>
+
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
 #include "engine/components/maintenance/table_scopes.hpp"
@@ -65,10 +67,26 @@ bool TKESTable::RestructureTable(std::string& log) {
     newTable.AdvFieldDefs() = FRestructureFieldDefs;
     newTable.AdvIndexDefs() = FRestructureIndexDefs;
 
-    RenameTable(NameForOldTable(name));
+    const std::string oldName = NameForOldTable(name);
+    {
+        // A rename whose commit breaks off may have happened all the same.
+        const platform::TScopeFail putBack([&] {
+            const platform::TScopeExit named([&] { SetTableName(name); });
+            SetTableName(oldName);
+            if (TableExists()) RenameTable(name);
+        });
+        RenameTable(oldName);
+    }
     const auto undo = [&] {
-        if (newTable.TableExists()) newTable.DeleteTable();
+        // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
+        std::exception_ptr dropFailure;
+        try {
+            if (newTable.TableExists()) newTable.DeleteTable();
+        } catch (const std::exception&) {
+            dropFailure = std::current_exception();
+        }
         RenameTable(name);
+        if (dropFailure) std::rethrow_exception(dropFailure);
     };
     bool copied = false;
     {

@@ -131,5 +131,29 @@ TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenTheFileCannotGrow) {
     Db.Close();
 }
 
+TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenAWriteFails) {
+    test::TFaultyFileSystem files;
+    CreateNumbers("numbers", 1500);
+    const auto before = Snapshot("db", "numbers");
+    const std::string records = before.substr(before.find("N ="));
+    for (int n = 1; n == 1 || files.HasFailed(); ++n) {
+        TKESTable table("db", "numbers");
+        table.UpdateIndexDefs();
+        table.RestructureIndexDefs() = {{"i", "N"}};
+        files.Fail(test::TFileOperation::Write, n);
+        bool succeeded = false;
+        platform::Quietly([&] { succeeded = table.RestructureTable(); });
+        files.Heal();
+        EXPECT_EQ(succeeded, !files.HasFailed()) << n;
+        Db.Close();
+        // Where only the drop of the old table failed, the old one is left beside the new.
+        for (const std::string& name : platform::Split(TableNames(), ' ')) {
+            if (name.starts_with("OLD_numbers_")) TKESTable("db", name).DeleteTable();
+        }
+        ASSERT_EQ(TableNames(), "numbers") << n;
+        EXPECT_TRUE(Snapshot("db", "numbers").ends_with(records)) << n;
+    }
+}
+
 }  // namespace
 }  // namespace kes
