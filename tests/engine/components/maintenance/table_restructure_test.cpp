@@ -111,47 +111,33 @@ TEST_F(Restructure, KeepsTheNewTableWhenTheOldOneCannotBeDropped) {
     EXPECT_EQ(Games.RecordCount(), 5);
 }
 
-TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenTheFileCannotGrow) {
+TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenTheFileFails) {
+    const struct {
+        test::TFileOperation operation;
+        bool forGood;
+    } cases[] = {{test::TFileOperation::Grow, true}, {test::TFileOperation::Write, false}};
     test::TFaultyFileSystem files;
     CreateNumbers("numbers", 3000);
     const auto before = Snapshot("db", "numbers");
     const std::string records = before.substr(before.find("N ="));
-    for (int n = 1; n == 1 || files.HasFailed(); ++n) {
-        TKESTable table("db", "numbers");
-        table.UpdateIndexDefs();
-        table.RestructureIndexDefs() = {{"i", "N"}};
-        files.Fail(test::TFileOperation::Grow, n, true);
-        bool succeeded = false;
-        platform::Quietly([&] { succeeded = table.RestructureTable(); });
-        files.Heal();
-        EXPECT_EQ(succeeded, !files.HasFailed()) << n;
-        ASSERT_EQ(TableNames(), "numbers") << n;
-        EXPECT_TRUE(Snapshot("db", "numbers").ends_with(records)) << n;
-    }
-    Db.Close();
-}
-
-TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenAWriteFails) {
-    test::TFaultyFileSystem files;
-    CreateNumbers("numbers", 1500);
-    const auto before = Snapshot("db", "numbers");
-    const std::string records = before.substr(before.find("N ="));
-    for (int n = 1; n == 1 || files.HasFailed(); ++n) {
-        TKESTable table("db", "numbers");
-        table.UpdateIndexDefs();
-        table.RestructureIndexDefs() = {{"i", "N"}};
-        files.Fail(test::TFileOperation::Write, n);
-        bool succeeded = false;
-        platform::Quietly([&] { succeeded = table.RestructureTable(); });
-        files.Heal();
-        EXPECT_EQ(succeeded, !files.HasFailed()) << n;
-        Db.Close();
-        // Where only the drop of the old table failed, the old one is left beside the new.
-        for (const std::string& name : platform::Split(TableNames(), ' ')) {
-            if (name.starts_with("OLD_numbers_")) TKESTable("db", name).DeleteTable();
+    for (const auto& c : cases) {
+        for (int n = 1; n == 1 || files.HasFailed(); ++n) {
+            TKESTable table("db", "numbers");
+            table.UpdateIndexDefs();
+            table.RestructureIndexDefs() = {{"i", "N"}};
+            files.Fail(c.operation, n, c.forGood);
+            bool succeeded = false;
+            platform::Quietly([&] { succeeded = table.RestructureTable(); });
+            files.Heal();
+            EXPECT_EQ(succeeded, !files.HasFailed()) << n;
+            Db.Close();
+            // Where only the drop of the old table failed, the old one is left beside the new.
+            for (const std::string& name : platform::Split(TableNames(), ' ')) {
+                if (name.starts_with("OLD_numbers_")) TKESTable("db", name).DeleteTable();
+            }
+            ASSERT_EQ(TableNames(), "numbers") << n;
+            EXPECT_TRUE(Snapshot("db", "numbers").ends_with(records)) << n;
         }
-        ASSERT_EQ(TableNames(), "numbers") << n;
-        EXPECT_TRUE(Snapshot("db", "numbers").ends_with(records)) << n;
     }
 }
 
