@@ -55,7 +55,7 @@ void Save(std::span<const TKey<TRecord>> keys, const TRecord& record) {
 }  // namespace
 
 std::filesystem::path HandOffFile() {
-    return UploadFolder() / "upload.dat";
+    return UploadFolder() / HandOffFileName;
 }
 
 THandOff LoadHandOff() {

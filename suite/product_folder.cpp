@@ -24,8 +24,8 @@ fs::path UploadFolder() {
 }
 
 TGameFolder::TGameFolder(std::string name) : FName(std::move(name)) {
-    if (FName.empty() || FName == "." || FName == ".." || FName.find_first_of("/\\") != std::string::npos ||
-        platform::HasControlCharacter(FName)) {
+    if (FName.empty() || FName == "." || FName == ".." || FName == HandOffFileName ||
+        FName.find_first_of("/\\") != std::string::npos || platform::HasControlCharacter(FName)) {
         throw platform::EException(platform::Format("Neplatný název složky hry: \"%s\"", FName));
     }
 }

@@ -19,6 +19,8 @@ namespace zorvan {
 /// The file name of the games database, which is also its name in a backup.
 inline constexpr const char* GamesDatabaseName = "gmdbs.ner";
 inline constexpr const char* FtpDatabaseName = "ftp.ner";
+/// The hand-off file, in the upload folder beside the games' folders.
+inline constexpr const char* HandOffFileName = "upload.dat";
 
 std::filesystem::path ProductFolder();
 std::filesystem::path DatabaseFolder();
@@ -28,8 +30,8 @@ std::filesystem::path UploadFolder();
 /// deleted with all that is in them, so no other text ever becomes part of their paths.
 class TGameFolder {
 public:
-    /// Raises unless `name` is one plain path component: not empty, "." or "..", and without a slash of either kind or
-    /// a control character.
+    /// Raises unless `name` is one plain path component: not empty, ".", ".." or the name of the hand-off file, and
+    /// without a slash of either kind or a control character.
     explicit TGameFolder(std::string name);
 
     const std::string& Name() const { return FName; }

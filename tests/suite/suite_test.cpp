@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(Suite, TakesOnlyAPlainNameAsAGamesFolder) {
-    for (const char* name : {"", ".", "..", "a/b", "/", "../a", "a\\b", "a\nb", "a\x7F"}) {
+    for (const char* name : {"", ".", "..", "a/b", "/", "../a", "a\\b", "a\nb", "a\x7F", "upload.dat"}) {
         EXPECT_RAISES_WITH("Neplatný název složky", TGameFolder folder(name)) << name;
     }
     EXPECT_EQ(TGameFolder("..můj had").ArchiveCopy(), User.Home() / ".local/share/Zorvan/upload/..můj had.zip");
