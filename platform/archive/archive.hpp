@@ -28,8 +28,9 @@ struct TArchiveOptions {
     std::function<void(std::int64_t done, std::int64_t total)> OnProgress;
 };
 
-/// Extracts every entry below `folder`, which is created if need be. An archive with a link, an absolute path or a ".."
-/// step in it is refused before anything is written. After another failure some of the files may be there.
+/// Extracts every entry below `folder`, which is created if need be. An archive with a link, an absolute path, a ".."
+/// step or a control character in a name is refused before anything is written. After another failure some of the files
+/// may be there.
 void ExtractArchive(TArchiveFormat format, const std::filesystem::path& archive, const std::filesystem::path& folder,
                     const TArchiveOptions& options = {});
 

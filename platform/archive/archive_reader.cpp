@@ -132,6 +132,10 @@ private:
         if (!StaysInside(path) || IsLink(index)) {
             throw EArchiveError(Format("The archive is refused: \"%s\" is a link or leads out of its folder", name));
         }
+        // Such a file could be unpacked here, but not created on a web server.
+        if (HasControlCharacter(name)) {
+            throw EArchiveError(Format("The archive is refused: \"%s\" has a control character in its name", name));
+        }
         return {path, Property(index, TProperty::IsDirectory).Bool != 0 || !path.has_filename()};
     }
 

@@ -47,8 +47,9 @@ TEST_F(Archive, ReadsZipNamesInTheCzechDosCodePage) {
     EXPECT_EQ(FilesBelow(Target), TNames{"kůň míčý.swf"});
 }
 
-TEST_F(Archive, RefusesAnEntryThatLeadsOutOfTheFolderBeforeWritingAny) {
-    for (const std::string name : {"../x", "a/../../x", "..\\x", "a\\..\\b", "/tmp/x", "\\x", "C:\\x"}) {
+TEST_F(Archive, RefusesAnEntryThatLeadsOutOfTheFolderOrHasAControlCharacterBeforeWritingAny) {
+    for (const std::string name :
+         {"../x", "a/../../x", "..\\x", "a\\..\\b", "/tmp/x", "\\x", "C:\\x", "a\nb.swf", "a\tb/c", "a\x7F"}) {
         test::MakeZipArchive(Path, {{"good", "1"}, {name, "2"}});
         EXPECT_RAISES_WITH("is refused", ExtractZip()) << name;
     }
