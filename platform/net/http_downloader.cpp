@@ -1,8 +1,12 @@
 #include "platform/net/http_downloader.hpp"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/base/format.hpp"
+#include "platform/base/letter_case.hpp"
+#include "platform/base/text.hpp"
 #include "platform/net/curl_session.hpp"
 #include "platform/system/file_replacement.hpp"
 #include "platform/system/file_stream.hpp"
@@ -22,10 +26,36 @@ TCurlUrl ParseUrl(std::string_view text) {
     return url;
 }
 
+/// The Content-Length headers of the last answer, of which libcurl believes only one.
+class TAnnouncedLengths {
+public:
+    void Read(std::string_view line) {
+        constexpr std::string_view Name = "content-length:";
+        if (line.starts_with("HTTP/")) FLengths.clear();
+        if (line.size() > Name.size() && SameAsciiText(line.substr(0, Name.size()), Name)) {
+            FLengths.emplace_back(Trim(line.substr(Name.size())));
+        }
+    }
+
+    /// Raises unless each of them is `received`.
+    void Check(std::int64_t received) const {
+        const std::string expected = std::to_string(received);
+        for (const std::string& length : FLengths) {
+            if (length != expected) {
+                throw ENetError(Format("The server announced %s bytes and sent %d", length, received));
+            }
+        }
+    }
+
+private:
+    std::vector<std::string> FLengths;
+};
+
 void Download(TCurlSession& session, TStream& target, TTransferMonitor& monitor) {
     session.SetOption(CURLOPT_FOLLOWLOCATION, 1L);
     session.SetOption(CURLOPT_MAXREDIRS, MaxRedirects);
     session.SetOption(CURLOPT_FAILONERROR, 1L);
+    TAnnouncedLengths lengths;
     session.Perform({
         .OnData = [&](TBytes data) { target.WriteBuffer(data); },
         .OnTick =
@@ -33,10 +63,12 @@ void Download(TCurlSession& session, TStream& target, TTransferMonitor& monitor)
                 const auto size = session.Info<curl_off_t>(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T);
                 monitor.Report(target.Position(), std::max<std::int64_t>(size, 0));
             },
+        .OnLineReceived = [&](std::string_view line) { lengths.Read(line); },
     });
     // The other statuses that libcurl lets pass (no content, a part, a redirect to nowhere) bring no whole file.
     const auto status = session.Info<long>(CURLINFO_RESPONSE_CODE);
     if (status != 200 && status != 203) throw ENetError(Format("The server answered with the status %d", status));
+    lengths.Check(target.Position());
     monitor.ReportEnd(target.Position());
 }
 

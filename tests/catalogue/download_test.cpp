@@ -46,8 +46,9 @@ TEST_F(Download, StoresTheArchiveWithItsNameAndSize) {
 
 TEST_F(Download, AFailedTransferLeavesTheRecordAsItWas) {
     const TTexts before = StoredArchive();
-    for (const std::string& url : {Server.Url("hra.zip?cut"), Server.Url("hra.zip?status=404"),
-                                   std::string("file:///etc/passwd"), std::string()}) {
+    for (const std::string& url :
+         {Server.Url("hra.zip?cut"), Server.Url("hra.zip?lengths=300000,150000"), Server.Url("hra.zip?status=404"),
+          std::string("file:///etc/passwd"), std::string()}) {
         Run(url);
         const TTexts messages = TakeMessages();
         ASSERT_EQ(messages.size(), 2U) << url;

@@ -21,7 +21,8 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(302 if "redirect" in query else int(query.get("status", 200 if file.is_file() else 404)))
         if "redirect" in query:
             self.send_header("Location", query["redirect"])
-        self.send_header("Content-Length", len(body))
+        for length in query.get("lengths", str(len(body))).split(","):
+            self.send_header("Content-Length", length)
         self.end_headers()
         self.wfile.write(body[: len(body) // 2] if "cut" in query or "stalled" in query else body)
         if "stalled" in query:

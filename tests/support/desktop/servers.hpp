@@ -37,6 +37,7 @@ private:
 ///     ?status=N      the file comes with that status
 ///     ?redirect=URL  302 to the URL
 ///     ?cut           the connection is closed after half of the file
+///     ?lengths=N,M   a Content-Length header for each number, in place of the true one
 ///     ?stalled       nothing follows the first half
 ///     ?agent         the content is the client's User-Agent
 class THttpServer {
