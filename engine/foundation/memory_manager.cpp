@@ -111,10 +111,12 @@ void TKESMemoryManager::Resize(TKESBuffer& buffer, std::int64_t size) {
     if (FMaxMemorySize != 0 && size > FMaxMemorySize - TotalMemAllocated()) {
         throw EKESException(30004, "Memory limit exceeded (Limit = %d bytes)", FMaxMemorySize);
     }
+    // Nothing that the engine stores asks for such a size, so it was read from a damaged file.
+    if (size < 0 || size > MaxBufferSize) {
+        throw EKESException(30015, "GetMem error: cannot allocate %d bytes; the file is damaged", size);
+    }
     std::byte* const oldBlock = buffer.IsEmpty() ? nullptr : buffer.FBytes.data() - HeaderSize;
-    auto* const block = size < 0 || size > MaxBufferSize
-                            ? nullptr
-                            : static_cast<std::byte*>(std::realloc(oldBlock, HeaderSize + size + GuardSize));
+    auto* const block = static_cast<std::byte*>(std::realloc(oldBlock, HeaderSize + size + GuardSize));
     if (block == nullptr) throw EKESException(30015, "GetMem error: %s", "Out of memory");
 
     Store<std::uint32_t>(block + HeaderSize - GuardSize, HeadGuard);

@@ -58,7 +58,7 @@ public:
     constexpr explicit TKESMemoryManager(std::int64_t maxMemorySize = 0) : FMaxMemorySize(maxMemorySize) {}
 
     /// A block whose bytes are not initialised. Raises 30286 for size 0, 30004 beyond the limit, and 30015 for a size
-    /// that is negative or does not fit 32 bits, or when the system has no memory.
+    /// that is negative or does not fit 31 bits (saying that the file is damaged), or when the system has no memory.
     TKESBuffer GetMem(std::int64_t size);
     /// GetMem with the bytes zeroed.
     TKESBuffer AllocMem(std::int64_t size);

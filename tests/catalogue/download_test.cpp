@@ -69,7 +69,7 @@ TEST_F(Download, AFullDiskIsReportedInPlaceOfSuccess) {
 
     const TTexts messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1U);
-    EXPECT_NE(messages[0].find("No space left"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("the disk is full"), std::string::npos) << messages[0];
     EXPECT_EQ(StoredArchive(), before);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/system/available_memory.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/errors.hpp"
+#include "tests/support/failure_text.hpp"
 
 namespace kes {
 namespace {
@@ -25,8 +26,10 @@ TEST(MemoryManager, CountsWhatItHandsOutAndHoldsItToTheLimit) {
 
 TEST(MemoryManager, RefusesImpossibleSizes) {
     EXPECT_KES_ERROR(30286, MemoryManager.GetMem(0));
-    EXPECT_KES_ERROR(30015, MemoryManager.GetMem(-1));
-    EXPECT_KES_ERROR(30015, MemoryManager.AllocMem(std::int64_t{1} << 32));
+    for (const std::int64_t size : {std::int64_t{-1}, std::int64_t{1} << 31, std::int64_t{1} << 32}) {
+        EXPECT_KES_ERROR(30015, MemoryManager.AllocMem(size)) << size;
+        EXPECT_RAISES_WITH("the file is damaged", MemoryManager.GetMem(size)) << size;
+    }
 }
 
 TEST(MemoryManager, ResizingKeepsTheContentAlsoWhenItFails) {

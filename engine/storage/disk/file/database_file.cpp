@@ -155,6 +155,9 @@ void TKESDatabaseFile::SetSize(std::int64_t size) {
         CheckWritable();
         RetryAfterReopening([&] { FFile->SetSize(size); });
     } catch (const EOSError& error) {
+        if (error.ErrorCode() == ENOSPC || error.ErrorCode() == EDQUOT) {
+            throw EKESException(30370, "Cannot Truncate File '%s' to %d bytes: the disk is full", FFileName, size);
+        }
         throw EKESException(30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s", FFileName,
                             size, error.ErrorCode(), error.ErrorText());
     }

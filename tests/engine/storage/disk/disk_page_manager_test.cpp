@@ -1,4 +1,5 @@
 #include "tests/engine/storage/disk/database_file_fixture.hpp"
+#include "tests/support/failure_text.hpp"
 #include "tests/support/faulty_file_system.hpp"
 
 namespace kes {
@@ -131,9 +132,15 @@ TEST_F(DiskPageManager, MarkOfAnInterruptedCommitOutlastsLaterCommits) {
 TEST_F(DiskPageManager, FullDiskStrikesAtAllocationAndChangesNothing) {
     auto store = Open();
     const std::string before = test::FileContent(Settings.DatabaseFileName);
-    Files.Fail(TFileOperation::Grow, 1);
-    EXPECT_KES_ERROR(30370, store.AddPages(0, TKESPageType::Blob, 50));
-    EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == before);
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "the disk is full"}, {EDQUOT, "the disk is full"}, {EIO, "Input/output error"}};
+    for (const auto& [errorCode, words] : cases) {
+        Files.Fail(TFileOperation::Grow, 1, false, errorCode);
+        EXPECT_KES_ERROR(30370, store.AddPages(0, TKESPageType::Blob, 50));
+        Files.Fail(TFileOperation::Grow, 1, false, errorCode);
+        EXPECT_RAISES_WITH(words, store.AddPages(0, TKESPageType::Blob, 50));
+        EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == before);
+    }
     EXPECT_EQ(Add(store, 1), 5);
 }
 
