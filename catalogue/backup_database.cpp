@@ -4,6 +4,7 @@
 
 #include "platform/archive/archive.hpp"
 #include "platform/base/scope.hpp"
+#include "platform/system/file_replacement.hpp"
 #include "platform/system/file_stream.hpp"
 #include "platform/system/temporary_folder.hpp"
 #include "suite/product_folder.hpp"
@@ -30,9 +31,11 @@ void CopyFileWithProgress(const std::filesystem::path& source, const std::filesy
 }  // namespace
 
 void BackUpDatabase(kes::TKESDatabase& database, const std::filesystem::path& folder, const TBackupProgress& progress) {
-    const platform::TTemporaryFolder staging;
     TDatabaseSettings settings = LoadDatabaseSettings().value_or(TDatabaseSettings());
     if (settings.DatabasePath.empty()) throw platform::EException("Umístění databáze není známo.");
+    RemoveStagedBackupCopy(settings);
+    platform::RemoveAbandonedReplacements(folder / BackupName);
+    const platform::TTemporaryFolder staging(BackupStagingPrefix);
     settings.BackupPath = staging / GamesDatabaseName;
     SaveDatabaseSettings(settings);
 

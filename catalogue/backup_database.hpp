@@ -17,6 +17,7 @@ struct TBackupProgress {
 /// Writes "Zorvan_backup.unc" into `folder`: a 7z archive, under the database's password, of the file that gmdbs.dat
 /// names. The database's datasets are closed; the database itself is connected again afterwards, also after a failure.
 /// An earlier backup is replaced only by a complete one. Fails while another program has the file open for writing.
+/// First it removes what a killed backup left behind: its staged copy, and its unfinished archive in `folder`.
 void BackUpDatabase(kes::TKESDatabase& database, const std::filesystem::path& folder, const TBackupProgress& progress);
 
 }  // namespace zorvan

@@ -23,13 +23,13 @@ namespace {
 constexpr std::chrono::seconds WaitForDatabase{5};
 constexpr std::chrono::milliseconds PauseBetweenTries{50};
 
-std::filesystem::path DatabasePath() {
-    const auto settings = LoadDatabaseSettings();
+TDatabaseSettings DatabaseSettings() {
+    auto settings = LoadDatabaseSettings();
     if (!settings || settings->DatabasePath.empty()) {
         throw EException(
             Format("Umístění databáze není známo: soubor \"%s\" chybí, nebo je neuvádí.", DatabaseSettingsFile()));
     }
-    return settings->DatabasePath;
+    return *std::move(settings);
 }
 
 /// Keeps everyone else out of the database for as long as the result lives. A database that is lost needs no guard.
@@ -54,10 +54,14 @@ std::unique_ptr<platform::TFile> OpenExclusively(const std::filesystem::path& da
 
 void RestoreDatabase(const std::filesystem::path& backup,
                      const std::function<void(std::int64_t, std::int64_t)>& onProgress) {
-    const std::filesystem::path database = DatabasePath();
+    const TDatabaseSettings settings = DatabaseSettings();
+    const std::filesystem::path& database = settings.DatabasePath;
     const platform::TArchiveOptions options{DatabasePassword(), onProgress};
     const auto guard = OpenExclusively(database, [&] { onProgress(0, 0); });
     platform::CreateFolders(database.parent_path());
+    RemoveStagedBackupCopy(settings);
+    platform::RemoveAbandonedReplacements(database);
+
     platform::TFileReplacement replacement(database);
     ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
     replacement.Commit();

@@ -8,7 +8,8 @@ namespace zorvan {
 
 /// Replaces the games database that gmdbs.dat names with the one in a backup. It raises and changes nothing when a
 /// setting is missing, when the archive is not a sound backup under our password, and when the database is still open
-/// elsewhere after a few seconds. `onProgress` is called many times a second, also during that wait.
+/// elsewhere after a few seconds. First it removes what a killed backup or restore left behind. `onProgress` is called
+/// many times a second, also during that wait.
 void RestoreDatabase(const std::filesystem::path& backup,
                      const std::function<void(std::int64_t done, std::int64_t total)>& onProgress);
 

@@ -6,6 +6,7 @@
 #include "platform/base/number_text.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/ini_file.hpp"
+#include "platform/system/temporary_folder.hpp"
 #include "suite/product_folder.hpp"
 
 namespace zorvan {
@@ -45,6 +46,21 @@ void SaveDatabaseSettings(const TDatabaseSettings& settings) {
     file.WriteString(Section, NameKey, settings.DatabaseName);
     file.WriteString(Section, BackupPathKey, settings.BackupPath.native());
     file.Save();
+}
+
+void RemoveStagedBackupCopy(const TDatabaseSettings& settings) {
+    const std::filesystem::path& copy = settings.BackupPath;
+    const std::string folder = copy.parent_path().filename();
+    // The name that TTemporaryFolder gives: the prefix, a dash and six characters.
+    const bool isOurs = copy.filename() == GamesDatabaseName &&
+                        copy.parent_path().parent_path() == platform::SystemTemporaryFolder() &&
+                        folder.size() == std::string_view(BackupStagingPrefix).size() + 7 &&
+                        folder.starts_with(std::string(BackupStagingPrefix) + '-');
+    if (!isOurs) return;
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
+    // Only when nothing else is in it.
+    std::filesystem::remove(copy.parent_path(), ignored);
 }
 
 int FtpPort() {

@@ -21,6 +21,13 @@ struct TDatabaseSettings {
     std::filesystem::path BackupPath;
 };
 
+/// A backup stages its copy in a folder of the system's temporary folder whose name has this prefix.
+inline constexpr const char* BackupStagingPrefix = "zorvan-backup";
+
+/// Removes the copy that a killed backup left where `settings` say, and its folder, but nothing that a backup does not
+/// make there.
+void RemoveStagedBackupCopy(const TDatabaseSettings& settings);
+
 std::filesystem::path DatabaseSettingsFile();
 /// Nothing when there is no gmdbs.dat; a key that is missing from it is empty.
 std::optional<TDatabaseSettings> LoadDatabaseSettings();

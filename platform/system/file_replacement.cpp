@@ -1,5 +1,9 @@
 #include "platform/system/file_replacement.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "platform/base/format.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/random.hpp"
@@ -11,6 +15,18 @@ std::filesystem::path BehindLinks(const std::filesystem::path& path) {
     std::error_code missing;
     auto resolved = std::filesystem::canonical(path, missing);
     return missing ? path : resolved;
+}
+
+/// The name of a replacement's file is the target's, a dot, eight hexadecimal digits and ".tmp".
+bool IsReplacementOf(const std::string& name, const std::string& target) {
+    constexpr std::size_t DigitCount = 8;
+    constexpr std::string_view Ending = ".tmp";
+    if (name.size() != target.size() + 1 + DigitCount + Ending.size() || !name.starts_with(target + '.') ||
+        !name.ends_with(Ending)) {
+        return false;
+    }
+    return std::ranges::all_of(std::string_view(name).substr(target.size() + 1, DigitCount),
+                               [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 }  // namespace
@@ -26,6 +42,16 @@ TFileReplacement::~TFileReplacement() {
 
 void TFileReplacement::Commit() {
     FileSystem().Replace(FPath, FTarget);
+}
+
+void RemoveAbandonedReplacements(const std::filesystem::path& target) {
+    const std::filesystem::path file = BehindLinks(target);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        if (IsReplacementOf(entry.path().filename(), file.filename()) && entry.is_regular_file(error)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 void WriteFile(const std::filesystem::path& path, TBytes content) {

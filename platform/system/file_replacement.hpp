@@ -26,6 +26,10 @@ private:
     std::filesystem::path FPath;
 };
 
+/// Removes the new files that replacements of `target` left behind when their process was killed, and no other file.
+/// For a target that nobody is replacing meanwhile.
+void RemoveAbandonedReplacements(const std::filesystem::path& target);
+
 /// Gives the file this content, or raises and leaves it as it was. A new file is owner-only.
 void WriteFile(const std::filesystem::path& path, TBytes content);
 

@@ -1,5 +1,6 @@
 #include "platform/system/file.hpp"
 #include "suite/product_folder.hpp"
+#include "suite/settings.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
 #include "tests/support/desktop/sample_files.hpp"
 #include "tests/support/files.hpp"
@@ -8,6 +9,7 @@ namespace zorvan {
 namespace {
 
 using test::Click;
+using test::PutFile;
 
 class Backup : public TCatalogueTest {
 protected:
@@ -50,6 +52,18 @@ TEST_F(Backup, IsAnArchiveOfTheDatabaseUnderItsPassword) {
     std::filesystem::copy_file(Target / "restored", Database, std::filesystem::copy_options::overwrite_existing);
     SelectTable("A-D");
     EXPECT_EQ(ShownGames(), (TTexts{"Bludiště", "Cihličky"}));
+}
+
+TEST_F(Backup, RemovesWhatAKilledBackupLeftBehind) {
+    const platform::TTemporaryFolder staging(BackupStagingPrefix);
+    PutFile(staging / GamesDatabaseName, "staged");
+    TDatabaseSettings settings = LoadDatabaseSettings().value();
+    settings.BackupPath = staging / GamesDatabaseName;
+    SaveDatabaseSettings(settings);
+    PutFile(Archive.string() + ".0123abcd.tmp", "half");
+    Run();
+    EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
+    EXPECT_FALSE(exists(staging.Path()));
 }
 
 TEST_F(Backup, FailsWhileAnotherProgramCanWriteAndKeepsTheEarlierOne) {

@@ -1,6 +1,7 @@
 #include "restore/restore_form.hpp"
 
 #include "platform/system/file.hpp"
+#include "platform/system/temporary_folder.hpp"
 #include "suite/product_folder.hpp"
 #include "suite/settings.hpp"
 #include "tests/support/desktop/fake_starter.hpp"
@@ -68,6 +69,18 @@ TEST_F(Restore, ReplacesOnlyTheDatabaseAndStartsTheCatalogue) {
     EXPECT_EQ(test::Find<QProgressBar>(Form, "pb_add").value(), 100);
     EXPECT_EQ(Starter.Started, std::vector{TProgram::Catalogue});
     EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(Restore, RemovesWhatAKilledBackupOrRestoreLeftBehind) {
+    const platform::TTemporaryFolder staging(BackupStagingPrefix);
+    PutFile(staging / GamesDatabaseName, "staged");
+    SaveDatabaseSettings({Database, GamesDatabaseName, staging / GamesDatabaseName});
+    PutFile(Database.parent_path() / "gmdbs.ner.0123abcd.tmp", "half");
+    PutFile(Database.parent_path() / "gmdbs.ner.tmp", "a rebuild's");
+    Run();
+    EXPECT_EQ(TakeMessages(), TMessages{Farewell});
+    EXPECT_EQ(test::FilesBelow(Database.parent_path()), (std::vector<std::string>{"gmdbs.ner", "gmdbs.ner.tmp"}));
+    EXPECT_FALSE(exists(staging.Path()));
 }
 
 TEST_F(Restore, BringsBackALostDatabaseAndStaysOpenWhenTheCatalogueCannotStart) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/system/temporary_folder.hpp"
 #include "suite/hand_off.hpp"
 #include "suite/product_folder.hpp"
 #include "suite/programs.hpp"
@@ -24,6 +25,29 @@ TEST_F(Suite, TakesOnlyAPlainNameAsAGamesFolder) {
         EXPECT_RAISES_WITH("Neplatný název složky", TGameFolder folder(name)) << name;
     }
     EXPECT_EQ(TGameFolder("..můj had").ArchiveCopy(), User.Home() / ".local/share/Zorvan/upload/..můj had.zip");
+}
+
+TEST_F(Suite, RemovesOnlyTheCopyThatABackupStaged) {
+    const platform::TTemporaryFolder staged(BackupStagingPrefix), crowded(BackupStagingPrefix), other;
+    const fs::path alike = User.Home() / "zorvan-backup-abcdef" / GamesDatabaseName;
+    for (const fs::path& file : {staged / GamesDatabaseName, crowded / GamesDatabaseName, crowded / "mine",
+                                 other / GamesDatabaseName, alike}) {
+        PutFile(file, "copy");
+    }
+    const struct {
+        fs::path copy;
+        bool removed;
+    } cases[] = {{staged / GamesDatabaseName, true},
+                 {crowded / "mine", false},
+                 {crowded / GamesDatabaseName, true},
+                 {other / GamesDatabaseName, false},
+                 {alike, false}};
+    for (const auto& c : cases) {
+        RemoveStagedBackupCopy({.BackupPath = c.copy});
+        EXPECT_NE(fs::exists(c.copy), c.removed) << c.copy;
+    }
+    EXPECT_FALSE(fs::exists(staged.Path()));
+    EXPECT_TRUE(fs::exists(crowded / "mine"));
 }
 
 TEST_F(Suite, DeletesAFolderWholeWithoutFollowingLinks) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/system/file_replacement.hpp"
 #include "platform/system/file_stream.hpp"
 #include "platform/system/temporary_folder.hpp"
@@ -125,6 +127,38 @@ TEST_F(File, FailedReplacementLeavesTheOldFileAndNothingElse) {
         EXPECT_EQ(test::ToHex(ReadFile(Path)), "010203");
         EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), {}), 1);
     }
+}
+
+TEST_F(File, RemovesOnlyTheFilesThatKilledReplacementsLeft) {
+    using TNames = std::vector<std::string>;
+    const TNames leftovers = {"file.0123abcd.tmp", "file.0123ABCD.tmp", "file.ffffffff.tmp"};
+    const TNames others = {"file",
+                           "file.tmp",
+                           "file.0123abcd.tmp.x",
+                           "file.0123abc.tmp",
+                           "file.0123abcde.tmp",
+                           "file.0123abcg.tmp",
+                           "other.0123abcd.tmp",
+                           "xfile.0123abcd.tmp"};
+    for (const auto& names : {leftovers, others}) {
+        for (const std::string& name : names) WriteFile(Folder / name, test::FromHex("01"));
+    }
+    fs::create_directory(Folder / "file.abcdef01.tmp");
+    {
+        const TFileReplacement killed(Path);
+        WriteFile(killed.Path(), test::FromHex("02"));
+        fs::copy_file(killed.Path(), Folder / "killed");
+        RemoveAbandonedReplacements(Path);
+        EXPECT_FALSE(fs::exists(killed.Path()));
+    }
+
+    TNames left;
+    for (const auto& entry : fs::directory_iterator(Folder.Path())) left.push_back(entry.path().filename());
+    TNames expected = others;
+    expected.insert(expected.end(), {"file.abcdef01.tmp", "killed"});
+    std::ranges::sort(left);
+    std::ranges::sort(expected);
+    EXPECT_EQ(left, expected);
 }
 
 }  // namespace
