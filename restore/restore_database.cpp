@@ -1,7 +1,9 @@
 #include "restore/restore_database.hpp"
 
 #include <cerrno>
+#include <utility>
 
+#include "engine/engine.hpp"
 #include "platform/archive/archive.hpp"
 #include "platform/base/format.hpp"
 #include "platform/system/clock.hpp"
@@ -50,13 +52,66 @@ std::unique_ptr<platform::TFile> OpenExclusively(const std::filesystem::path& da
     throw EException(Format("Databáze \"%s\" je otevřena v jiném programu.", database));
 }
 
+/// Reads every table of the database in `file` as far as the engine can check it without writing: the list of its
+/// record pages, each record with its BLOB values, and each index from end to end. Calls `onRecord` at every record.
+void CheckTables(const std::filesystem::path& file, const std::function<void()>& onRecord) {
+    // Nothing else of this program uses the engine.
+    const kes::TKESEngine engine;
+    kes::TKESDatabase database("restored", file);
+    database.Password = DatabasePassword();
+    database.ReadOnly = true;
+    database.SilentMode = true;
+    database.Open();
+    for (const std::string& name : database.Handle()->GetTablesList()) {
+        kes::TKESTable table(database.DatabaseName(), name);
+        // The mending that a list which disagrees with the pages needs cannot write, and raises.
+        table.OpenInRepairMode();
+        table.Open();
+        const std::int64_t count = table.RecordCount();
+        const auto walk = [&](bool readBlobs) {
+            std::int64_t found = 0;
+            for (table.First(); !table.Eof(); table.Next(), ++found) {
+                onRecord();
+                for (const platform::TField* field : table.Fields()) {
+                    if (readBlobs && field->IsBlob()) field->AsBytes();
+                }
+            }
+            if (found != count) {
+                throw EException(Format("Table '%s' counts %d records, and %d were found in the order of index '%s'",
+                                        name, count, found, table.IndexName()));
+            }
+        };
+        walk(true);
+        const platform::TIndexDefs indexes = table.IndexDefs();
+        for (const platform::TIndexDef& index : indexes) {
+            table.SetIndexName(index.Name);
+            walk(false);
+        }
+    }
+}
+
+/// Raises, saying that the backup is not one, unless `file` is a sound games database under our password.
+void CheckBackup(const std::filesystem::path& backup, const std::filesystem::path& file,
+                 const std::function<void()>& onRecord) {
+    try {
+        CheckTables(file, onRecord);
+    } catch (const EException& error) {
+        throw EException(
+            Format("Soubor \"%s\" není zálohou katalogu her. Databáze zůstala, jak byla.\n\n%s", backup, error.what()));
+    }
+}
+
 }  // namespace
 
 void RestoreDatabase(const std::filesystem::path& backup,
                      const std::function<void(std::int64_t, std::int64_t)>& onProgress) {
     const TDatabaseSettings settings = DatabaseSettings();
     const std::filesystem::path& database = settings.DatabasePath;
-    const platform::TArchiveOptions options{DatabasePassword(), onProgress};
+    std::pair<std::int64_t, std::int64_t> extracted;
+    const platform::TArchiveOptions options{DatabasePassword(), [&](std::int64_t done, std::int64_t total) {
+                                                extracted = {done, total};
+                                                onProgress(done, total);
+                                            }};
     const auto guard = OpenExclusively(database, [&] { onProgress(0, 0); });
     platform::CreateFolders(database.parent_path());
     RemoveStagedBackupCopy(settings);
@@ -64,6 +119,7 @@ void RestoreDatabase(const std::filesystem::path& backup,
 
     platform::TFileReplacement replacement(database);
     ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
+    CheckBackup(backup, replacement.Path(), [&] { onProgress(extracted.first, extracted.second); });
     replacement.Commit();
 }
 

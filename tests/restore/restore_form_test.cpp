@@ -1,5 +1,6 @@
 #include "restore/restore_form.hpp"
 
+#include "engine/engine.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/temporary_folder.hpp"
 #include "suite/product_folder.hpp"
@@ -21,11 +22,29 @@ using test::PutFile;
 using test::TMessages;
 
 constexpr const char* Farewell = "Databáze byla obnovena.\nNyní spustím hlavní program.";
+constexpr const char* Refusal = "není zálohou katalogu her";
+
+/// The file of a games database as the installation makes it, under that password, after `change`.
+std::string GamesDatabase(const std::string& password, const std::string& change = {}) {
+    const platform::TTemporaryFolder folder;
+    {
+        const kes::TKESEngine engine;
+        kes::TKESDatabase database("made", folder / GamesDatabaseName);
+        database.Password = password;
+        database.CreateDatabase();
+        for (const char* script : {"games.sql", "samples.sql"}) {
+            kes::TKESQuery("made", FileContent(std::filesystem::path(ZORVAN_SOURCE_DIR) / "install/sql" / script))
+                .ExecSQL();
+        }
+        if (!change.empty()) kes::TKESQuery("made", change).ExecSQL();
+    }
+    return FileContent(folder / GamesDatabaseName);
+}
 
 class Restore : public test::TWindowTest {
 protected:
     Restore() {
-        PutFile(Database, "live");
+        PutFile(Database, Live);
         PutFile(PasswordFile(), "[Database]\nPassword=heslo\n");
         SaveDatabaseSettings({Database, GamesDatabaseName});
         MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}, {"ftp.ner", "foreign"}}, "heslo");
@@ -43,7 +62,7 @@ protected:
         const TMessages messages = TakeMessages();
         ASSERT_EQ(messages.size(), 1U) << words;
         EXPECT_NE(messages[0].find(words), std::string::npos) << messages[0];
-        EXPECT_EQ(FileContent(Database), "live");
+        EXPECT_TRUE(FileContent(Database) == Live);
         EXPECT_EQ(test::FilesBelow(User.Home()), filesBefore);
         EXPECT_TRUE(Starter.Started.empty());
         EXPECT_TRUE(Form.isVisible());
@@ -51,7 +70,8 @@ protected:
 
     std::filesystem::path Database = User.Home() / "hry/gmdbs.ner";
     std::filesystem::path Backup = User.Home() / "záloha.unc";
-    std::string Saved = test::Noise(123'456);
+    std::string Live = "live";
+    std::string Saved = GamesDatabase("heslo");
     test::TFakeStarter Starter;
     Tfrm_restore Form{std::ref(Starter)};
     QLineEdit& Edit = test::Find<platform::TPathEdit>(Form, "fed").Edit();
@@ -63,9 +83,9 @@ TEST_F(Restore, ReplacesOnlyTheDatabaseAndStartsTheCatalogue) {
     Click(Form, "btn_ok");
 
     EXPECT_EQ(TakeMessages(), TMessages{Farewell});
-    EXPECT_EQ(FileContent(Database), Saved);
+    EXPECT_TRUE(FileContent(Database) == Saved);
     EXPECT_EQ(test::FilesBelow(Database.parent_path()), std::vector<std::string>{"gmdbs.ner"});
-    EXPECT_EQ(test::Find<QLabel>(Form, "Label1").text().toStdString(), "123  KB");
+    EXPECT_EQ(test::Find<QLabel>(Form, "Label1").text().toStdString(), std::to_string(Saved.size() / 1000) + "  KB");
     EXPECT_EQ(test::Find<QProgressBar>(Form, "pb_add").value(), 100);
     EXPECT_EQ(Starter.Started, std::vector{TProgram::Catalogue});
     EXPECT_FALSE(Form.isVisible());
@@ -106,6 +126,32 @@ TEST_F(Restore, ChangesNothingForABadArchive) {
     ExpectRefusal("\"../evil\"");
     MakeSevenZipArchive(Backup, {{"old/gmdbs.ner", Saved}}, "heslo");
     ExpectRefusal("holds no \"gmdbs.ner\"");
+}
+
+TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
+    Live = GamesDatabase("heslo", "DELETE FROM [A-D]");
+    PutFile(Database, Live);
+    const std::string noise = test::Noise(300'000);
+    const struct {
+        const char* what;
+        std::vector<test::TArchivedFile> entries;
+        const char* password;
+    } cases[] = {
+        {"noise without a password", {{"gmdbs.ner", noise}}, ""},
+        {"noise under our password", {{"gmdbs.ner", noise}}, "heslo"},
+        {"a database cut short", {{"gmdbs.ner", Saved.substr(0, 12'000)}}, "heslo"},
+        {"a database under another password", {{"gmdbs.ner", GamesDatabase("jiné")}}, "heslo"},
+        {"noise before a database", {{"gmdbs.ner", noise}, {"gmdbs.ner", Saved}}, "heslo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSevenZipArchive(Backup, c.entries, c.password);
+        ExpectRefusal(Refusal);
+    }
+    MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "heslo");
+    Run();
+    EXPECT_EQ(TakeMessages(), TMessages{Farewell});
+    EXPECT_TRUE(FileContent(Database) == Saved);
 }
 
 TEST_F(Restore, ChangesNothingWithoutItsSettingsOrOnAFullDisk) {

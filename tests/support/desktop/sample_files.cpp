@@ -29,13 +29,19 @@ void MakeSevenZipArchive(const std::filesystem::path& archive, const std::vector
                          const std::string& password) {
     // The command takes odd names only by renaming.
     const platform::TTemporaryFolder folder;
-    std::vector<std::string> rename = {"7z", "rn", "-p" + password, archive};
+    // A bare -p would make the command ask for one.
+    const std::vector<std::string> passwordOption =
+        password.empty() ? std::vector<std::string>() : std::vector<std::string>{"-p" + password};
+    std::vector<std::string> rename = {"7z", "rn", archive};
+    rename.insert(rename.end(), passwordOption.begin(), passwordOption.end());
     for (std::size_t i = 0; i < files.size(); ++i) {
         PutFile(folder / std::to_string(i), files[i].Content);
         rename.insert(rename.end(), {std::to_string(i), files[i].Name});
     }
     std::filesystem::remove(archive);
-    RunCommand({"7z", "a", "-t7z", "-p" + password, archive, "*"}, folder.Path());
+    std::vector<std::string> add = {"7z", "a", "-t7z", archive, "*"};
+    add.insert(add.end(), passwordOption.begin(), passwordOption.end());
+    RunCommand(add, folder.Path());
     RunCommand(rename);
 }
 

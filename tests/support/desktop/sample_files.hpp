@@ -15,6 +15,7 @@ struct TArchivedFile {
 };
 
 void MakeZipArchive(const std::filesystem::path& archive, const std::vector<TArchivedFile>& files);
+/// Without a password when it is empty.
 void MakeSevenZipArchive(const std::filesystem::path& archive, const std::vector<TArchivedFile>& files,
                          const std::string& password);
 
