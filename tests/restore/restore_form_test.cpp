@@ -25,7 +25,7 @@ constexpr const char* Farewell = "Databáze byla obnovena.\nNyní spustím hlavn
 constexpr const char* Refusal = "není zálohou katalogu her";
 
 /// The file of a games database as the installation makes it, under that password, after `change`.
-std::string GamesDatabase(const std::string& password, const std::string& change = {}) {
+std::string GamesDatabase(const std::string& password, const std::function<void()>& change = {}) {
     const platform::TTemporaryFolder folder;
     {
         const kes::TKESEngine engine;
@@ -36,7 +36,7 @@ std::string GamesDatabase(const std::string& password, const std::string& change
             kes::TKESQuery("made", FileContent(std::filesystem::path(ZORVAN_SOURCE_DIR) / "install/sql" / script))
                 .ExecSQL();
         }
-        if (!change.empty()) kes::TKESQuery("made", change).ExecSQL();
+        if (change) change();
     }
     return FileContent(folder / GamesDatabaseName);
 }
@@ -129,9 +129,18 @@ TEST_F(Restore, ChangesNothingForABadArchive) {
 }
 
 TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
-    Live = GamesDatabase("heslo", "DELETE FROM [A-D]");
+    Live = GamesDatabase("heslo", [] { kes::TKESQuery("made", "DELETE FROM [A-D]").ExecSQL(); });
     PutFile(Database, Live);
     const std::string noise = test::Noise(300'000);
+    // The archive of a game fills the last pages of the file, and only reading it finds the damage.
+    std::string damaged = GamesDatabase("heslo", [&] {
+        kes::TKESTable games("made", "A-D");
+        games.Open();
+        games.Edit();
+        games.FieldByName("swf").SetAsBytes(platform::BytesOf(noise));
+        games.Post();
+    });
+    damaged[damaged.size() - 100'000] ^= 1;
     const struct {
         const char* what;
         std::vector<test::TArchivedFile> entries;
@@ -140,6 +149,7 @@ TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
         {"noise without a password", {{"gmdbs.ner", noise}}, ""},
         {"noise under our password", {{"gmdbs.ner", noise}}, "heslo"},
         {"a database cut short", {{"gmdbs.ner", Saved.substr(0, 12'000)}}, "heslo"},
+        {"a database with a damaged page", {{"gmdbs.ner", damaged}}, "heslo"},
         {"a database under another password", {{"gmdbs.ner", GamesDatabase("jiné")}}, "heslo"},
         {"noise before a database", {{"gmdbs.ner", noise}, {"gmdbs.ner", Saved}}, "heslo"},
     };
