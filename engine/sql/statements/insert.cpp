@@ -10,6 +10,11 @@
 #include "platform/base/format.hpp"
 
 namespace kes {
+namespace {
+
+constexpr int LockedCode = 20224;
+
+}  // namespace
 
 TKESSQLInsert::TKESSQLInsert(TKESLexer& lexer, TKESQuery& query) : TKESSQLCommand(query) {
     ParseTarget(lexer);
@@ -83,8 +88,7 @@ platform::TField& TKESSQLInsert::TargetField(TKESTable& table, int valueNo) cons
 }
 
 void TKESSQLInsert::InsertValues() {
-    const auto table = FContext.CreateTableComponent(FTable);
-    table->Open();
+    const auto table = FContext.OpenTargetTable(FTable, LockedCode);
     for (std::vector<TKESExpression>& row : FFieldValues) {
         table->Insert();
         ChangeAndPost(*table, [&] {
@@ -99,8 +103,7 @@ void TKESSQLInsert::InsertValues() {
 void TKESSQLInsert::InsertSelected() {
     const auto result = Materialize(PlanSelect(*FSelect, FContext, nullptr, TKESPlanUse::Result), FContext);
     TKESCursor& source = result->Cursor();
-    const auto table = FContext.CreateTableComponent(FTable);
-    table->Open();
+    const auto table = FContext.OpenTargetTable(FTable, LockedCode);
     std::vector<platform::TField*> fields;
     for (int i = 0; i < source.FieldDefs().Count(); ++i) fields.push_back(&TargetField(*table, i));
 
@@ -112,7 +115,7 @@ void TKESSQLInsert::InsertSelected() {
             AssignVariantToField(value, *table, *fields[i]);
         }
     };
-    RunBatchUpdate(*table, 20224, [&] {
+    RunBatchUpdate(*table, LockedCode, [&] {
         for (; source.GetRecordBuffer(grmNext) == grrOK; ++FRowsAffected) {
             table->Insert();
             ChangeAndPost(*table, copyRow);
