@@ -35,7 +35,8 @@ void TKESSQLInsert::ParseTarget(TKESLexer& lexer) {
     lexer.Expect(rwINTO, 30206);
     FTable.InMemory = lexer.Accept(rwMEMORY);
     FTable.TableName = ParseTableNamePart(lexer, FTable.InMemory ? 30208 : 30207);
-    if (lexer.Accept(tktDot)) FTable.DatabaseName = std::exchange(FTable.TableName, ParseTableNamePart(lexer, 30493));
+    if (lexer.Accept(tktDot))
+        FTable.DatabaseName = std::exchange(FTable.TableName, ParseTableNameAfterDatabase(lexer, 30493));
     lexer.RequireToken(30209);
     FTable.Password = CheckPassword(lexer, 30210);
     lexer.RequireToken(30211);
