@@ -9,8 +9,8 @@
 namespace kes {
 namespace {
 
-constexpr std::int64_t FreeBytesPerCachedPage = 65536;
-constexpr std::int64_t MaxCachedPages = 32768;
+constexpr std::int64_t FreeMemoryShare = 16;
+constexpr std::int64_t MaxCacheRoom = std::int64_t{128} << 20;
 constexpr std::int32_t InitialStateLimit = 0x3FFFFFFF;
 
 std::size_t SlotOf(TSessionID sessionID) {
@@ -19,8 +19,9 @@ std::size_t SlotOf(TSessionID sessionID) {
 
 }  // namespace
 
-std::size_t TKESPageManager::DefaultCacheCapacity() {
-    return std::min(MemoryManager.GetFreeMemorySize() / FreeBytesPerCachedPage, MaxCachedPages);
+std::size_t TKESPageManager::DefaultCacheCapacity(int pageSize) {
+    const std::int64_t room = std::min(MemoryManager.GetFreeMemorySize() / FreeMemoryShare, MaxCacheRoom);
+    return room / std::max<std::int64_t>(pageSize, TKESPageCache::SmallestPageCost);
 }
 
 TKESPageHandle TKESPageManager::GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type) {

@@ -82,8 +82,9 @@ public:
     /// Changes that were not applied are dropped.
     virtual ~TKESPageManager() = default;
 
-    /// A sixteenth of the free memory in pages of the usual size, and no more than 128 MiB of them.
-    static std::size_t DefaultCacheCapacity();
+    /// Room for a sixteenth of the free memory, and no more than 128 MiB, in pages of `pageSize`, counting a smaller
+    /// page as one of TKESPageCache::SmallestPageCost.
+    static std::size_t DefaultCacheCapacity(int pageSize);
 
     int PageSize() const { return FPageSize; }
     int PageHeaderSize() const { return FPageHeaderSize; }
@@ -113,12 +114,14 @@ public:
     virtual void CancelChanges(TSessionID sessionID);
 
 protected:
-    TKESPageManager(TKESPageChanges changes, std::size_t cacheCapacity) : FChanges(changes), FCache(cacheCapacity) {}
+    explicit TKESPageManager(TKESPageChanges changes) : FChanges(changes) {}
 
-    /// Before the first page is asked for. The header size is 0 or that of TKESDiskPageHeader.
-    void SetPageSize(int pageSize, int pageHeaderSize) {
+    /// Before the first page is asked for, with room in the cache for `cacheCapacity` such pages. The header size is 0
+    /// or that of TKESDiskPageHeader.
+    void SetPageSize(int pageSize, int pageHeaderSize, std::size_t cacheCapacity) {
         FPageSize = pageSize;
         FPageHeaderSize = pageHeaderSize;
+        FCache.SetCapacity(cacheCapacity, pageSize);
     }
     void SetMultiUser(bool multiUser) { FMultiUser = multiUser; }
 
