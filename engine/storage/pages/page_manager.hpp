@@ -93,8 +93,9 @@ public:
     /// Other processes may change the store.
     bool MultiUser() const { return FMultiUser; }
 
-    /// The page as the session sees it. Raises 20186 for session -1, 20090 while another session holds the page, and
-    /// 20153 when the page has to be read and turns out to be of another type. A page whose read failed is not kept.
+    /// The page as the session sees it. Raises 20186 for session -1, 20090 while another session holds the page, 20299
+    /// when it has to be read and the store cannot, and 20153 when it turns out to be of another type. A page whose
+    /// read failed is not kept.
     TKESPageHandle GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
     /// A new page with zeroed data.
     TKESPageHandle AddPage(TSessionID sessionID, TKESPageType type);
