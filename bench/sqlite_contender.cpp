@@ -8,6 +8,9 @@
 namespace kes::bench {
 namespace {
 
+/// That of our databases, with a cache of as many pages.
+constexpr int PageSize = 4096;
+
 /// Works through prepared statements.
 class TSQLiteContender final : public TContender {
 public:
@@ -93,13 +96,14 @@ public:
         FConnection.reset(connection);
         Check(result);
         if (FMode.IsEncrypted()) {
-            Execute("PRAGMA key = '" + std::string(FMode.Password) + "'; PRAGMA cipher_page_size = 4096");
+            Execute("PRAGMA key = '" + std::string(FMode.Password) +
+                    "'; PRAGMA cipher_page_size = " + std::to_string(PageSize));
         } else {
-            Execute("PRAGMA page_size = 4096");
+            Execute("PRAGMA page_size = " + std::to_string(PageSize));
         }
         if (!FMode.MultiUser) Execute("PRAGMA locking_mode = EXCLUSIVE");
         Execute("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; PRAGMA cache_size = " +
-                std::to_string(TKESPageManager::DefaultCacheCapacity()));
+                std::to_string(TKESPageManager::DefaultCacheCapacity(PageSize)));
     }
 
     void Close() override { FConnection.reset(); }

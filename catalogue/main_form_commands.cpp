@@ -37,7 +37,12 @@ void Tfrm_main::rename_tabClick() {
 void Tfrm_main::drop_tabClick() {
     // Selecting a table named "Dictionary" leaves another one open, and that is not the one the user means.
     const auto selected = db_list.selectedItems();
-    if (!selected.isEmpty() && selected.front()->text() != lbSelectedTable.text()) return;
+    if (!selected.isEmpty() && selected.front()->text() != lbSelectedTable.text()) {
+        return ShowMessage(
+            Format("Smazala by se otevřená tabulka \"%s\", ne označená \"%s\". Tabulku, kterou chcete "
+                   "smazat, nejprve otevřete kliknutím v seznamu.",
+                   SelectedTable(), selected.front()->text().toStdString()));
+    }
     if (IsProtectedTable(SelectedTable()))
         return ShowMessage(Format("Nelze odstranit tabulku \"%s\"", SelectedTable()));
     LDm.tab.Close();

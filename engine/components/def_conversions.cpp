@@ -87,6 +87,7 @@ TKESTableDefs ConvertAdvFieldDefsToKESFieldDefs(const TKESAdvFieldDefs& advField
                                                 bool skipFieldConstraints) {
     TKESTableDefs table{.IndexDefs = std::move(indexDefs)};
     for (const TKESAdvFieldDef& column : advFieldDefs) {
+        CheckNameCanBeStored(column.Name, "Field");
         TKESFieldDef& field = table.FieldDefs.AddField(ShortName(column.Name), column.DataType, column.Size);
         CopyColumnSettings(column, field);
         if (field.BLOBBlockSize <= 0) field.BLOBBlockSize = DefaultBLOBBlockSize;
@@ -154,6 +155,7 @@ TKESIndexDef ConvertAdvIndexDefToKESIndexDef(const TKESAdvIndexDef& advIndexDef,
     if (advIndexDef.Fields.empty()) throw EKESException(20049, "Cannot find index field '%s'", "");
 
     const platform::TIndexOptions options = advIndexDef.Options;
+    CheckNameCanBeStored(advIndexDef.Name, "Index");
     TKESIndexDef index;
     index.Name = ShortName(advIndexDef.Name);
     index.Unique = options.Has(platform::ixUnique);

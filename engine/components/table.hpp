@@ -140,7 +140,8 @@ public:
     /// `indexDefs` counts only for a source that is not the engine's.
     bool ImportTable(platform::TDataSet& source, std::string& log, const platform::TIndexDefs* indexDefs = nullptr);
     bool ImportTable(platform::TDataSet& source);
-    /// Gives `destination` this table's columns, has `createTable` create it, fills it and leaves it open.
+    /// Gives `destination` this table's columns, has `createTable` create it, fills it and leaves it open. This table
+    /// is left as it was, or open when `destination` could not be created or opened.
     bool ExportTable(platform::TDataSet& destination, const std::function<void()>& createTable, std::string& log);
     bool ExportTable(platform::TDataSet& destination, const std::function<void()>& createTable);
     /// Brings the records of `source` into this table, which is created if need be, and leaves both open. Records are

@@ -102,6 +102,8 @@ TEST_F(TableCommands, DroppingATableThatDoesNotOpenSparesTheOpenOne) {
     EXPECT_EQ(LabelText("lbSelectedTable"), "New_Tab");
     Choose("Smazat", "db_list");
     EXPECT_EQ(Tables().size(), 8U);
+    EXPECT_EQ(TakeMessages(), TTexts{"Smazala by se otevřená tabulka \"New_Tab\", ne označená \"dictionary\". "
+                                     "Tabulku, kterou chcete smazat, nejprve otevřete kliknutím v seznamu."});
 }
 
 TEST_F(TableCommands, CopyAndMoveCarryTheWholeGameUnderANewNumber) {

@@ -126,7 +126,13 @@ TEST_F(Generator, TakesAStyleFromTheFontDialogOnlyWhenItIsASingleOne) {
 
 TEST_F(Generator, EndsTheChainOnlyWhenConfirmedAndTheCatalogueStarts) {
     test::Show(Form);
-    End("btn_ne");
+    WhenDialogOpens([&](QDialog& question) {
+        const std::string text = Find<QLabel>(question, "lb_text").text().toStdString();
+        const std::string folder = (Copies.parent_path() / "<nazev-hry>").string();
+        EXPECT_NE(text.find("Program uloží záložní soubory do datové složky \"" + folder + "\".\n"), text.npos) << text;
+        Click(question, "btn_ne");
+    });
+    Click(Form, "btn_End");
     Starter.Fails = true;
     End("btn_ANo");
     EXPECT_EQ(TakeMessages(), TMessages{"cannot start"});

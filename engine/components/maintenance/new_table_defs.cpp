@@ -3,6 +3,7 @@
 #include "engine/components/def_conversions.hpp"
 #include "engine/foundation/base_expression.hpp"
 #include "engine/foundation/exception.hpp"
+#include "engine/foundation/values/variant.hpp"
 #include "platform/base/scope.hpp"
 
 namespace kes {
@@ -10,10 +11,19 @@ namespace {
 
 constexpr int MaxCompressionMode = 9;
 
-bool IsExpression(const TKESVariant& defaultValue) {
-    bool isExpression = false;
-    platform::Quietly([&] { isExpression = PrepareDefaultValueExpr(defaultValue) != nullptr; });
-    return isExpression;
+/// None when the default is a value, or does not read as an expression.
+std::unique_ptr<TKESBaseExpression> ExpressionOf(const TKESVariant& defaultValue) {
+    std::unique_ptr<TKESBaseExpression> expression;
+    platform::Quietly([&] { expression = PrepareDefaultValueExpr(defaultValue); });
+    return expression;
+}
+
+/// An expression is computed for each new record and stored as a value would be. One value now shows whether the
+/// column can take it at all, where otherwise every insert would fail.
+void CheckDefault(TKESBaseExpression& expression, TKESBaseFieldType type) {
+    TKESVariant value;
+    value.Link(expression.GetValue());
+    value.Cast(type);
 }
 
 }  // namespace
@@ -21,8 +31,14 @@ bool IsExpression(const TKESVariant& defaultValue) {
 void NormalizeFieldDefsForCreate(TKESAdvFieldDefs& fieldDefs) {
     for (TKESAdvFieldDef& column : fieldDefs) {
         const TKESBaseFieldType type = AdvancedFieldTypeToBaseFieldType(column.DataType);
-        if (column.DefaultValue.IsNull() || !(IsBLOBFieldType(type) || IsExpression(column.DefaultValue))) {
+        if (column.DefaultValue.IsNull()) {
             column.DefaultValue.Cast(type);
+        } else if (!IsBLOBFieldType(type)) {
+            if (const auto expression = ExpressionOf(column.DefaultValue)) {
+                CheckDefault(*expression, type);
+            } else {
+                column.DefaultValue.Cast(type);
+            }
         }
         column.MinValue.Cast(type);
         column.MaxValue.Cast(type);

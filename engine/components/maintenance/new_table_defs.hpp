@@ -9,7 +9,8 @@
 namespace kes {
 
 /// Converts each column's default and bounds to its type, and drops the size of a type that takes none. A default that
-/// is an expression, or that of a BLOB column, stays text.
+/// is an expression, or that of a BLOB column, stays text; an expression whose value does not convert raises as the
+/// conversion does.
 void NormalizeFieldDefsForCreate(TKESAdvFieldDefs& fieldDefs);
 
 /// Raises 30499 for a column without a name, 30453 for a missing size and 20257 for a bad compression mode.

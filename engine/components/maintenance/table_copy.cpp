@@ -9,6 +9,7 @@
 #include "engine/foundation/unique_name.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/letter_case.hpp"
+#include "platform/base/scope.hpp"
 #include "platform/system/file.hpp"
 
 namespace kes {
@@ -91,6 +92,17 @@ bool Prepare(const std::function<void()>& step, std::string& log, const TKESCopy
     }
 }
 
+/// Runs the steps that come before Before, and returns whether the operation can go on. After ends it all the same.
+bool BeforeBeginning(const TKESLongOperation& operation, const std::function<bool()>& steps) {
+    const auto finish = [&] {
+        if (operation.After) operation.After();
+    };
+    const platform::TScopeFail finishAnyway(finish);
+    const bool goesOn = steps();
+    if (!goesOn) finish();
+    return goesOn;
+}
+
 void CheckEveryColumnHasField(const TKESTable& table) {
     for (const platform::TFieldDef& column : table.FieldDefs()) {
         if (table.FindField(column.Name)) continue;
@@ -132,25 +144,29 @@ bool Attempt(const std::function<void()>& action, std::string& log, std::string_
 
 bool TKESTable::CopyTable(const std::string& newTableName, std::string& log, const TKESCopyTableOptions& options) {
     const TKESReopenedTable reopened(*this);
+    const TKESLongOperation operation{SentBy(*this, BeforeCopy), SentBy(*this, OnCopyProgress),
+                                      SentBy(*this, AfterCopy), "Copy Table...", IsSilent(*this)};
     std::optional<TCopyDestination> dest;
-    if (!Prepare([&] { dest.emplace(*this, newTableName, options); }, log, options)) return false;
-    CheckEveryColumnHasField(*this);
+    const bool goesOn = BeforeBeginning(operation, [&] {
+        if (!Prepare([&] { dest.emplace(*this, newTableName, options); }, log, options)) return false;
+        CheckEveryColumnHasField(*this);
+        return true;
+    });
+    if (!goesOn) return false;
 
     bool complete = false;
-    TKESLongOperation{SentBy(*this, BeforeCopy), SentBy(*this, OnCopyProgress), SentBy(*this, AfterCopy),
-                      "Copy Table...", IsSilent(*this)}
-        .Run([&](const TKESProgressReport& report) {
-            if (!Prepare([&] { dest->CreateTable(); }, log, options)) return;
-            dest->Table().Open();
-            complete = CopyDataSetRecords(*this, dest->Table(), log,
-                                          {.OwnerName = FTableName,
-                                           .IgnoreErrors = options.IgnoreErrors,
-                                           .OnProgress = report,
-                                           .MinProgress = options.MinProgress,
-                                           .MaxProgress = options.MaxProgress}) == TKESCopyResult::Complete;
-            dest->Table().Close();
-            dest.reset();
-        });
+    operation.Run([&](const TKESProgressReport& report) {
+        if (!Prepare([&] { dest->CreateTable(); }, log, options)) return;
+        dest->Table().Open();
+        complete = CopyDataSetRecords(*this, dest->Table(), log,
+                                      {.OwnerName = FTableName,
+                                       .IgnoreErrors = options.IgnoreErrors,
+                                       .OnProgress = report,
+                                       .MinProgress = options.MinProgress,
+                                       .MaxProgress = options.MaxProgress}) == TKESCopyResult::Complete;
+        dest->Table().Close();
+        dest.reset();
+    });
     return complete;
 }
 

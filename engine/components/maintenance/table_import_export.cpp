@@ -86,7 +86,7 @@ bool TKESTable::ImportTable(TDataSet& source) {
 
 bool TKESTable::ExportTable(TDataSet& destination, const std::function<void()>& createTable, std::string& log) {
     destination.Close();
-    const TKESReopenedTable reopened(*this);
+    TKESReopenedTable reopened(*this);
     if (auto* engineDestination = dynamic_cast<TKESDataSet*>(&destination)) {
         engineDestination->AdvFieldDefs() = AdvFieldDefs();
     } else {
@@ -95,6 +95,7 @@ bool TKESTable::ExportTable(TDataSet& destination, const std::function<void()>& 
     if (!Attempt(createTable, log, "Error exporting table. Cannot create table due to error: %s\r\n") ||
         !Attempt([&] { OpenWithNothingRequired(destination); }, log,
                  "Error exporting table. Cannot open destination table due to error: %s\r\n")) {
+        reopened.KeepOpen();
         return false;
     }
 

@@ -16,7 +16,7 @@ TKESReopenedTable::TKESReopenedTable(TKESTable& table)
 TKESReopenedTable::~TKESReopenedTable() {
     if (FWasActive) {
         ReturnToBookmark(LTable, FBookmark);
-    } else {
+    } else if (!FKeepsOpen) {
         Quietly([this] { LTable.Close(); });
     }
 }

@@ -18,11 +18,15 @@ public:
     TKESReopenedTable& operator=(const TKESReopenedTable&) = delete;
     ~TKESReopenedTable();
 
+    /// Leaves a table that was closed open.
+    void KeepOpen() { FKeepsOpen = true; }
+
 private:
     TKESTable& LTable;
     /// Keeps the database from closing together with the table.
     std::shared_ptr<TKESDatabaseUse> FUse;
     bool FWasActive;
+    bool FKeepsOpen = false;
     platform::TBookmark FBookmark;
 };
 

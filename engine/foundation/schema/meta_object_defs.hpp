@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/exception.hpp"
 #include "platform/base/exception.hpp"
 #include "platform/base/letter_case.hpp"
 #include "platform/base/text.hpp"
@@ -27,6 +28,14 @@ inline platform::TAnsiString StoredName(std::string_view name) {
 /// The name that comes back when `name` is stored.
 inline std::string ShortName(std::string_view name) {
     return platform::ToUtf8(StoredName(name));
+}
+
+/// Raises 30395 when the code page lacks a character of `name`, which would then come back as another name. The
+/// message begins with `kind`, such as "Field", and shows the name as it is given.
+inline void CheckNameCanBeStored(std::string_view name, std::string_view kind) {
+    if (!platform::FitsAnsi(name)) {
+        throw EKESException(30395, "%s name '%s' has characters that cannot be stored", kind, name);
+    }
 }
 
 /// What every definition has.

@@ -13,8 +13,7 @@ TKESSQLDelete::TKESSQLDelete(TKESLexer& lexer, TKESQuery& query) : TKESSQLComman
 
 void TKESSQLDelete::ExecSQL() {
     TKESTargetRecords records(FSelect, FContext, TKESRecordError::DeleteOnTemporaryTable);
-    const auto table = FContext.CreateTableComponent(FSelect.FromTables.front().Name);
-    table->Open();
+    const auto table = records.OpenTable(FSelect.FromTables.front().Name);
     RunBatchUpdate(*table, 20223, [&] { FRowsAffected = records.ForEach(*table, [&] { table->Delete(); }); });
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/components/table.hpp"
+#include "engine/foundation/exception.hpp"
 #include "engine/sql/statements/constant_scope.hpp"
 #include "engine/sql/statements/row_changes.hpp"
 #include "engine/sql/statements/select.hpp"
@@ -10,6 +11,11 @@
 #include "platform/base/format.hpp"
 
 namespace kes {
+namespace {
+
+constexpr int LockedCode = 20224;
+
+}  // namespace
 
 TKESSQLInsert::TKESSQLInsert(TKESLexer& lexer, TKESQuery& query) : TKESSQLCommand(query) {
     ParseTarget(lexer);
@@ -29,7 +35,8 @@ void TKESSQLInsert::ParseTarget(TKESLexer& lexer) {
     lexer.Expect(rwINTO, 30206);
     FTable.InMemory = lexer.Accept(rwMEMORY);
     FTable.TableName = ParseTableNamePart(lexer, FTable.InMemory ? 30208 : 30207);
-    if (lexer.Accept(tktDot)) FTable.DatabaseName = std::exchange(FTable.TableName, ParseTableNamePart(lexer, 30493));
+    if (lexer.Accept(tktDot))
+        FTable.DatabaseName = std::exchange(FTable.TableName, ParseTableNameAfterDatabase(lexer, 30493));
     lexer.RequireToken(30209);
     FTable.Password = CheckPassword(lexer, 30210);
     lexer.RequireToken(30211);
@@ -77,20 +84,25 @@ void TKESSQLInsert::ExecSQL() {
     }
 }
 
-platform::TField& TKESSQLInsert::TargetField(TKESTable& table, int valueNo) const {
-    if (FFieldNames.empty()) return table.Field(valueNo);
-    return table.FieldByName(platform::CheckedItem(FFieldNames, valueNo));
+std::vector<platform::TField*> TKESSQLInsert::TargetFields(TKESTable& table, int valueCount, bool byName) const {
+    const int fieldCount = byName ? std::ssize(FFieldNames) : table.FieldCount();
+    if (valueCount > fieldCount) {
+        throw EKESException(20259, "Number of field names does not equal the number of field values: %d <> %d",
+                            fieldCount, valueCount);
+    }
+    std::vector<platform::TField*> fields;
+    for (int i = 0; i < valueCount; ++i)
+        fields.push_back(byName ? &table.FieldByName(FFieldNames[i]) : &table.Field(i));
+    return fields;
 }
 
 void TKESSQLInsert::InsertValues() {
-    const auto table = FContext.CreateTableComponent(FTable);
-    table->Open();
+    const auto table = FContext.OpenTargetTable(FTable, LockedCode);
     for (std::vector<TKESExpression>& row : FFieldValues) {
+        const auto fields = TargetFields(*table, std::ssize(row), !FFieldNames.empty());
         table->Insert();
         ChangeAndPost(*table, [&] {
-            for (int i = 0; i < std::ssize(row); ++i) {
-                AssignExpressionToField(BindConstant(row[i]), *table, TargetField(*table, i));
-            }
+            for (int i = 0; i < std::ssize(row); ++i) AssignExpressionToField(BindConstant(row[i]), *table, *fields[i]);
         });
         ++FRowsAffected;
     }
@@ -99,10 +111,8 @@ void TKESSQLInsert::InsertValues() {
 void TKESSQLInsert::InsertSelected() {
     const auto result = Materialize(PlanSelect(*FSelect, FContext, nullptr, TKESPlanUse::Result), FContext);
     TKESCursor& source = result->Cursor();
-    const auto table = FContext.CreateTableComponent(FTable);
-    table->Open();
-    std::vector<platform::TField*> fields;
-    for (int i = 0; i < source.FieldDefs().Count(); ++i) fields.push_back(&TargetField(*table, i));
+    const auto table = FContext.OpenTargetTable(FTable, LockedCode);
+    const auto fields = TargetFields(*table, source.FieldDefs().Count(), !FFieldNames.empty());
 
     TKESVariant value;
     const auto copyRow = [&] {
@@ -112,7 +122,7 @@ void TKESSQLInsert::InsertSelected() {
             AssignVariantToField(value, *table, *fields[i]);
         }
     };
-    RunBatchUpdate(*table, 20224, [&] {
+    RunBatchUpdate(*table, LockedCode, [&] {
         for (; source.GetRecordBuffer(grmNext) == grrOK; ++FRowsAffected) {
             table->Insert();
             ChangeAndPost(*table, copyRow);

@@ -24,7 +24,9 @@ private:
     void ParseRow(TKESLexer& lexer);
     void ParseSource(TKESLexer& lexer);
 
-    platform::TField& TargetField(TKESTable& table, int valueNo) const;
+    /// The fields of the first `valueCount` names, or else the table's first `valueCount` fields. Raises 20259 when
+    /// there are fewer.
+    std::vector<platform::TField*> TargetFields(TKESTable& table, int valueCount, bool byName) const;
     void InsertValues();
     void InsertSelected();
 

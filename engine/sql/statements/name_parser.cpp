@@ -39,6 +39,11 @@ std::string ParseTableNamePart(TKESLexer& lexer, int code) {
     return lexer.At(tktParameter) ? TakeText(lexer) : ParseName(lexer, code, "Table name");
 }
 
+std::string ParseTableNameAfterDatabase(TKESLexer& lexer, int code) {
+    Require(lexer, IsName(lexer.GetCurrentToken()) || lexer.At(tktParameter), code, "Table name");
+    return TakeText(lexer);
+}
+
 std::vector<std::string> ParseNameList(TKESLexer& lexer) {
     if (!IsName(lexer.GetCurrentToken())) {
         lexer.Raise(

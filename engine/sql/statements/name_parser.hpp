@@ -36,6 +36,9 @@ void RequireParenthesis(TKESLexer& lexer, TTokenType parenthesis, int code);
 std::string ParseName(TKESLexer& lexer, int code, std::string_view what);
 /// The same for the name of a table or database, which may be a parameter too.
 std::string ParseTableNamePart(TKESLexer& lexer, int code);
+/// The name of a table after its database and ".": a name or a parameter, but no reserved word, so that a missing name
+/// is not taken from the next clause.
+std::string ParseTableNameAfterDatabase(TKESLexer& lexer, int code);
 /// name {, name}
 std::vector<std::string> ParseNameList(TKESLexer& lexer);
 

@@ -78,6 +78,13 @@ TKESTargetRecords::TKESTargetRecords(TKESSQLSelect& select, TKESSQLContext& cont
     FPlan.Table->RecordID().MarkUsed();
 }
 
+std::unique_ptr<TKESTable> TKESTargetRecords::OpenTable(const TKESTableName& name) {
+    const auto locks = LContext.LockTables();
+    auto table = LContext.CreateTableComponent(name);
+    table->Open();
+    return table;
+}
+
 std::vector<TKESPageItemID> TKESTargetRecords::Find() {
     const auto locks = LContext.LockTables();
     std::vector<TKESPageItemID> ids;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/sql/statements/query_planner.hpp"
@@ -30,6 +31,10 @@ class TKESTargetRecords {
 public:
     /// Plans `select`. Raises EKESEngineError with `refusal` unless its rows are the records of one base table.
     TKESTargetRecords(TKESSQLSelect& select, TKESSQLContext& context, TKESRecordError refusal);
+
+    /// Waits, as a SELECT does, while others write to the tables, and raises 20225 when they go on for a minute and a
+    /// half. Meanwhile opens a table component on `name`, which the records are in.
+    std::unique_ptr<TKESTable> OpenTable(const TKESTableName& name);
 
     /// Takes `table`, which is open on the same table, to each of the records in turn and calls `change`. All are found
     /// before the first is changed. Returns their number.

@@ -36,7 +36,7 @@ TKESIntoClause ParseInto(TKESLexer& lexer) {
     into.Immediate = into.Table.InMemory && lexer.Accept(rwIMMEDIATE);
     into.Table.TableName = ParseTableNamePart(lexer, 30165);
     if (lexer.Accept(tktDot)) {
-        into.Table.DatabaseName = std::exchange(into.Table.TableName, ParseTableNamePart(lexer, 30166));
+        into.Table.DatabaseName = std::exchange(into.Table.TableName, ParseTableNameAfterDatabase(lexer, 30166));
     }
     return into;
 }

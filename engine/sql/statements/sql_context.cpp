@@ -21,6 +21,7 @@ constexpr int MaxTableReferences = 1000;
 constexpr int ShareLockRounds = 900;
 constexpr std::chrono::milliseconds ShareLockPause{100};
 constexpr TKESLockWait ShareLockWait = {.TryCount = 2, .Delay = 20};
+constexpr int RecordUnreadable = 10026;
 
 class TSubquery final : public TKESSubquery {
 public:
@@ -133,18 +134,22 @@ std::string TKESSQLContext::DatabaseNameOf(const TKESTableName& name) {
     return database.DatabaseName();
 }
 
-TKESCursor& TKESSQLContext::OpenTable(const TKESTableName& name) {
+std::unique_ptr<TKESSQLContext::TOpenTable> TKESSQLContext::NewOpenTable(const TKESTableName& name) {
     try {
         auto table = std::make_unique<TOpenTable>(LQuery.DBSession(), DatabaseNameOf(name));
         const TKESCursorOptions options = {.ReadOnly = table->Use.Database().ReadOnly,
                                            .DisableTempFiles = DisableTempFiles()};
         table->Cursor = std::make_unique<TKESLocalCursor>(table->Use.EngineSession(), name.TableName, options);
         table->Cursor->OpenTable();
-        return *FTables.emplace_back(std::move(table))->Cursor;
+        return table;
     } catch (const platform::EException& error) {
         throw EKESException(10303, "Error on opening table \"%s\" (InMemory = %d) in SQL query: %s", name.TableName,
                             name.InMemory || LQuery.InMemory(), error.Message());
     }
+}
+
+TKESCursor& TKESSQLContext::OpenTable(const TKESTableName& name) {
+    return *FTables.emplace_back(NewOpenTable(name))->Cursor;
 }
 
 std::deque<TKESTableLockScope> TKESSQLContext::LockTables() {
@@ -169,6 +174,21 @@ std::unique_ptr<TKESTable> TKESSQLContext::CreateTableComponent(const TKESTableN
     auto table = std::make_unique<TKESTable>(DatabaseNameOf(name), name.TableName);
     table->SetSessionName(LQuery.SessionName());
     if (name.InMemory || LQuery.InMemory()) table->SetInMemory(true);
+    return table;
+}
+
+std::unique_ptr<TKESTable> TKESSQLContext::OpenTargetTable(const TKESTableName& name, int lockedCode) {
+    auto table = CreateTableComponent(name);
+    try {
+        table->Open();
+    } catch (const EKESException& error) {
+        // Opening reads the first record, which fails as if it were damaged when others write to the table too long.
+        if (error.NativeError() != RecordUnreadable) throw;
+        const auto probe = NewOpenTable(name);
+        const TKESTableLockScope reading(*probe->Cursor, ltS, {});
+        if (!reading.IsHeld()) throw EKESException(lockedCode, "Table is locked");
+        table->Open();
+    }
     return table;
 }
 

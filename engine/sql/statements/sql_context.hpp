@@ -43,6 +43,9 @@ public:
 
     /// A closed table component for the table. It shares its connection with the cursors.
     std::unique_ptr<TKESTable> CreateTableComponent(const TKESTableName& name);
+    /// The same, opened for a statement that changes the table. Raises `lockedCode` "Table is locked" when others
+    /// write to the table for longer than a read waits.
+    std::unique_ptr<TKESTable> OpenTargetTable(const TKESTableName& name, int lockedCode);
 
 private:
     struct TOpenTable {
@@ -52,6 +55,8 @@ private:
         std::unique_ptr<TKESCursor> Cursor;
     };
 
+    /// A new cursor on the table, which the caller keeps. Raises 10303 with the cause.
+    std::unique_ptr<TOpenTable> NewOpenTable(const TKESTableName& name);
     /// The name under which the query's session knows the table's database. Another file gets a private component.
     std::string DatabaseNameOf(const TKESTableName& name);
 

@@ -119,8 +119,7 @@ void TKESSQLUpdate::ParseRowAssignment(TKESLexer& lexer) {
 
 void TKESSQLUpdate::ExecSQL() {
     TKESTargetRecords records(FSelect, FContext, TKESRecordError::UpdateOnTemporaryTable);
-    const auto table = FContext.CreateTableComponent(Target());
-    table->Open();
+    const auto table = records.OpenTable(Target());
     for (const std::string& name : FFieldNames) LFields.push_back(&table->FieldByName(name));
     TEditedRecordScope scope(*table, Target());
     for (TKESExpression& value : FFieldValues) value.Bind(scope);

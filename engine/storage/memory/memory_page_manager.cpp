@@ -14,8 +14,8 @@ namespace {
 }  // namespace
 
 TKESMemoryPageManager::TKESMemoryPageManager(std::size_t maxMemoryPageCount)
-    : TKESPageManager(TKESPageChanges::InPlace, maxMemoryPageCount) {
-    SetPageSize(MemoryPageSize, 0);
+    : TKESPageManager(TKESPageChanges::InPlace) {
+    SetPageSize(MemoryPageSize, 0, maxMemoryPageCount);
 }
 
 void TKESMemoryPageManager::CheckAllocated(TPageNo pageNo, int errorCode) const {

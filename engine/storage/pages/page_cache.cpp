@@ -9,13 +9,14 @@ namespace {
 
 constexpr std::int8_t OrdinaryList = 0;
 constexpr std::int8_t BlobList = 1;
-constexpr std::size_t MaxBlobPages = 256;
+constexpr std::size_t BlobRoom = 256 * TKESPageCache::SmallestPageCost;
 
 }  // namespace
 
-TKESPageCache::TKESPageCache(std::size_t capacity) {
+void TKESPageCache::SetCapacity(std::size_t capacity, int pageSize) {
     FLists[OrdinaryList].Capacity = capacity;
-    FLists[BlobList].Capacity = std::min(capacity, MaxBlobPages);
+    FLists[BlobList].Capacity =
+        std::min(capacity, BlobRoom / std::max(static_cast<std::size_t>(pageSize), SmallestPageCost));
 }
 
 TKESPage& TKESPageCache::Insert(std::unique_ptr<TKESPage> page, TKESPageType type) {

@@ -15,7 +15,13 @@ namespace kes {
 /// room, so that reading a large value does not push out the records and the indexes.
 class TKESPageCache {
 public:
-    explicit TKESPageCache(std::size_t capacity);
+    /// Pages smaller than this take as much of the room as one of this size, so that the room in bytes bounds the
+    /// memory that small pages take with what they cost besides their bytes.
+    static constexpr std::size_t SmallestPageCost = 4096;
+
+    /// Room for `capacity` pages of `pageSize` besides those of BLOBs, which have room of their own for 1 MiB of pages.
+    /// Before the first page comes in.
+    void SetCapacity(std::size_t capacity, int pageSize);
 
     TKESPage* Find(TPageNo pageNo) const { return FPages.Find(pageNo); }
 

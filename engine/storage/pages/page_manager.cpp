@@ -9,9 +9,11 @@
 namespace kes {
 namespace {
 
-constexpr std::int64_t FreeBytesPerCachedPage = 65536;
-constexpr std::int64_t MaxCachedPages = 32768;
+constexpr std::int64_t FreeMemoryShare = 16;
+constexpr std::int64_t MaxCacheRoom = std::int64_t{128} << 20;
 constexpr std::int32_t InitialStateLimit = 0x3FFFFFFF;
+/// Raised by a store that cannot read a page, and then again with the page and the type that were asked for.
+constexpr int PageUnreadable = 20299;
 
 std::size_t SlotOf(TSessionID sessionID) {
     return static_cast<std::size_t>(sessionID - SystemSessionID);
@@ -19,8 +21,9 @@ std::size_t SlotOf(TSessionID sessionID) {
 
 }  // namespace
 
-std::size_t TKESPageManager::DefaultCacheCapacity() {
-    return std::min(MemoryManager.GetFreeMemorySize() / FreeBytesPerCachedPage, MaxCachedPages);
+std::size_t TKESPageManager::DefaultCacheCapacity(int pageSize) {
+    const std::int64_t room = std::min(MemoryManager.GetFreeMemorySize() / FreeMemoryShare, MaxCacheRoom);
+    return room / std::max<std::int64_t>(pageSize, TKESPageCache::SmallestPageCost);
 }
 
 TKESPageHandle TKESPageManager::GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type) {
@@ -136,7 +139,13 @@ TKESPageType TKESPageManager::TypeOf(const TKESPage& page) const {
 
 TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
     auto page = std::make_unique<TKESPage>(pageNo, MemoryManager.GetMem(FPageSize));
-    InternalReadPage(*page);
+    try {
+        InternalReadPage(*page);
+    } catch (const EKESException& error) {
+        if (error.NativeError() != PageUnreadable) throw;
+        throw EKESException(PageUnreadable, "Error reading database file page. Page No: %d, type %d", pageNo,
+                            static_cast<int>(type));
+    }
     const TKESPageType found = TypeOf(*page);
     if (FPageHeaderSize > 0 && type != TKESPageType::Any && found != type) {
         throw EKESException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",

@@ -82,8 +82,9 @@ public:
     /// Changes that were not applied are dropped.
     virtual ~TKESPageManager() = default;
 
-    /// A sixteenth of the free memory in pages of the usual size, and no more than 128 MiB of them.
-    static std::size_t DefaultCacheCapacity();
+    /// Room for a sixteenth of the free memory, and no more than 128 MiB, in pages of `pageSize`, counting a smaller
+    /// page as one of TKESPageCache::SmallestPageCost.
+    static std::size_t DefaultCacheCapacity(int pageSize);
 
     int PageSize() const { return FPageSize; }
     int PageHeaderSize() const { return FPageHeaderSize; }
@@ -92,8 +93,9 @@ public:
     /// Other processes may change the store.
     bool MultiUser() const { return FMultiUser; }
 
-    /// The page as the session sees it. Raises 20186 for session -1, 20090 while another session holds the page, and
-    /// 20153 when the page has to be read and turns out to be of another type. A page whose read failed is not kept.
+    /// The page as the session sees it. Raises 20186 for session -1, 20090 while another session holds the page, 20299
+    /// when it has to be read and the store cannot, and 20153 when it turns out to be of another type. A page whose
+    /// read failed is not kept.
     TKESPageHandle GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
     /// A new page with zeroed data.
     TKESPageHandle AddPage(TSessionID sessionID, TKESPageType type);
@@ -113,12 +115,14 @@ public:
     virtual void CancelChanges(TSessionID sessionID);
 
 protected:
-    TKESPageManager(TKESPageChanges changes, std::size_t cacheCapacity) : FChanges(changes), FCache(cacheCapacity) {}
+    explicit TKESPageManager(TKESPageChanges changes) : FChanges(changes) {}
 
-    /// Before the first page is asked for. The header size is 0 or that of TKESDiskPageHeader.
-    void SetPageSize(int pageSize, int pageHeaderSize) {
+    /// Before the first page is asked for, with room in the cache for `cacheCapacity` such pages. The header size is 0
+    /// or that of TKESDiskPageHeader.
+    void SetPageSize(int pageSize, int pageHeaderSize, std::size_t cacheCapacity) {
         FPageSize = pageSize;
         FPageHeaderSize = pageHeaderSize;
+        FCache.SetCapacity(cacheCapacity, pageSize);
     }
     void SetMultiUser(bool multiUser) { FMultiUser = multiUser; }
 

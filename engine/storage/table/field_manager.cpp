@@ -73,7 +73,16 @@ void TKESBaseFieldManager::ApplyDefaultValuesToRecordBuffer(TMutableBytes record
     if (!FDefaults) FDefaults = PrepareDefaults();
     for (const auto& [fieldNo, expression] : *FDefaults) {
         const TKESFieldDef& field = FFieldDefs[fieldNo];
-        SetRecordFieldValue(field, record, expression ? expression->GetValue() : field.DefaultValue);
+        const TKESVariant& value = expression ? expression->GetValue() : field.DefaultValue;
+        if (IsStringFieldType(field.BaseFieldType) && !value.IsNull()) {
+            // Cut to the column, as a text that is given is.
+            TKESVariant text;
+            text.Link(value);
+            text.Cast(field.BaseFieldType);
+            SetRecordFieldData(field, text.Data(), record);
+        } else {
+            SetRecordFieldValue(field, record, value);
+        }
     }
 }
 

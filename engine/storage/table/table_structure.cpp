@@ -23,6 +23,7 @@ void Shorten(std::string& name) {
 }
 
 void ShortenNames(TKESIndexDef& indexDef) {
+    CheckNameCanBeStored(indexDef.Name, "Index");
     Shorten(indexDef.Name);
     for (TKESIndexColumn& column : indexDef.Columns) Shorten(column.FieldName);
 }
@@ -46,6 +47,7 @@ void CheckFieldDefs(TKESFieldDefs& fieldDefs, TKESDatabaseKind kind) {
     if (fieldDefs.IsEmpty())
         throw EKESException(NoFieldsErrorCode(kind), "Error creating table - no fields were specified");
     for (TKESFieldDef& field : fieldDefs) {
+        CheckNameCanBeStored(field.Name, "Field");
         Shorten(field.Name);
         field.SetFieldDefDataType(field.AdvancedFieldType, field.FieldSize);
         if (field.IsBLOB() && field.BLOBBlockSize <= 0) {
@@ -152,6 +154,7 @@ void RenameField(TKESTableData& table, std::string_view fieldName, std::string_v
     const int fieldNo = fields.FieldDefs().GetDefNumberByName(fieldName);
     if (fieldNo < 0) throw EKESException(30343, "Field '%s' not found", fieldName);
     const std::string oldName = fields.FieldDefs()[fieldNo].Name;
+    CheckNameCanBeStored(newFieldName, "Field");
     const std::string newName = ShortName(newFieldName);
     if (fields.FieldDefs().GetDefByName(newName)) {
         throw EKESException(30344, "Cannot rename field '%s'. Field '%s' already exists", fieldName, newFieldName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/engine.hpp"
@@ -21,6 +22,14 @@ std::string PrintInteger(const platform::TField& field) {
         case platform::ftBoolean: return field.AsBoolean() ? "1" : "0";
         case platform::ftFloat:
         case platform::ftCurrency: return platform::FloatToFixedStr(std::trunc(field.AsFloat()) + 0.0, 0);
+        // A text is printed as the integer that it begins with, as the scripts were written for: 0 for "abc".
+        case platform::ftString:
+        case platform::ftFixedChar:
+        case platform::ftWideString:
+        case platform::ftGuid:
+        case platform::ftMemo:
+        case platform::ftFmtMemo:
+        case platform::ftWideMemo: return std::to_string(std::strtoll(field.AsString().c_str(), nullptr, 10));
         default: return std::to_string(field.AsLargeInt());
     }
 }

@@ -60,10 +60,8 @@ TKESDiskPageManager TKESDiskPageManager::OpenDatabase(const TKESSessionSettings&
 }
 
 TKESDiskPageManager::TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser)
-    : TKESPageManager(TKESPageChanges::PerSession, DefaultCacheCapacity()),
-      FFile(std::move(file)),
-      FDatabaseFreeSpaceManager(FFile) {
-    SetPageSize(FFile.PageSize(), TKESDiskPageHeader::Size);
+    : TKESPageManager(TKESPageChanges::PerSession), FFile(std::move(file)), FDatabaseFreeSpaceManager(FFile) {
+    SetPageSize(FFile.PageSize(), TKESDiskPageHeader::Size, DefaultCacheCapacity(FFile.PageSize()));
     SetMultiUser(multiUser);
     if (FFile.DBHeader().Encrypted) FEncryption.emplace(FFile.CryptoHeader(), password.Password);
 

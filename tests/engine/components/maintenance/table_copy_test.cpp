@@ -47,9 +47,11 @@ TEST_F(TableCopy, CopiesWhatTheComponentShowsAndStaysOnItsRecord) {
     EXPECT_TRUE(copy.IndexDefs().IsEmpty());
 }
 
-TEST_F(TableCopy, RaisesOrLogsWhatKeepsItFromBeginning) {
+TEST_F(TableCopy, RaisesOrLogsWhatKeepsItFromBeginningAndEndsWithAfterCopyAllTheSame) {
     OpenGames();
     Games.CopyTable("games", {"MEMORY"});
+    int afters = 0;
+    Games.AfterCopy = [&](TDataSet&) { ++afters; };
     const std::string file = File.string();
     const struct {
         std::string name;
@@ -71,6 +73,7 @@ TEST_F(TableCopy, RaisesOrLogsWhatKeepsItFromBeginning) {
     EXPECT_FALSE(Games.CopyTable("copy", log, {.DestDatabaseFileName = "db", .IgnoreErrors = true}));
     EXPECT_EQ(log, "Database file 'db' does not exist");
     EXPECT_EQ(TableNames(), "games");
+    EXPECT_EQ(afters, 2 * std::ssize(cases) + 1);
 
     for (const char* databaseName : {"db", "MEMORY"}) {
         TKESTable table(databaseName, "games");
@@ -132,10 +135,22 @@ TEST_F(TableCopy, ExportLogsTheFieldsAndRecordsThatDoNotArrive) {
     EXPECT_NE(log.find("\r\nError copying table \"games\". Record #3 was not imported due to error: "), log.npos)
         << log;
 
+    // A table that was closed stays open after an early failure, and only then.
     destination.DeleteTable();
+    Games.Close();
     EXPECT_FALSE(Games.ExportTable(
         destination, [] {}, log = ""));
     EXPECT_TRUE(log.starts_with("Error exporting table. Cannot open destination table due to error: ")) << log;
+    EXPECT_TRUE(Games.Active());
+    Games.Close();
+    EXPECT_FALSE(Games.ExportTable(
+        destination, [] { throw EKESException(1, "no room"); }, log = ""));
+    EXPECT_EQ(log, "Error exporting table. Cannot create table due to error: no room - Native error: 00001\r\n");
+    EXPECT_TRUE(Games.Active());
+    Games.Close();
+    TKESTable copy("MEMORY", "copy");
+    EXPECT_TRUE(Games.ExportTable(copy, [&] { copy.CreateTable(); }));
+    EXPECT_FALSE(Games.Active());
 }
 
 TEST_F(TableCopy, ImportsFromAndExportsToADatasetOfAnotherKind) {
@@ -162,7 +177,10 @@ TEST_F(TableCopy, RefusesToLeaveOutAColumnThatHasNoField) {
     OpenGames();
     TKESTable names("db", "games");
     names.AddField({"Name", platform::ftString, 10});
+    bool isEnded = false;
+    names.AfterCopy = [&](TDataSet&) { isEnded = true; };
     EXPECT_KES_ERROR(20297, names.CopyTable("copy", {.IgnoreErrors = true}));
+    EXPECT_TRUE(isEnded);
     names.UpdateIndexDefs();
     Games.Close();
     EXPECT_KES_ERROR(10499, names.RestructureTable());

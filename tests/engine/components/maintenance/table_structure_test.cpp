@@ -37,18 +37,35 @@ TEST_F(TableStructure, RefusesBadDefinitionsBeforeReplacingATable) {
     const struct {
         TKESAdvFieldDef column;
         int error;
+        const char* defaultValue = nullptr;
     } cases[] = {{{"", aftInteger}, 30499},
                  {{"S", aftString}, 30453},
                  {{"B", aftBlob, 0, false, acaZLIB, 0}, 20257},
-                 {{"B", aftMemo, 0, false, acaPPM, 10}, 20257}};
+                 {{"B", aftMemo, 0, false, acaPPM, 10}, 20257},
+                 {{"N", aftInteger}, 30051, "x"},
+                 {{"N", aftInteger}, 30051, "\"x\""},
+                 {{"D", aftDate}, 30051, "'tomorrow'"}};
     for (const auto& c : cases) {
         TKESTable table("db", "games");
         table.AdvFieldDefs() = {c.column};
+        if (c.defaultValue) table.AdvFieldDefs()[0].DefaultValue.SetAsString(c.defaultValue);
         EXPECT_KES_ERROR(c.error, table.CreateTable());
     }
     EXPECT_THROW(TKESTable("db", "games").CreateTable(), EKESException);
     EXPECT_EQ(DatabaseErrorOf([] { TKESTable("db", " ").CreateTable(); }), "Missing TableName property");
     EXPECT_EQ(Snapshot("db", "games"), before);
+}
+
+TEST_F(TableStructure, CutsATextDefaultToTheColumnAsAGivenText) {
+    Games.AdvFieldDefs() = {{"N", aftInteger}, {"S", aftString, 3}, {"W", aftWideString, 2}};
+    Games.AdvFieldDefs()[1].DefaultValue.SetAsString("abcdef");
+    Games.AdvFieldDefs()[2].DefaultValue.SetAsString("\"žluť\"");
+    Games.CreateTable();
+    Games.Open();
+    Games.AppendRecord({1});
+    Games.AppendRecord({2, "ghijkl", "kůň"});
+    EXPECT_EQ(Column(Games, "S"), "abc ghi");
+    EXPECT_EQ(Column(Games, "W"), "žl ků");
 }
 
 TEST_F(TableStructure, RenamesEmptiesAndDeletes) {

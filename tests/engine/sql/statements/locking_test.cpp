@@ -27,6 +27,23 @@ TEST_F(SqlLocking, ASelectWaitsForAWriter) {
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM games"), "5");
 }
 
+TEST_F(SqlLocking, AChangeWaitsForAWriterAndSaysThatTheTableIsLocked) {
+    const struct {
+        const char* sql;
+        int code;
+    } cases[] = {{"UPDATE games SET [Year] = 2", 20225},
+                 {"DELETE FROM games WHERE [Year] = 5", 20225},
+                 {"INSERT INTO games (Name) VALUES ('Tetris')", 20224},
+                 {"INSERT INTO games (Name) SELECT Name FROM news", 20224},
+                 {"INSERT INTO games (Name) SELECT Name FROM games WHERE Id = 1", 20225}};
+    Execute("CREATE TABLE news (Name VARCHAR(10)); INSERT INTO news VALUES ('Tetris')");
+    std::optional<TKESTableLockScope> writing(std::in_place, *Other->Games.Handle(), ltRW);
+    for (const auto& c : cases) EXPECT_KES_ERROR(c.code, Execute(c.sql)) << c.sql;
+
+    Clock.OnSleep = [&] { writing.reset(); };
+    EXPECT_EQ(Execute(cases[0].sql), 5);
+}
+
 TEST_F(SqlLocking, AChangeWaitsForAReaderAndLeavesNoLock) {
     {
         const TKESTableLockScope reading(*Other->Games.Handle());
@@ -34,6 +51,8 @@ TEST_F(SqlLocking, AChangeWaitsForAReaderAndLeavesNoLock) {
         EXPECT_EQ(Clock.TickCount(), seconds(90));
         EXPECT_KES_ERROR(20223, Execute("UPDATE games SET [Year] = 0"));
         EXPECT_KES_ERROR(20224, Execute("INSERT INTO games (Name) SELECT Id FROM games"));
+        EXPECT_EQ(RecordErrorOf([] { Execute("INSERT INTO games (Name) VALUES ('Tetris')"); }),
+                  TKESRecordError::TableLocked);
     }
     EXPECT_THROW(Execute("UPDATE games SET Name = 'same'"), EKESEngineError);
     EXPECT_TRUE(TKESTableLockScope(*Other->Games.Handle(), ltRW, {}).IsHeld());

@@ -25,7 +25,7 @@ TEST_F(SqlSyntax, EachMistakeHasItsCode) {
 
         {30158, "SELECT TOP x * FROM t"}, {30159, "SELECT TOP 1, * FROM t"}, {30160, "SELECT FROM t"},
         {30162, "SELECT a AS 1 FROM t"}, {30165, "SELECT a INTO 1 FROM t"}, {30166, "SELECT a INTO d.( ) FROM t"},
-        {30184, "SELECT 1"}, {30161, "SELECT a FROM"}, {30180, "SELECT a FROM 1"}, {30181, "SELECT a FROM t, 1"},
+        {30166, "SELECT a INTO \"db\".FROM t"}, {30184, "SELECT 1"}, {30161, "SELECT a FROM"}, {30180, "SELECT a FROM 1"}, {30181, "SELECT a FROM t, 1"},
         {30177, "SELECT a FROM t AS 1"}, {30178, "SELECT a FROM t PASSWORD x"}, {30179, "SELECT a FROM ()"},
         {20260, "SELECT a FROM t 'x'"}, {20260, "SELECT a FROM t LIMIT 1"}, {30185, "SELECT a FROM t GROUP a"},
         {10409, "SELECT a FROM t GROUP BY a + 1"}, {10410, "SELECT a FROM t GROUP BY a, 1"},
@@ -37,7 +37,7 @@ TEST_F(SqlSyntax, EachMistakeHasItsCode) {
         {10406, "SELECT a FROM t JOIN u USING (a, 1)"}, {30194, "SELECT a FROM t UNION u"},
         {30193, "SELECT a FROM t UNION CORRESPONDING BY a"},
 
-        {30205, "INSERT"}, {30206, "INSERT t"}, {30207, "INSERT INTO 1"}, {30209, "INSERT INTO t"},
+        {30205, "INSERT"}, {30206, "INSERT t"}, {30207, "INSERT INTO 1"}, {30493, "INSERT INTO \"db\".VALUES (1)"}, {30209, "INSERT INTO t"},
         {30210, "INSERT INTO t PASSWORD x"}, {2156, "INSERT INTO t (1)"}, {30212, "INSERT INTO t (a b)"},
         {30213, "INSERT INTO t (a)"}, {30214, "INSERT INTO t VALUES 1"}, {30357, "INSERT INTO t VALUES (1, )"},
         {20256, "INSERT INTO t (SELECT a FROM t, t 1)"}, {30217, "UPDATE 1"}, {30220, "UPDATE t x y"},

@@ -73,6 +73,9 @@ TEST_F(DiskPageManager, DamagedPageIsRefusedEveryTimeButAGonePageIsBlank) {
     }
     Files.Fail(TFileOperation::Read, 1, false, EIO);
     EXPECT_KES_ERROR(20299, other.GetPage(0, 2, TKESPageType::Any));
+    Files.Fail(TFileOperation::Read, 1, false, EIO);
+    EXPECT_RAISES_WITH("Error reading database file page. Page No: 2, type 12 - Native error: 20299",
+                       other.GetPage(0, 2, TKESPageType::Index));
 }
 
 TEST_F(DiskPageManager, PageStateStartsAgainBelowTheMarkOfRemoval) {

@@ -205,6 +205,39 @@ TEST_P(LocalCursor, RenamingAFieldKeepsItsIndexesAndConstraints) {
     ExpectViolation(30319, {Number(1)});
 }
 
+TEST_P(LocalCursor, NamesThatTheCodePageCannotHoldAreRefusedAsWritten) {
+    Create(NumbersAndNames());
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"Жук", [&] { FCursor->RenameField("name", "Жук"); }},
+        {"日本", [&] { FCursor->AddIndex(IndexOn("日本", {{"n"}})); }},
+        {"中国",
+         [&] {
+             TKESTableDefs defs = NumbersAndNames();
+             defs.FieldDefs.AddField("中国", aftInteger);
+             defs.FieldDefs.AddField("日本", aftInteger);
+             TKESLocalCursor(*FSession, "u").CreateTable(defs);
+         }},
+        {"Жук",
+         [&] {
+             TKESTableDefs defs = NumbersAndNames();
+             defs.IndexDefs.Add(IndexOn("Жук", {{"n"}}));
+             TKESLocalCursor(*FSession, "u").CreateTable(defs);
+         }},
+    };
+    for (const auto& [name, action] : cases) {
+        try {
+            action();
+            ADD_FAILURE() << name << " was taken";
+        } catch (const EKESException& error) {
+            EXPECT_EQ(error.NativeError(), 30395) << error.what();
+            EXPECT_NE(std::string_view(error.what()).find(name), std::string_view::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(FSession->GetTablesList(), std::vector<std::string>{"t"});
+    EXPECT_EQ(FCursor->FieldDefs()[1].Name, "name");
+    EXPECT_TRUE(FCursor->IndexDefs().IsEmpty());
+}
+
 TEST_P(LocalCursor, AProjectionRenumbersAndRenamesTheFields) {
     TKESLocalCursor& cursor = CreateWith({2, 1});
     EXPECT_KES_ERROR(10322, cursor.ApplyProjection({}));

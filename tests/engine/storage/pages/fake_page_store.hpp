@@ -15,8 +15,8 @@ class TFakePageStore final : public TKESPageManager {
 public:
     explicit TFakePageStore(int pageDataSize, std::size_t cacheCapacity = 1000,
                             TKESPageChanges changes = TKESPageChanges::PerSession)
-        : TKESPageManager(changes, cacheCapacity) {
-        SetPageSize(TKESDiskPageHeader::Size + pageDataSize, TKESDiskPageHeader::Size);
+        : TKESPageManager(changes) {
+        SetPageSize(TKESDiskPageHeader::Size + pageDataSize, TKESDiskPageHeader::Size, cacheCapacity);
     }
 
     using TKESPageManager::SetMultiUser;

@@ -152,22 +152,30 @@ TEST(PageCache, EvictsTheUnusedPageThatWasUsedLongestAgo) {
     EXPECT_EQ(readsFor({4}), 1);
 }
 
-TEST(PageCache, LetsBlobPagesPushOutOnlyEachOther) {
-    TFakePageStore store(DataSize, 1000);
-    AddStoredPages(store, 10);
-    AddStoredPages(store, 1200, TKESPageType::Blob);
-    for (TPageNo pageNo = 1209; pageNo >= 0; --pageNo) Read(store, Alice, pageNo);
-    EXPECT_EQ(store.ReadCount, 1200 - 256);
+TEST(PageCache, LetsBlobPagesPushOutOnlyEachOtherFromAMegabyteOfRoom) {
+    const struct {
+        int pageSize;
+        int blobPlaces;
+    } cases[] = {{128, 256}, {4096, 256}, {16384, 64}, {65535, 16}};
+    for (const auto& c : cases) {
+        TFakePageStore store(c.pageSize - TKESDiskPageHeader::Size, 1000);
+        AddStoredPages(store, 10);
+        AddStoredPages(store, 300, TKESPageType::Blob);
+        for (TPageNo pageNo = 309; pageNo >= 0; --pageNo) Read(store, Alice, pageNo);
+        EXPECT_EQ(store.ReadCount, 300 - c.blobPlaces) << c.pageSize;
+    }
 }
 
-TEST(PageCache, SizesItselfByTheFreeMemory) {
+TEST(PageCache, SizesItselfInBytesByTheFreeMemory) {
     const struct {
         std::uint64_t freeBytes;
+        int pageSize;
         std::size_t pages;
-    } cases[] = {{65535, 0}, {6553599, 99}, {1ULL << 40, 32768}};
+    } cases[] = {{65535, 4096, 0},         {6553599, 4096, 99},  {1ULL << 40, 4096, 32768}, {6553599, 512, 99},
+                 {1ULL << 40, 128, 32768}, {6553599, 16384, 24}, {1ULL << 40, 65535, 2048}};
     for (const auto& c : cases) {
         const platform::TScopedAvailableMemory memory(c.freeBytes);
-        EXPECT_EQ(TKESPageManager::DefaultCacheCapacity(), c.pages);
+        EXPECT_EQ(TKESPageManager::DefaultCacheCapacity(c.pageSize), c.pages) << c.freeBytes << " " << c.pageSize;
     }
 }
 
