@@ -78,6 +78,11 @@ public:
     const TKESVariant& GetValueFor(TKESBaseFieldType columnType);
     /// Whether the condition holds; NULL does not.
     bool GetResult();
+    /// The same, with `beforeOperand` called with the number of each operand of the top AND before that is tested, or
+    /// with 0 once for an expression that is no AND. It stops where AND does.
+    bool GetResult(const std::function<void(std::size_t operandNo)>& beforeOperand);
+    /// How many operands its top AND has, or 1 when it is no AND; 0 for an empty one.
+    std::size_t ConjunctCount() const;
 
     /// Starts a group in every aggregate.
     void Init();

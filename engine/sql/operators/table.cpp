@@ -1,6 +1,7 @@
 #include "engine/sql/operators/table.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -22,15 +23,37 @@ TKESOrder OrderOf(const TKESSortKeys& keys) {
 
 }  // namespace
 
+TKESAOTable::TFilter::TFilter(const TKESCursor& cursor)
+    : TKESCursorExpression(cursor), FLoadFor([this](std::size_t operandNo) { LoadFor(operandNo); }) {}
+
 void TKESAOTable::TFilter::Add(TKESBoundExpression condition) {
+    TCondition& added = FConditions.emplace_back(TCondition{Expression().ConjunctCount(), {}});
     for (TKESFieldLink* field : condition.Fields) {
-        if (std::ranges::find(FFields, field) == FFields.end()) FFields.push_back(field);
+        if (std::ranges::find(FFields, field) != FFields.end()) continue;
+        FFields.push_back(field);
+        added.NewFields.push_back(field);
     }
     Expression().AddAndMoveNodesFromExpression(std::move(condition.Expression));
 }
 
 void TKESAOTable::TFilter::AssignCursorBuffer(platform::TBytes record) {
-    for (TKESFieldLink* field : FFields) field->Load(record);
+    FRecord = record;
+    FLoadedCount = 0;
+}
+
+void TKESAOTable::TFilter::LoadFor(std::size_t operandNo) {
+    for (; FLoadedCount < FConditions.size() && FConditions[FLoadedCount].FirstOperand <= operandNo; ++FLoadedCount) {
+        for (TKESFieldLink* field : FConditions[FLoadedCount].NewFields) field->Load(FRecord);
+    }
+}
+
+const TKESVariant& TKESAOTable::TFilter::GetValue() {
+    LoadFor(std::numeric_limits<std::size_t>::max());
+    return TKESCursorExpression::GetValue();
+}
+
+bool TKESAOTable::TFilter::GetResult() {
+    return Expression().GetResult(FLoadFor);
 }
 
 TKESAOTable::TKESAOTable(TKESCursor& cursor) : LCursor(cursor), FFilter(cursor) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <vector>
 
 #include "engine/foundation/cursor.hpp"
 #include "engine/sql/expression/cursor_expression.hpp"
@@ -37,15 +39,32 @@ public:
     std::optional<std::int64_t> RecordCount() override;
 
 private:
-    /// Loads the columns of the conditions from each record that the cursor tests.
+    /// Loads the columns of the conditions from each record that the cursor tests, each when a condition first needs
+    /// it: most records fail the first one.
     class TFilter final : public TKESCursorExpression {
     public:
-        using TKESCursorExpression::TKESCursorExpression;
+        explicit TFilter(const TKESCursor& cursor);
         void Add(TKESBoundExpression condition);
         void AssignCursorBuffer(platform::TBytes record) override;
+        const TKESVariant& GetValue() override;
+        bool GetResult() override;
 
     private:
+        /// What one Add brought: the operands of the filter's AND from FirstOperand on, and the columns that no
+        /// earlier condition reads.
+        struct TCondition {
+            std::size_t FirstOperand;
+            TKESFieldLinks NewFields;
+        };
+
+        void LoadFor(std::size_t operandNo);
+
+        std::vector<TCondition> FConditions;
         TKESFieldLinks FFields;
+        platform::TBytes FRecord;
+        /// The conditions whose columns hold FRecord.
+        std::size_t FLoadedCount = 0;
+        std::function<void(std::size_t)> FLoadFor;
     };
 
     bool InternalNext() override;
