@@ -12,6 +12,8 @@ namespace {
 // An index costs about as much as this many scans, and gains nothing on a table of a page or two.
 constexpr int ScansBeforeIndexing = 8;
 constexpr int RecordsWorthIndexing = 100;
+/// Enough to make the cost of a read of the table small beside that of the records.
+constexpr int MaxBatchSize = 64;
 
 TKESOrder OrderOf(const TKESSortKeys& keys) {
     TKESOrder order;
@@ -103,6 +105,8 @@ void TKESAOTable::Execute() {
     if (FExecutionCount == ScansBeforeIndexing && !FLookupFields.empty()) IndexLookupFields();
     LCursor.DisableRecordBitmap();
     LCursor.InternalFirst();
+    FBatchSize = FBatchCount = FBatchNext = 0;
+    FIsAtEnd = false;
 }
 
 void TKESAOTable::IndexLookupFields() {
@@ -121,11 +125,24 @@ std::optional<std::int64_t> TKESAOTable::RecordCount() {
     return LCursor.RecordCount();
 }
 
-bool TKESAOTable::InternalNext() {
-    const TKESGetRecordResult result = LCursor.GetRecordBuffer(grmNext);
+bool TKESAOTable::ReadBatch() {
+    if (FIsAtEnd) return false;
+    FBatchSize = std::min(std::max(2 * FBatchSize, 1), MaxBatchSize);
+    const auto recordSize = static_cast<std::size_t>(LCursor.RecordSize());
+    if (FBatch.size() < FBatchSize * recordSize) FBatch.resize(FBatchSize * recordSize);
+    FBatchCount = FBatchSize;
+    FBatchNext = 0;
+    const TKESGetRecordResult result = LCursor.GetNextRecordBuffers(FBatch, FBatchCount);
     if (result == grrError) throw EKESException(20225, "Table is locked");
-    if (result != grrOK) return false;
-    const platform::TBytes record = LCursor.CurrentRecordBuffer();
+    // Asked again, a cursor on an index would give its last record once more.
+    FIsAtEnd = result != grrOK;
+    return FBatchCount > 0;
+}
+
+bool TKESAOTable::InternalNext() {
+    if (FBatchNext == FBatchCount && !ReadBatch()) return false;
+    const auto recordSize = static_cast<std::size_t>(LCursor.RecordSize());
+    const platform::TBytes record = platform::TBytes(FBatch).subspan(FBatchNext++ * recordSize, recordSize);
     for (TKESFieldLink* field : FUsedFields) field->Load(record);
     FRecordID.SlotForWriting().LinkData(record.subspan(LCursor.BookmarkOffset(), TKESPageItemID::StoredSize), bftBytes);
     return true;

@@ -68,6 +68,8 @@ private:
     };
 
     bool InternalNext() override;
+    /// False at the end.
+    bool ReadBatch();
     void IndexLookupFields();
 
     TKESCursor& LCursor;
@@ -77,6 +79,13 @@ private:
     TFilter FFilter;
     TKESFieldLinks FLookupFields;
     std::int64_t FExecutionCount = 0;
+    /// Records read ahead, with their bookmarks: the batch grows from one record, so that a reader who stops early
+    /// has not made the cursor read many more.
+    platform::TByteVector FBatch;
+    int FBatchSize = 0;
+    int FBatchCount = 0;
+    int FBatchNext = 0;
+    bool FIsAtEnd = false;
 };
 
 }  // namespace kes

@@ -36,6 +36,24 @@ TKESGetRecordResult TKESTableNavigator::GetRecordBuffer(TKESGetRecordMode mode) 
     return result;
 }
 
+TKESGetRecordResult TKESTableNavigator::GetNextRecordBuffers(TMutableBytes records, int& count) {
+    const int wanted = IsViewRestricted() ? std::min(count, 1) : count;
+    const auto size = static_cast<std::size_t>(LCursor.RecordSize());
+    TKESGetRecordResult result = grrOK;
+    for (count = 0; count < wanted; ++count) {
+        try {
+            result = GetRecordBuffer(grmNext);
+        } catch (const EKESException&) {
+            // The cursor has not moved, so the next call meets the failure again.
+            if (count == 0) throw;
+            break;
+        }
+        if (result != grrOK) break;
+        platform::CopyBytes(LCursor.CurrentRecordBuffer().first(size), records.subspan(count * size, size));
+    }
+    return result == grrError && count > 0 ? grrOK : result;
+}
+
 bool TKESTableNavigator::Locate(TKESBaseExpression& search) {
     const std::optional<TKESPageItemID> found = FScan.FindFirst({.Expression = &search});
     if (!found) return false;

@@ -24,6 +24,7 @@ public:
     TKESTableNavigator(TKESTableData& table, TKESCursor& cursor);
 
     TKESGetRecordResult GetRecordBuffer(TKESGetRecordMode mode);
+    TKESGetRecordResult GetNextRecordBuffers(platform::TMutableBytes records, int& count);
     bool Locate(TKESBaseExpression& search);
     bool HasVisibleRecord() { return FScan.FindsAny(); }
     bool FindKey(const TKESKeyCondition& key);
