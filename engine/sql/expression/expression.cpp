@@ -112,26 +112,13 @@ bool TKESExpression::GetResult() {
     return FRootExprNode->Test() == TKESTruth::True;
 }
 
-bool TKESExpression::GetResult(const std::function<void(std::size_t operandNo)>& beforeOperand) {
-    if (FRootExprNode->Operator() != doAND) {
-        beforeOperand(0);
-        return GetResult();
-    }
-    // As TKESExprNodeBoolean tests an AND: FALSE ends it, and NULL leaves the rest to be tested.
-    TKESTruth result = TKESTruth::True;
-    const TKESExprNodeArray& operands = FRootExprNode->Children();
-    for (std::size_t i = 0; i < operands.size(); ++i) {
-        beforeOperand(i);
-        const TKESTruth truth = operands[i]->Test();
-        if (truth == TKESTruth::False) return false;
-        if (truth == TKESTruth::Unknown) result = truth;
-    }
-    return result == TKESTruth::True;
-}
-
 std::size_t TKESExpression::ConjunctCount() const {
     if (IsEmpty()) return 0;
     return FRootExprNode->Operator() == doAND ? FRootExprNode->Children().size() : 1;
+}
+
+TKESTruth TKESExpression::TestConjunct(std::size_t conjunctNo) {
+    return FRootExprNode->Operator() == doAND ? FRootExprNode->Child(conjunctNo).Test() : FRootExprNode->Test();
 }
 
 void TKESExpression::Init() {

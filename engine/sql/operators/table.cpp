@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
+#include "engine/sql/expression/nodes/node.hpp"
 
 namespace kes {
 namespace {
@@ -24,9 +25,6 @@ TKESOrder OrderOf(const TKESSortKeys& keys) {
 }
 
 }  // namespace
-
-TKESAOTable::TFilter::TFilter(const TKESCursor& cursor)
-    : TKESCursorExpression(cursor), FLoadFor([this](std::size_t operandNo) { LoadFor(operandNo); }) {}
 
 void TKESAOTable::TFilter::Add(TKESBoundExpression condition) {
     TCondition& added = FConditions.emplace_back(TCondition{Expression().ConjunctCount(), {}});
@@ -54,8 +52,17 @@ const TKESVariant& TKESAOTable::TFilter::GetValue() {
     return TKESCursorExpression::GetValue();
 }
 
+// As an AND is tested: FALSE ends it, and NULL leaves the rest to be tested.
 bool TKESAOTable::TFilter::GetResult() {
-    return Expression().GetResult(FLoadFor);
+    TKESExpression& condition = Expression();
+    TKESTruth result = TKESTruth::True;
+    for (std::size_t i = 0, count = condition.ConjunctCount(); i < count; ++i) {
+        LoadFor(i);
+        const TKESTruth truth = condition.TestConjunct(i);
+        if (truth == TKESTruth::False) return false;
+        if (truth == TKESTruth::Unknown) result = truth;
+    }
+    return result == TKESTruth::True;
 }
 
 TKESAOTable::TKESAOTable(TKESCursor& cursor) : LCursor(cursor), FFilter(cursor) {

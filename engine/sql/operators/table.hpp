@@ -1,7 +1,6 @@
 #pragma once
 
 #include <deque>
-#include <functional>
 #include <vector>
 
 #include "engine/foundation/cursor.hpp"
@@ -43,7 +42,7 @@ private:
     /// it: most records fail the first one.
     class TFilter final : public TKESCursorExpression {
     public:
-        explicit TFilter(const TKESCursor& cursor);
+        using TKESCursorExpression::TKESCursorExpression;
         void Add(TKESBoundExpression condition);
         void AssignCursorBuffer(platform::TBytes record) override;
         const TKESVariant& GetValue() override;
@@ -64,7 +63,6 @@ private:
         platform::TBytes FRecord;
         /// The conditions whose columns hold FRecord.
         std::size_t FLoadedCount = 0;
-        std::function<void(std::size_t)> FLoadFor;
     };
 
     bool InternalNext() override;

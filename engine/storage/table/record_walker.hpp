@@ -47,6 +47,22 @@ public:
     /// stay as they are until the next call.
     TKESGetRecordResult StepForward(TKESCursorPosition& position, platform::TBytes& record);
 
+    /// Steps forward as StepForward does until `accept` (record id, record) takes a record, and stands there.
+    template <class TAccept>
+    TKESGetRecordResult FindForward(TKESCursorPosition& position, platform::TBytes& record, TAccept accept) {
+        while (true) {
+            if (const TKESGetRecordResult result = StepForward(position, record); result != grrOK) return result;
+            if (accept(position.CurrentRecordID, record)) return grrOK;
+            // The rest of the run, for as long as the table stays as it was.
+            const TKESBaseRecordManager& records = LTable.RecordManager();
+            while (FRunNext < FRun.RecordIDs.size() && records.ChangeCount() == FRunChangeCount) {
+                record = platform::TBytes(FRun.Records).subspan(FRunNext * record.size(), record.size());
+                position.CurrentRecordID = FRun.RecordIDs[FRunNext++];
+                if (accept(position.CurrentRecordID, record)) return grrOK;
+            }
+        }
+    }
+
     /// The first record that meets the condition.
     std::optional<TKESPageItemID> FindKey(TObjectID indexID, const TKESKeyCondition& key);
 

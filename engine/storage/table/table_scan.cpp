@@ -73,15 +73,13 @@ std::optional<TKESPageItemID> TKESTableScan::FindNext(const TKESScanPlan& plan, 
 // Each record is tested where the walker keeps it, and only the one that passes is copied.
 std::optional<TKESPageItemID> TKESTableScan::FindNextInStorageOrder(TKESCursorPosition from) {
     TBytes record;
-    TKESGetRecordResult result = grrOK;
-    while ((result = LWalker.StepForward(from, record)) == grrOK) {
-        if (PassesFilters(from.CurrentRecordID, nullptr, record)) {
-            platform::CopyBytes(record, FRecord);
-            return from.CurrentRecordID;
-        }
-    }
+    const TKESGetRecordResult result = LWalker.FindForward(from, record, [this](TKESPageItemID recordID, TBytes found) {
+        return PassesFilters(recordID, nullptr, found);
+    });
     if (result == grrError) RaiseUnreadable();
-    return std::nullopt;
+    if (result != grrOK) return std::nullopt;
+    platform::CopyBytes(record, FRecord);
+    return from.CurrentRecordID;
 }
 
 bool TKESTableScan::ReadAccepted(TKESPageItemID recordID) {
