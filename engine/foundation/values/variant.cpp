@@ -174,13 +174,7 @@ void TKESVariant::SetAsVariant(const TVariant& value) {
     }
 }
 
-TKESCompareResult TKESVariant::Compare(const TKESVariant& value, TKESCompareOptions options) const {
-    // The commonest condition, that of an integer column and a constant, is spared the dispatch.
-    if (FDataType == bftSignedInt32 && value.FDataType == bftSignedInt32 && !IsNull() && !value.IsNull()) {
-        const auto a = platform::Load<std::int32_t>(Data());
-        const auto b = platform::Load<std::int32_t>(value.Data());
-        return a < b ? cmprLower : a > b ? cmprGreater : cmprEqual;
-    }
+TKESCompareResult TKESVariant::CompareInCommonType(const TKESVariant& value, TKESCompareOptions options) const {
     const TKESCompareResult result =
         CompareValues(View(), value.View(), {options.CaseInsensitive, options.PartialKey ? value.StrLen() : -1});
     if (options.TrueFalseNullLogic) return result;

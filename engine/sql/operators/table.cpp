@@ -27,13 +27,14 @@ TKESOrder OrderOf(const TKESSortKeys& keys) {
 }  // namespace
 
 void TKESAOTable::TFilter::Add(TKESBoundExpression condition) {
-    TCondition& added = FConditions.emplace_back(TCondition{Expression().ConjunctCount(), {}});
-    for (TKESFieldLink* field : condition.Fields) {
-        if (std::ranges::find(FFields, field) != FFields.end()) continue;
-        FFields.push_back(field);
-        added.NewFields.push_back(field);
-    }
+    const std::size_t firstOperand = Expression().ConjunctCount();
     Expression().AddAndMoveNodesFromExpression(std::move(condition.Expression));
+    FFieldsFirstRead.resize(Expression().ConjunctCount());
+    for (TKESFieldLink* field : condition.Fields) {
+        if (std::ranges::find(FFields, field) != FFields.end() || firstOperand == FFieldsFirstRead.size()) continue;
+        FFields.push_back(field);
+        FFieldsFirstRead[firstOperand].push_back(field);
+    }
 }
 
 void TKESAOTable::TFilter::AssignCursorBuffer(platform::TBytes record) {
@@ -42,8 +43,8 @@ void TKESAOTable::TFilter::AssignCursorBuffer(platform::TBytes record) {
 }
 
 void TKESAOTable::TFilter::LoadFor(std::size_t operandNo) {
-    for (; FLoadedCount < FConditions.size() && FConditions[FLoadedCount].FirstOperand <= operandNo; ++FLoadedCount) {
-        for (TKESFieldLink* field : FConditions[FLoadedCount].NewFields) field->Load(FRecord);
+    for (; FLoadedCount < FFieldsFirstRead.size() && FLoadedCount <= operandNo; ++FLoadedCount) {
+        for (TKESFieldLink* field : FFieldsFirstRead[FLoadedCount]) field->Load(FRecord);
     }
 }
 
@@ -56,8 +57,11 @@ const TKESVariant& TKESAOTable::TFilter::GetValue() {
 bool TKESAOTable::TFilter::GetResult() {
     TKESExpression& condition = Expression();
     TKESTruth result = TKESTruth::True;
-    for (std::size_t i = 0, count = condition.ConjunctCount(); i < count; ++i) {
-        LoadFor(i);
+    for (std::size_t i = 0; i < FFieldsFirstRead.size(); ++i) {
+        if (i == FLoadedCount) {
+            for (TKESFieldLink* field : FFieldsFirstRead[i]) field->Load(FRecord);
+            ++FLoadedCount;
+        }
         const TKESTruth truth = condition.TestConjunct(i);
         if (truth == TKESTruth::False) return false;
         if (truth == TKESTruth::Unknown) result = truth;

@@ -49,19 +49,14 @@ private:
         bool GetResult() override;
 
     private:
-        /// What one Add brought: the operands of the filter's AND from FirstOperand on, and the columns that no
-        /// earlier condition reads.
-        struct TCondition {
-            std::size_t FirstOperand;
-            TKESFieldLinks NewFields;
-        };
-
+        /// Loads the columns of the operands up to `operandNo`.
         void LoadFor(std::size_t operandNo);
 
-        std::vector<TCondition> FConditions;
+        /// For each operand of the filter's AND, the columns that it is the first to read.
+        std::vector<TKESFieldLinks> FFieldsFirstRead;
         TKESFieldLinks FFields;
         platform::TBytes FRecord;
-        /// The conditions whose columns hold FRecord.
+        /// The operands whose columns hold FRecord.
         std::size_t FLoadedCount = 0;
     };
 
