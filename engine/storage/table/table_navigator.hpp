@@ -69,6 +69,7 @@ private:
     TKESGetRecordResult ReadCurrent(platform::TMutableBytes record);
     TKESGetRecordResult Move(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
     TKESGetRecordResult MoveRestricted(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
+    TKESGetRecordResult ReadOnInStorageOrder(platform::TMutableBytes records, int& count);
     TKESGetRecordResult MoveInBitmap(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
 
     bool FollowForeignDelete();
