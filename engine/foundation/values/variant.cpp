@@ -174,7 +174,7 @@ void TKESVariant::SetAsVariant(const TVariant& value) {
     }
 }
 
-TKESCompareResult TKESVariant::Compare(const TKESVariant& value, TKESCompareOptions options) const {
+TKESCompareResult TKESVariant::CompareInCommonType(const TKESVariant& value, TKESCompareOptions options) const {
     const TKESCompareResult result =
         CompareValues(View(), value.View(), {options.CaseInsensitive, options.PartialKey ? value.StrLen() : -1});
     if (options.TrueFalseNullLogic) return result;

@@ -179,7 +179,15 @@ public:
     void Division(const TKESVariant& value);
 
     /// This value against `value`, by CompareValues.
-    TKESCompareResult Compare(const TKESVariant& value, TKESCompareOptions options = {}) const;
+    TKESCompareResult Compare(const TKESVariant& value, TKESCompareOptions options = {}) const {
+        // The commonest condition, that of an integer column and a constant, is spared the dispatch.
+        if (FDataType != bftSignedInt32 || value.FDataType != bftSignedInt32 || IsNull() || value.IsNull()) {
+            return CompareInCommonType(value, options);
+        }
+        const auto a = platform::Load<std::int32_t>(Data());
+        const auto b = platform::Load<std::int32_t>(value.Data());
+        return a < b ? cmprLower : a > b ? cmprGreater : cmprEqual;
+    }
 
     void SaveToStream(platform::TStream& stream) const;
     /// Raises 10183 to 10186 for a short or damaged form, and leaves the value NULL then.
@@ -187,6 +195,8 @@ public:
 
 private:
     enum class TState : std::uint8_t { Null, Owned, Linked };
+
+    TKESCompareResult CompareInCommonType(const TKESVariant& value, TKESCompareOptions options) const;
 
     template <class T>
     T Get(TKESBaseFieldType type) const {

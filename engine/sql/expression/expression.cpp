@@ -112,6 +112,15 @@ bool TKESExpression::GetResult() {
     return FRootExprNode->Test() == TKESTruth::True;
 }
 
+std::size_t TKESExpression::ConjunctCount() const {
+    if (IsEmpty()) return 0;
+    return FRootExprNode->Operator() == doAND ? FRootExprNode->Children().size() : 1;
+}
+
+TKESTruth TKESExpression::TestConjunct(std::size_t conjunctNo) {
+    return FRootExprNode->Operator() == doAND ? FRootExprNode->Child(conjunctNo).Test() : FRootExprNode->Test();
+}
+
 void TKESExpression::Init() {
     for (TKESExprNodeAggregated* aggregate : FAggregates) aggregate->Init();
 }

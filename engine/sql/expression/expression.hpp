@@ -17,6 +17,7 @@ namespace kes {
 
 class TKESExprNode;
 class TKESExprNodeAggregated;
+enum class TKESTruth : std::uint8_t;
 class TKESLexer;
 
 /// A parsed expression. It is parsed, then bound once to the columns that it names, then evaluated for row after row.
@@ -78,6 +79,11 @@ public:
     const TKESVariant& GetValueFor(TKESBaseFieldType columnType);
     /// Whether the condition holds; NULL does not.
     bool GetResult();
+    /// How many operands its top AND has, or 1 when it is no AND; 0 for an empty one.
+    std::size_t ConjunctCount() const;
+    /// One of those operands, or the whole expression when it is no AND. Testing them in order until one is false, and
+    /// taking a NULL for false in the end, gives GetResult.
+    TKESTruth TestConjunct(std::size_t conjunctNo);
 
     /// Starts a group in every aggregate.
     void Init();

@@ -1,9 +1,11 @@
 #include "engine/sql/operators/table.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
+#include "engine/sql/expression/nodes/node.hpp"
 
 namespace kes {
 namespace {
@@ -11,6 +13,8 @@ namespace {
 // An index costs about as much as this many scans, and gains nothing on a table of a page or two.
 constexpr int ScansBeforeIndexing = 8;
 constexpr int RecordsWorthIndexing = 100;
+/// Enough to make the cost of a read of the table small beside that of the records.
+constexpr int MaxBatchSize = 64;
 
 TKESOrder OrderOf(const TKESSortKeys& keys) {
     TKESOrder order;
@@ -23,14 +27,46 @@ TKESOrder OrderOf(const TKESSortKeys& keys) {
 }  // namespace
 
 void TKESAOTable::TFilter::Add(TKESBoundExpression condition) {
-    for (TKESFieldLink* field : condition.Fields) {
-        if (std::ranges::find(FFields, field) == FFields.end()) FFields.push_back(field);
-    }
+    const std::size_t firstOperand = Expression().ConjunctCount();
     Expression().AddAndMoveNodesFromExpression(std::move(condition.Expression));
+    FFieldsFirstRead.resize(Expression().ConjunctCount());
+    for (TKESFieldLink* field : condition.Fields) {
+        if (std::ranges::find(FFields, field) != FFields.end() || firstOperand == FFieldsFirstRead.size()) continue;
+        FFields.push_back(field);
+        FFieldsFirstRead[firstOperand].push_back(field);
+    }
 }
 
 void TKESAOTable::TFilter::AssignCursorBuffer(platform::TBytes record) {
-    for (TKESFieldLink* field : FFields) field->Load(record);
+    FRecord = record;
+    FLoadedCount = 0;
+}
+
+void TKESAOTable::TFilter::LoadFor(std::size_t operandNo) {
+    for (; FLoadedCount < FFieldsFirstRead.size() && FLoadedCount <= operandNo; ++FLoadedCount) {
+        for (TKESFieldLink* field : FFieldsFirstRead[FLoadedCount]) field->Load(FRecord);
+    }
+}
+
+const TKESVariant& TKESAOTable::TFilter::GetValue() {
+    LoadFor(std::numeric_limits<std::size_t>::max());
+    return TKESCursorExpression::GetValue();
+}
+
+// As an AND is tested: FALSE ends it, and NULL leaves the rest to be tested.
+bool TKESAOTable::TFilter::GetResult() {
+    TKESExpression& condition = Expression();
+    TKESTruth result = TKESTruth::True;
+    for (std::size_t i = 0; i < FFieldsFirstRead.size(); ++i) {
+        if (i == FLoadedCount) {
+            for (TKESFieldLink* field : FFieldsFirstRead[i]) field->Load(FRecord);
+            ++FLoadedCount;
+        }
+        const TKESTruth truth = condition.TestConjunct(i);
+        if (truth == TKESTruth::False) return false;
+        if (truth == TKESTruth::Unknown) result = truth;
+    }
+    return result == TKESTruth::True;
 }
 
 TKESAOTable::TKESAOTable(TKESCursor& cursor) : LCursor(cursor), FFilter(cursor) {
@@ -80,6 +116,8 @@ void TKESAOTable::Execute() {
     if (FExecutionCount == ScansBeforeIndexing && !FLookupFields.empty()) IndexLookupFields();
     LCursor.DisableRecordBitmap();
     LCursor.InternalFirst();
+    FBatchSize = FBatchCount = FBatchNext = 0;
+    FIsAtEnd = false;
 }
 
 void TKESAOTable::IndexLookupFields() {
@@ -98,11 +136,24 @@ std::optional<std::int64_t> TKESAOTable::RecordCount() {
     return LCursor.RecordCount();
 }
 
-bool TKESAOTable::InternalNext() {
-    const TKESGetRecordResult result = LCursor.GetRecordBuffer(grmNext);
+bool TKESAOTable::ReadBatch() {
+    if (FIsAtEnd) return false;
+    FBatchSize = std::min(std::max(2 * FBatchSize, 1), MaxBatchSize);
+    const auto recordSize = static_cast<std::size_t>(LCursor.RecordSize());
+    if (FBatch.size() < FBatchSize * recordSize) FBatch.resize(FBatchSize * recordSize);
+    FBatchCount = FBatchSize;
+    FBatchNext = 0;
+    const TKESGetRecordResult result = LCursor.GetNextRecordBuffers(FBatch, FBatchCount);
     if (result == grrError) throw EKESException(20225, "Table is locked");
-    if (result != grrOK) return false;
-    const platform::TBytes record = LCursor.CurrentRecordBuffer();
+    // Asked again, a cursor on an index would give its last record once more.
+    FIsAtEnd = result != grrOK;
+    return FBatchCount > 0;
+}
+
+bool TKESAOTable::InternalNext() {
+    if (FBatchNext == FBatchCount && !ReadBatch()) return false;
+    const auto recordSize = static_cast<std::size_t>(LCursor.RecordSize());
+    const platform::TBytes record = platform::TBytes(FBatch).subspan(FBatchNext++ * recordSize, recordSize);
     for (TKESFieldLink* field : FUsedFields) field->Load(record);
     FRecordID.SlotForWriting().LinkData(record.subspan(LCursor.BookmarkOffset(), TKESPageItemID::StoredSize), bftBytes);
     return true;

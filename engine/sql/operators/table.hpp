@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <vector>
 
 #include "engine/foundation/cursor.hpp"
 #include "engine/sql/expression/cursor_expression.hpp"
@@ -37,18 +38,31 @@ public:
     std::optional<std::int64_t> RecordCount() override;
 
 private:
-    /// Loads the columns of the conditions from each record that the cursor tests.
+    /// Loads the columns of the conditions from each record that the cursor tests, each when a condition first needs
+    /// it: most records fail the first one.
     class TFilter final : public TKESCursorExpression {
     public:
         using TKESCursorExpression::TKESCursorExpression;
         void Add(TKESBoundExpression condition);
         void AssignCursorBuffer(platform::TBytes record) override;
+        const TKESVariant& GetValue() override;
+        bool GetResult() override;
 
     private:
+        /// Loads the columns of the operands up to `operandNo`.
+        void LoadFor(std::size_t operandNo);
+
+        /// For each operand of the filter's AND, the columns that it is the first to read.
+        std::vector<TKESFieldLinks> FFieldsFirstRead;
         TKESFieldLinks FFields;
+        platform::TBytes FRecord;
+        /// The operands whose columns hold FRecord.
+        std::size_t FLoadedCount = 0;
     };
 
     bool InternalNext() override;
+    /// False at the end.
+    bool ReadBatch();
     void IndexLookupFields();
 
     TKESCursor& LCursor;
@@ -58,6 +72,13 @@ private:
     TFilter FFilter;
     TKESFieldLinks FLookupFields;
     std::int64_t FExecutionCount = 0;
+    /// Records read ahead, with their bookmarks: the batch grows from one record, so that a reader who stops early
+    /// has not made the cursor read many more.
+    platform::TByteVector FBatch;
+    int FBatchSize = 0;
+    int FBatchCount = 0;
+    int FBatchNext = 0;
+    bool FIsAtEnd = false;
 };
 
 }  // namespace kes

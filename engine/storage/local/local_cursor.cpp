@@ -230,6 +230,14 @@ TKESGetRecordResult TKESLocalCursor::GetRecordBuffer(TKESGetRecordMode mode) {
     return reading.IsGranted() ? open.Navigator.GetRecordBuffer(mode) : grrError;
 }
 
+TKESGetRecordResult TKESLocalCursor::GetNextRecordBuffers(platform::TMutableBytes records, int& count) {
+    TOpenTable& open = Open();
+    const TKESReadScope reading(open.Table, SessionID());
+    if (reading.IsGranted()) return open.Navigator.GetNextRecordBuffers(records, count);
+    count = 0;
+    return grrError;
+}
+
 std::int64_t TKESLocalCursor::RecordCount() {
     const TKESReadScope reading(TableData(), SessionID(), 20218);
     return Open().Navigator.GetRecordCount();

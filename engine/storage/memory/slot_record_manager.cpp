@@ -38,6 +38,22 @@ void TKESSlotRecordManager::GetRecordBuffer(TSessionID sessionID, TKESNavigation
     info.GetRecordResult = grrOK;
 }
 
+TKESGetRecordResult TKESSlotRecordManager::ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) {
+    constexpr std::size_t RunLength = 64;
+    const TKESGetRecordResult result = TKESBaseRecordManager::ReadRun(sessionID, info, run);
+    if (result != grrOK) return result;
+    const std::size_t size = RecordBufferSize();
+    if (run.Records.size() < RunLength * size) run.Records.resize(RunLength * size);
+    while (run.RecordIDs.size() < RunLength) {
+        const auto slotNo = FindNeighbour(run.RecordIDs.back().PageNo, true);
+        const platform::TBytes stored = slotNo ? FindRecord(*slotNo) : platform::TBytes();
+        if (stored.empty()) break;
+        platform::CopyBytes(stored, platform::TMutableBytes(run.Records).subspan(run.RecordIDs.size() * size, size));
+        run.RecordIDs.push_back(RecordIDOf(*slotNo));
+    }
+    return result;
+}
+
 TKESPageItemID TKESSlotRecordManager::RecordIDOf(std::int64_t slotNo) {
     if (slotNo > std::numeric_limits<TPageNo>::max()) throw std::length_error("Too many records in one table");
     return {static_cast<TPageNo>(slotNo), 0};

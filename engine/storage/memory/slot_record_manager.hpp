@@ -15,6 +15,8 @@ public:
 
     bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) final;
     void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) final;
+    /// A run of the records in the slots that follow, some dozens of them.
+    TKESGetRecordResult ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) final;
 
 protected:
     /// Raises when there are more slots than ids.

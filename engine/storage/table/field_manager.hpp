@@ -27,6 +27,12 @@ public:
     const std::vector<int>& BLOBFieldNumbers() const { return FBLOBFieldNumbers; }
     bool BlobFieldsPresent() const { return !FBLOBFieldNumbers.empty(); }
 
+    /// Whether a record has the same bytes in both forms, so that copying converts it.
+    bool IsDiskFormMemoryForm() const {
+        return FRuns.size() == 1 && FRuns.front().DiskOffset == 0 && FRuns.front().MemoryOffset == 0 &&
+               FRuns.front().Size == static_cast<std::size_t>(FMemoryRecordSize) &&
+               FDiskRecordSize == FMemoryRecordSize && FBLOBFieldNumbers.empty();
+    }
     /// Of a BLOB field only the stored location crosses between the forms; the rest of it is zeroed in memory.
     void DiskRecordBufferToMemRecordBuffer(platform::TBytes diskRecord, platform::TMutableBytes memRecord) const;
     void MemRecordBufferToDiskRecordBuffer(platform::TBytes memRecord, platform::TMutableBytes diskRecord) const;

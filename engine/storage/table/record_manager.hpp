@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/foundation/navigation.hpp"
 #include "engine/foundation/page_item_id.hpp"
@@ -9,6 +10,13 @@
 #include "platform/base/bytes.hpp"
 
 namespace kes {
+
+/// Records that follow one another in storage order, in their memory form, as one read of the store gives them.
+struct TKESRecordRun {
+    std::vector<TKESPageItemID> RecordIDs;
+    /// RecordBufferSize bytes for each, and perhaps more that mean nothing.
+    platform::TByteVector Records;
+};
 
 /// The store of a table's records. Its storage order is the order of the record ids.
 ///
@@ -45,6 +53,11 @@ public:
     /// Both are false when there is no such record.
     virtual bool UpdateRecord(TSessionID sessionID, platform::TBytes record, TKESPageItemID recordID) = 0;
     virtual bool DeleteRecord(TSessionID sessionID, TKESPageItemID recordID) = 0;
+
+    /// The record that a step forward from `info` leads to, as GetRecordBuffer finds it, and after it those that a
+    /// store can give at little cost, such as the rest of its page. With any result but grrOK the run is empty and
+    /// `info` as it was; `info.RecordBuffer` is not used.
+    virtual TKESGetRecordResult ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run);
 
     /// Record numbers count from 1 in storage order. The record exists, and the number lies within the record count.
     virtual std::int64_t GetRecNo(TSessionID sessionID, TKESPageItemID recordID) = 0;

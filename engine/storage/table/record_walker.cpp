@@ -39,6 +39,12 @@ std::optional<TKESPageItemID> TKESRecordWalker::FindKey(TObjectID indexID, const
 
 TKESGetRecordResult TKESRecordWalker::StepInStorageOrder(bool goForward, TKESCursorPosition& position,
                                                          TMutableBytes record) {
+    if (goForward) {
+        platform::TBytes found;
+        const TKESGetRecordResult result = StepForward(position, found);
+        if (result == grrOK) platform::CopyBytes(found, record);
+        return result;
+    }
     TKESNavigationInfo info{.GetRecordMode = goForward ? grmNext : grmPrior,
                             .RecordID = position.CurrentRecordID,
                             .RecordBuffer = record,
@@ -47,6 +53,27 @@ TKESGetRecordResult TKESRecordWalker::StepInStorageOrder(bool goForward, TKESCur
     LTable.RecordManager().GetRecordBuffer(FSessionID, info);
     if (info.GetRecordResult == grrOK) position = {.CurrentRecordID = info.RecordID};
     return info.GetRecordResult;
+}
+
+TKESGetRecordResult TKESRecordWalker::StepForward(TKESCursorPosition& position, platform::TBytes& record) {
+    TKESBaseRecordManager& records = LTable.RecordManager();
+    const bool isInRun = FRunNext > 0 && FRunNext < FRun.RecordIDs.size() && !position.FirstPosition &&
+                         !position.LastPosition && FRun.RecordIDs[FRunNext - 1] == position.CurrentRecordID &&
+                         FRunChangeCount == records.ChangeCount();
+    if (!isInRun) {
+        FRunNext = 0;
+        const TKESGetRecordResult result = records.ReadRun(FSessionID,
+                                                           {.RecordID = position.CurrentRecordID,
+                                                            .FirstPosition = position.FirstPosition,
+                                                            .LastPosition = position.LastPosition},
+                                                           FRun);
+        if (result != grrOK) return result;
+        FRunChangeCount = records.ChangeCount();
+    }
+    const std::size_t size = records.RecordBufferSize();
+    record = platform::TBytes(FRun.Records.data() + FRunNext * size, size);
+    position = {.CurrentRecordID = FRun.RecordIDs[FRunNext++]};
+    return grrOK;
 }
 
 /// Leaves the entry that the step leads to in the cache's position, and the cache itself void until Arrive.

@@ -36,6 +36,52 @@ TKESGetRecordResult TKESTableNavigator::GetRecordBuffer(TKESGetRecordMode mode) 
     return result;
 }
 
+TKESGetRecordResult TKESTableNavigator::GetNextRecordBuffers(TMutableBytes records, int& count) {
+    if (!IsViewRestricted() && !IsIndexApplied() && Records().RecordCount() > 0) {
+        return ReadOnInStorageOrder(records, count);
+    }
+    const int wanted = IsViewRestricted() ? std::min(count, 1) : count;
+    const auto size = static_cast<std::size_t>(LCursor.RecordSize());
+    TKESGetRecordResult result = grrOK;
+    for (count = 0; count < wanted; ++count) {
+        try {
+            result = GetRecordBuffer(grmNext);
+        } catch (const EKESException&) {
+            // The cursor has not moved, so the next call meets the failure again.
+            if (count == 0) throw;
+            break;
+        }
+        if (result != grrOK) break;
+        platform::CopyBytes(LCursor.CurrentRecordBuffer().first(size), records.subspan(count * size, size));
+    }
+    return result == grrError && count > 0 ? grrOK : result;
+}
+
+// What GetRecordBuffer does for each record, with the cursor moved only once.
+TKESGetRecordResult TKESTableNavigator::ReadOnInStorageOrder(TMutableBytes records, int& count) {
+    const auto size = static_cast<std::size_t>(LCursor.RecordSize());
+    TKESCursorPosition position = LCursor.SavePosition();
+    TKESGetRecordResult result = grrOK;
+    const int wanted = count;
+    for (count = 0; count < wanted; ++count) {
+        TBytes found;
+        try {
+            result = FWalker.StepForward(position, found);
+        } catch (const EKESException&) {
+            if (count == 0) throw;
+            break;
+        }
+        if (result != grrOK) break;
+        const TMutableBytes record = records.subspan(count * size, size);
+        platform::CopyBytes(found, record);
+        LCursor.SetBookmark(record, position.CurrentRecordID, BookmarkCurrent);
+    }
+    if (count == 0) return result;
+    platform::CopyBytes(records.subspan((count - 1) * size, size), LCursor.CurrentRecordBuffer());
+    LCursor.GotoRecord(position.CurrentRecordID);
+    return result == grrError ? grrOK : result;
+}
+
 bool TKESTableNavigator::Locate(TKESBaseExpression& search) {
     const std::optional<TKESPageItemID> found = FScan.FindFirst({.Expression = &search});
     if (!found) return false;

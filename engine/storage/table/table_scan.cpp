@@ -58,6 +58,7 @@ bool TKESTableScan::FindsAny() {
 std::optional<TKESPageItemID> TKESTableScan::FindNext(const TKESScanPlan& plan, TKESCursorPosition from,
                                                       bool goForward) {
     const int distinctFieldCount = LCursor.Restrictions().DistinctFieldCount;
+    if (plan.IndexID == InvalidObjectID && goForward) return FindNextInStorageOrder(from);
     bool found = Step(plan, from, goForward, distinctFieldCount);
     while (found && !PassesFilters(from.CurrentRecordID, nullptr)) found = Step(plan, from, goForward);
     if (!found) return std::nullopt;
@@ -67,6 +68,18 @@ std::optional<TKESPageItemID> TKESTableScan::FindNext(const TKESScanPlan& plan, 
     const platform::TByteVector key = FRecord;
     const TKESKeyCondition group{scEqual, key, distinctFieldCount};
     return FindFirst({.Key = &group});
+}
+
+// Each record is tested where the walker keeps it, and only the one that passes is copied.
+std::optional<TKESPageItemID> TKESTableScan::FindNextInStorageOrder(TKESCursorPosition from) {
+    TBytes record;
+    const TKESGetRecordResult result = LWalker.FindForward(from, record, [this](TKESPageItemID recordID, TBytes found) {
+        return PassesFilters(recordID, nullptr, found);
+    });
+    if (result == grrError) RaiseUnreadable();
+    if (result != grrOK) return std::nullopt;
+    platform::CopyBytes(record, FRecord);
+    return from.CurrentRecordID;
 }
 
 bool TKESTableScan::ReadAccepted(TKESPageItemID recordID) {
@@ -137,16 +150,17 @@ bool TKESTableScan::IsRecordInRange() {
     return liesInside(restrictions.RangeStart, 1) && liesInside(restrictions.RangeEnd, -1);
 }
 
-bool TKESTableScan::PassesFilters(TKESPageItemID recordID, TKESBaseExpression* search) {
+bool TKESTableScan::PassesFilters(TKESPageItemID recordID, TKESBaseExpression* search, TBytes record) {
     const TKESRestrictions& restrictions = LCursor.Restrictions();
-    if (!Holds(search, FRecord) || !Holds(restrictions.FilterExpression.get(), FRecord) ||
-        !Holds(restrictions.SQLFilterExpression, FRecord)) {
+    if (!Holds(search, record) || !Holds(restrictions.FilterExpression.get(), record) ||
+        !Holds(restrictions.SQLFilterExpression, record)) {
         return false;
     }
     if (!restrictions.FilterRecord) return true;
 
     // The callback may write into what it is given, and reads it by making it the cursor's current buffer.
-    FCallbackRecord = FRecord;
+    FCallbackRecord.resize(FRecord.size());
+    platform::CopyBytes(record, FCallbackRecord);
     LCursor.SetBookmark(FCallbackRecord, recordID, BookmarkCurrent);
     const platform::TScopeExit restore(
         [this, buffer = LCursor.CurrentRecordBuffer()] { LCursor.SetCurrentRecordBuffer(buffer); });

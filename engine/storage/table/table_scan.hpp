@@ -37,7 +37,11 @@ private:
     std::vector<TKESPageItemID> CandidatesInStorageOrder(const TKESScanPlan& plan);
     void ForEachThroughDetour(const TKESScanPlan& plan, TKESBaseExpression* search, const TVisitor& visit);
     bool IsRecordInRange();
-    bool PassesFilters(TKESPageItemID recordID, TKESBaseExpression* search);
+    std::optional<TKESPageItemID> FindNextInStorageOrder(TKESCursorPosition from);
+    bool PassesFilters(TKESPageItemID recordID, TKESBaseExpression* search, platform::TBytes record);
+    bool PassesFilters(TKESPageItemID recordID, TKESBaseExpression* search) {
+        return PassesFilters(recordID, search, FRecord);
+    }
 
     TKESTableData& LTable;
     TKESCursor& LCursor;

@@ -31,6 +31,8 @@ public:
     bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) override;
     /// From a record whose page is gone, the next is the end and the prior is the table's last record.
     void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) override;
+    /// The run ends with the page of its first record.
+    TKESGetRecordResult ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) override;
     std::int64_t GetRecNo(TSessionID sessionID, TKESPageItemID recordID) override;
     TKESPageItemID GetRecordIDByRecNo(TSessionID sessionID, std::int64_t recNo) override;
 

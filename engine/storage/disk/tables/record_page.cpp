@@ -37,8 +37,12 @@ std::optional<int> TKESSmallRecordPage::FindFreeSlot(TBytes data) const {
 }
 
 std::optional<int> TKESSmallRecordPage::FindNextSlot(TBytes data, int slot) const {
-    while (++slot < FMaxRecordsOnPage) {
-        if (IsOccupied(data, slot)) return slot;
+    // A byte of the bitmap at a time.
+    for (++slot; slot < FMaxRecordsOnPage; slot = (slot / 8 + 1) * 8) {
+        const unsigned bits = std::to_integer<unsigned>(data[slot / 8]) >> slot % 8;
+        if (bits == 0) continue;
+        slot += std::countr_zero(bits);
+        return slot < FMaxRecordsOnPage ? std::optional(slot) : std::nullopt;
     }
     return std::nullopt;
 }

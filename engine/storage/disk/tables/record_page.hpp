@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <optional>
 
 #include "platform/base/bytes.hpp"
@@ -19,6 +20,7 @@ public:
     TKESSmallRecordPage(int pageDataSize, int diskRecordSize);
 
     int MaxRecordsOnPage() const { return FMaxRecordsOnPage; }
+    int SlotOffset(int slot) const { return FRecordDataOffset + slot * FRecordSize; }
 
     platform::TBytes Slot(platform::TBytes data, int slot) const { return data.subspan(SlotOffset(slot), FRecordSize); }
     platform::TMutableBytes SlotForWriting(platform::TMutableBytes data, int slot) const {
@@ -32,6 +34,20 @@ public:
     static void SetOccupied(platform::TMutableBytes data, int slot, bool occupied);
 
     std::optional<int> FindFreeSlot(platform::TBytes data) const;
+    /// Calls `visit` with each occupied slot above `slot`, in order.
+    template <class TVisit>
+    void ForEachSlotAfter(platform::TBytes data, int slot, TVisit visit) const {
+        const int first = slot + 1;
+        for (int byteNo = first / 8; byteNo < FRecordDataOffset; ++byteNo) {
+            unsigned bits = std::to_integer<unsigned>(data[byteNo]);
+            if (byteNo == first / 8) bits &= ~0U << first % 8;
+            for (; bits != 0; bits &= bits - 1) {
+                const int found = 8 * byteNo + std::countr_zero(bits);
+                if (found >= FMaxRecordsOnPage) return;
+                visit(found);
+            }
+        }
+    }
     /// The nearest occupied slot above, or below, any number.
     std::optional<int> FindNextSlot(platform::TBytes data, int slot) const;
     std::optional<int> FindPriorSlot(platform::TBytes data, int slot) const;
@@ -43,8 +59,6 @@ public:
     std::optional<int> FindSlotByRecNo(platform::TBytes data, int recNoOnPage) const;
 
 private:
-    int SlotOffset(int slot) const { return FRecordDataOffset + slot * FRecordSize; }
-
     int FRecordSize;
     int FMaxRecordsOnPage;
     int FRecordDataOffset;

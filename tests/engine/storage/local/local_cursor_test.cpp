@@ -283,6 +283,62 @@ TEST_P(LocalCursor, ChangesOfAnotherCursorComeToLight) {
     EXPECT_EQ(ValueOf(cursor, 0).AsInteger(), 3);
 }
 
+TEST_P(LocalCursor, AWalkInStorageOrderMeetsWhatAnotherCursorChangesAhead) {
+    TKESLocalCursor& cursor = CreateWith({1, 2, 3, 4});
+    const auto other = OpenCursor(*FSession);
+    cursor.InternalFirst();
+    ASSERT_EQ(cursor.GetRecordBuffer(grmNext), grrOK);
+
+    Goto(*other, 2);
+    other->InternalEdit();
+    other->SetFieldValue(Text("new"), 1);
+    ASSERT_EQ(other->InternalPost(false), None);
+    Goto(*other, 3);
+    ASSERT_EQ(other->InternalDelete(), None);
+    ASSERT_EQ(Insert(*other, {Number(5)}), None);
+
+    std::string rest;
+    while (cursor.GetRecordBuffer(grmNext) == grrOK) {
+        rest += (rest.empty() ? "" : " ") + ValueOf(cursor, 0).AsString() + ValueOf(cursor, 1).AsString();
+    }
+    std::string fresh;
+    for (other->InternalFirst(); other->GetRecordBuffer(grmNext) == grrOK;) {
+        if (ValueOf(*other, 0).AsInteger() == 1) continue;
+        fresh += (fresh.empty() ? "" : " ") + ValueOf(*other, 0).AsString() + ValueOf(*other, 1).AsString();
+    }
+    EXPECT_EQ(rest, fresh);
+    EXPECT_NE(rest.find("2new"), std::string::npos) << rest;
+}
+
+TEST_P(LocalCursor, ABatchHoldsWhatSingleStepsWouldRead) {
+    TKESLocalCursor& cursor = CreateWith({5, 3, std::nullopt, 4, 1, 2, 6});
+    const auto other = OpenCursor(*FSession);
+    for (const bool byIndex : {false, true}) {
+        if (byIndex) cursor.SetIndexName(cursor.FindOrCreateIndex({{"n"}}).Name);
+        other->SetIndexName(cursor.IndexName());
+
+        std::vector<TKESPageItemID> expected;
+        for (other->InternalFirst(); other->GetRecordBuffer(grmNext) == grrOK;)
+            expected.push_back(other->CurrentRecordID);
+
+        const auto size = static_cast<std::size_t>(cursor.RecordSize());
+        platform::TByteVector records(3 * size);
+        std::vector<TKESPageItemID> read;
+        TKESGetRecordResult result = grrOK;
+        for (cursor.InternalFirst(); result == grrOK;) {
+            int count = 3;
+            result = cursor.GetNextRecordBuffers(records, count);
+            for (int i = 0; i < count; ++i)
+                read.push_back(cursor.GetBookmark(std::span(records).subspan(i * size, size)));
+            if (count > 0) {
+                EXPECT_EQ(cursor.CurrentRecordID, read.back());
+            }
+        }
+        EXPECT_EQ(result, grrEOF);
+        EXPECT_EQ(read, expected) << byIndex;
+    }
+}
+
 TEST_P(LocalCursor, ABatchIsWrittenOrTakenBackAsAWhole) {
     TKESLocalCursor& cursor = CreateWith({1});
     cursor.BeginBatchUpdate();
