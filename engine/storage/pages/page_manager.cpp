@@ -80,22 +80,11 @@ const TKESPage* TKESPageManager::FindChangedPage(TSessionID sessionID, TPageNo p
 }
 
 void TKESPageManager::ApplyChanges(TSessionID sessionID) {
-    TKESSessionPageInfo* session = FindSession(sessionID);
-    if (!session || FChanges == TKESPageChanges::InPlace) return;
-    if (session->UseCount > 0) {
-        if (UsesOfDirtyPages(*session) < session->UseCount)
-            throw EKESException(20152, "Some session pages not released");
-        throw EKESException(20086, "Cannot write used page");
-    }
-
-    // From the first write on the store may refer to the added pages, so a later CancelChanges must leave them be.
-    session->AddedPageNumbers.clear();
-    for (const TPageNo pageNo : session->RemovedPageNumbers) {
-        session->DirtyPages.Extract(pageNo);
-        DropFromCache(pageNo);
-    }
-    if (session->DirtyPages.Count() > 0) WriteDirtyPages(*session);
-    if (!session->RemovedPageNumbers.empty()) InternalRemovePages(session->RemovedPageNumbers);
+    if (!FindSession(sessionID) || FChanges == TKESPageChanges::InPlace) return;
+    CheckPagesReleased(sessionID);
+    WriteChangedPages(sessionID);
+    ReleaseRemovedPages(sessionID);
+    KeepChanges(sessionID);
 }
 
 void TKESPageManager::CancelChanges(TSessionID sessionID) {
@@ -160,16 +149,48 @@ TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo page
     return session.DirtyPages.Insert(std::move(page));
 }
 
-void TKESPageManager::WriteDirtyPages(TKESSessionPageInfo& session) {
-    const std::vector<TKESPage*> pages = session.DirtyPages.SortedPages();
+void TKESPageManager::CheckPagesReleased(TSessionID sessionID) {
+    const TKESSessionPageInfo& session = Session(sessionID);
+    if (session.UseCount == 0) return;
+    if (UsesOfDirtyPages(session) < session.UseCount) throw EKESException(20152, "Some session pages not released");
+    throw EKESException(20086, "Cannot write used page");
+}
+
+std::vector<TKESPage*> TKESPageManager::ChangedPages(TSessionID sessionID) {
+    const TKESSessionPageInfo& session = Session(sessionID);
+    std::vector<TKESPage*> pages = session.DirtyPages.SortedPages();
+    if (session.RemovedPageNumbers.empty()) return pages;
+    std::vector<TPageNo> removed = session.RemovedPageNumbers;
+    std::ranges::sort(removed);
+    std::erase_if(pages, [&](const TKESPage* page) { return std::ranges::binary_search(removed, page->PageNo()); });
+    return pages;
+}
+
+void TKESPageManager::WriteChangedPages(TSessionID sessionID) {
     // Other sessions may have read the stored versions in the meantime.
+    for (const TPageNo pageNo : Session(sessionID).RemovedPageNumbers) DropFromCache(pageNo);
+    const std::vector<TKESPage*> pages = ChangedPages(sessionID);
     for (const TKESPage* page : pages) DropFromCache(page->PageNo());
-    InternalWritePages(pages);
-    for (TKESPage* page : pages) {
+    if (!pages.empty()) InternalWritePages(pages);
+}
+
+void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
+    TKESSessionPageInfo& session = Session(sessionID);
+    if (session.RemovedPageNumbers.empty()) return;
+    for (const TPageNo pageNo : session.RemovedPageNumbers) session.DirtyPages.Extract(pageNo);
+    InternalRemovePages(session.RemovedPageNumbers);
+}
+
+void TKESPageManager::KeepChanges(TSessionID sessionID) {
+    TKESSessionPageInfo& session = Session(sessionID);
+    for (TKESPage* page : session.DirtyPages.SortedPages()) {
         page->FIsDirty = false;
+        page->FOriginal = {};
         FCache.Insert(session.DirtyPages.Extract(page->PageNo()), TypeOf(*page));
     }
     session.DirtyPages.Clear();
+    session.AddedPageNumbers.clear();
+    session.RemovedPageNumbers.clear();
     TrimCache();
 }
 
@@ -177,6 +198,8 @@ void TKESPageManager::MarkDirty(TKESPage& page) {
     if (FChanges == TKESPageChanges::PerSession) {
         // Only a damaged store hands out anew a page that somebody is about to change.
         if (page.FIsDisplaced) throw EKESException(20085, "Invalid page");
+        // So that a failed write can be taken back. The cache holds what the store does.
+        page.FOriginal = page.FPageBuffer;
         page.LUser->DirtyPages.Insert(FCache.Extract(page.PageNo()));
     }
     page.FIsDirty = true;

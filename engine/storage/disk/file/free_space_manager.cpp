@@ -44,6 +44,15 @@ std::vector<TPageNo> TKESDatabaseFreeSpaceManager::GetPages(int count) {
     return pageNumbers;
 }
 
+void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> pageNumbers) {
+    for (const TPageNo pageNo : pageNumbers) CheckPageIsAddressable(pageNo);
+    Reload();
+    for (const TPageNo pageNo : pageNumbers) {
+        if (!GetPageUsageFromPFS(pageNo)) throw EKESException(30427, "Page: %d already free", pageNo);
+    }
+    FMapsAreCurrent = LFile.IsSoleWriter();
+}
+
 void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumbers) {
     Reload();
     FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);

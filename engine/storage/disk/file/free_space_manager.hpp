@@ -27,6 +27,8 @@ public:
 
     /// The pages that as many single requests would get. On failure the caller gets none.
     std::vector<TPageNo> GetPages(int count);
+    /// Raises 30430 for a page that the file does not have, and 30427 for one that is free already.
+    void CheckPagesInUse(std::span<const TPageNo> pageNumbers);
     /// Raises 30427, and frees nothing, when one of the pages is free already.
     void FreePages(std::span<const TPageNo> pageNumbers);
     /// The ordinary pages that are in use, by ascending number.

@@ -84,7 +84,9 @@ TEST_F(DiskPageManager, PageStateStartsAgainBelowTheMarkOfRemoval) {
     EXPECT_EQ(IntegerAt(OffsetOf(pageNo, 4)), 0);
 }
 
-TEST_F(DiskPageManager, FailedCommitCanBeRepeatedFromAnyWrite) {
+// Until it releases pages, a commit can write back what it has overwritten. After that a failure leaves the mark.
+TEST_F(DiskPageManager, FailedCommitIsTakenBackOrLeavesTheFileMarkedAndTheSessionStopped) {
+    int takenBack = 0;
     for (int write = 1;; ++write) {
         SCOPED_TRACE(write);
         TKESDiskDatabaseData::CreateDatabase(Settings);
@@ -100,32 +102,51 @@ TEST_F(DiskPageManager, FailedCommitCanBeRepeatedFromAnyWrite) {
         try {
             store.ApplyChanges(0);
             ASSERT_GT(write, 5);
-            return;
+            break;
         } catch (const EKESException&) {
-            EXPECT_EQ(Open().RepairNeeded(), write > 1);
         }
+        Files.Heal();
+        if (Open().RepairNeeded()) {
+            EXPECT_KES_ERROR(20302, store.ApplyChanges(0));
+            store.CancelChanges(0);
+            EXPECT_KES_ERROR(20302, store.CheckSound(0));
+            continue;
+        }
+        ++takenBack;
+        auto reader = Open();
+        EXPECT_EQ(ValueOf(reader, changed), 1);
+        EXPECT_EQ(ValueOf(reader, removed), 2);
         store.ApplyChanges(0);
-
         auto other = Open();
         EXPECT_FALSE(other.RepairNeeded());
         EXPECT_EQ(ValueOf(other, changed), 3);
         EXPECT_EQ(ValueOf(other, added), 4);
     }
+    EXPECT_GE(takenBack, 3);
 }
 
-TEST_F(DiskPageManager, MarkOfAnInterruptedCommitOutlastsLaterCommits) {
-    auto store = Open();
-    Add(store, 1);
-    Files.Fail(TFileOperation::Write, 2);
-    EXPECT_KES_ERROR(10469, store.ApplyChanges(0));
-    store.CancelChanges(0);
-
+TEST_F(DiskPageManager, CommitThatFindsTheMarkOfADeadWriterWritesNothingButReadingGoesOn) {
+    auto writer = Open();
+    const TPageNo pageNo = Add(writer, 1);
+    writer.ApplyChanges(0);
     auto other = Open();
-    for (TKESDiskPageManager* committer : {&store, &other}) {
-        Add(*committer, 2);
-        committer->ApplyChanges(0);
-        EXPECT_TRUE(Open().RepairNeeded());
-    }
+    Set(other, pageNo, 2);
+    // As a writer leaves it that dies in the middle of a commit.
+    Patch(42, "01");
+    const std::string before = test::FileContent(Settings.DatabaseFileName);
+    EXPECT_KES_ERROR(20302, other.ApplyChanges(0));
+    EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == before);
+    EXPECT_EQ(ValueOf(writer, pageNo), 1);
+    other.CancelChanges(0);
+    EXPECT_EQ(ValueOf(other, pageNo), 1);
+
+    // Who opens the marked file is asked to repair it, and may go on without.
+    auto late = Open();
+    EXPECT_TRUE(late.RepairNeeded());
+    Set(late, pageNo, 3);
+    late.ApplyChanges(0);
+    EXPECT_EQ(ValueOf(other, pageNo), 3);
+    EXPECT_TRUE(Open().RepairNeeded());
 }
 
 TEST_F(DiskPageManager, FullDiskStrikesAtAllocationAndChangesNothing) {
