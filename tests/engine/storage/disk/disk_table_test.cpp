@@ -111,6 +111,18 @@ TEST_F(DiskTable, FromARecordWhosePageIsGoneNextIsTheEndAndPriorTheLast) {
     }
 }
 
+TEST_F(DiskTable, RecordPageThatSaysItIsAnotherTablesIsRefused) {
+    Fill(81);
+    Patch(OffsetOf(12, 22), "63000000");
+    Reopen();
+    EXPECT_KES_ERROR(20303, Cursor->SetRecNo(50));
+    Cursor->GotoRecord({12, 5});
+    EXPECT_EQ(Cursor->GetRecordBuffer(grmCurrent), grrError);
+    Cursor->SetRecNo(5);
+    ASSERT_EQ(Cursor->GetRecordBuffer(grmCurrent), grrOK);
+    EXPECT_EQ(ValueOf(*Cursor, 0).AsInteger(), 4);
+}
+
 TEST_F(DiskTable, ScanBackDoesNotCircleOnAListOfPagesThatIsOutOfOrder) {
     Fill(81);
     // Page 11 becomes page 127, so that a search no longer finds page 12 behind it.
