@@ -235,6 +235,36 @@ TEST_P(Failure, OfACommitLeavesTheSessionAsTheFileHasIt) {
     }
 }
 
+// Once a commit can neither be made nor taken back, the session must not trust what it sees.
+TEST_P(Failure, ThatLastsLeavesTheChangeUndoneOrTheSessionStopped) {
+    const TStage& stage = Stages.back();
+    const auto insert = [](TKESLocalSession& session) { InsertRow(*OpenCursor(session, "games"), 100); };
+    int stopped = 0;
+    ForEachFault(
+        stage.File, 1, [&] { insert(*Database.Connect()); },
+        [&](TFault fault) {
+            if (fault.Operation != TFileOperation::Write || !fault.ForGood) return;
+            const auto session = Database.Connect();
+            ExpectFailure(fault, [&] { insert(*session); });
+            Files.Heal();
+            if (ReadFile()[42] == 2) {
+                EXPECT_EQ(ReadContent(*session), stage.Content);
+                return;
+            }
+            ++stopped;
+            for (const auto& use :
+                 {std::function([&] { ReadContent(*session); }), std::function([&] { insert(*session); })}) {
+                try {
+                    use();
+                    ADD_FAILURE() << "the session goes on";
+                } catch (const platform::EException& error) {
+                    EXPECT_NE(std::string_view(error.what()).find("20302"), std::string_view::npos) << error.what();
+                }
+            }
+        });
+    EXPECT_GT(stopped, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Failure, BothKindsOfFile, NameOfStorage);
 
 }  // namespace
