@@ -82,9 +82,9 @@ const TKESPage* TKESPageManager::FindChangedPage(TSessionID sessionID, TPageNo p
 void TKESPageManager::ApplyChanges(TSessionID sessionID) {
     if (!FindSession(sessionID) || FChanges == TKESPageChanges::InPlace) return;
     CheckPagesReleased(sessionID);
-    WriteChangedPages(sessionID);
+    const std::vector<TKESPage*> written = WriteChangedPages(sessionID);
     ReleaseRemovedPages(sessionID);
-    KeepChanges(sessionID);
+    KeepChanges(sessionID, written);
 }
 
 void TKESPageManager::CancelChanges(TSessionID sessionID) {
@@ -166,12 +166,13 @@ std::vector<TKESPage*> TKESPageManager::ChangedPages(TSessionID sessionID) {
     return pages;
 }
 
-void TKESPageManager::WriteChangedPages(TSessionID sessionID) {
+std::vector<TKESPage*> TKESPageManager::WriteChangedPages(TSessionID sessionID) {
     // Other sessions may have read the stored versions in the meantime.
     for (const TPageNo pageNo : Session(sessionID).RemovedPageNumbers) DropFromCache(pageNo);
-    const std::vector<TKESPage*> pages = ChangedPages(sessionID);
+    std::vector<TKESPage*> pages = ChangedPages(sessionID);
     for (const TKESPage* page : pages) DropFromCache(page->PageNo());
     if (!pages.empty()) InternalWritePages(pages);
+    return pages;
 }
 
 void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
@@ -181,10 +182,14 @@ void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
     InternalRemovePages(session.RemovedPageNumbers);
 }
 
-void TKESPageManager::KeepChanges(TSessionID sessionID) {
+void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) {
+    constexpr std::size_t maxSpareBuffers = 64;
     TKESSessionPageInfo& session = Session(sessionID);
-    for (TKESPage* page : session.DirtyPages.SortedPages()) {
+    for (TKESPage* page : written) {
         page->FIsDirty = false;
+        if (!page->FOriginal.IsEmpty() && FSpareBuffers.size() < maxSpareBuffers) {
+            FSpareBuffers.push_back(std::move(page->FOriginal));
+        }
         page->FOriginal = {};
         FCache.Insert(session.DirtyPages.Extract(page->PageNo()), TypeOf(*page));
     }
@@ -199,8 +204,16 @@ void TKESPageManager::MarkDirty(TKESPage& page) {
         // Only a damaged store hands out anew a page that somebody is about to change.
         if (page.FIsDisplaced) throw EKESException(20085, "Invalid page");
         // So that a failed write can be taken back. The cache holds what the store does.
-        page.FOriginal = page.FPageBuffer;
+        TKESBuffer original;
+        if (FSpareBuffers.empty()) {
+            original = MemoryManager.GetMem(FPageSize);
+        } else {
+            original = std::move(FSpareBuffers.back());
+            FSpareBuffers.pop_back();
+        }
+        platform::CopyBytes(page.FPageBuffer, original);
         page.LUser->DirtyPages.Insert(FCache.Extract(page.PageNo()));
+        page.FOriginal = std::move(original);
     }
     page.FIsDirty = true;
 }

@@ -129,14 +129,15 @@ protected:
     void CheckPagesReleased(TSessionID sessionID);
     /// The pages that the session has changed and not removed, by ascending number.
     std::vector<TKESPage*> ChangedPages(TSessionID sessionID);
-    /// Writes the changed pages. The session's changes stay as they are, also when this fails; the store may then hold
-    /// any mix of the new pages and the originals.
-    void WriteChangedPages(TSessionID sessionID);
+    /// Writes the changed pages, and answers them. The session's changes stay as they are, also when this fails; the
+    /// store may then hold any mix of the new pages and the originals.
+    std::vector<TKESPage*> WriteChangedPages(TSessionID sessionID);
     const std::vector<TPageNo>& RemovedPages(TSessionID sessionID) { return Session(sessionID).RemovedPageNumbers; }
     /// Releases the pages that the session removed, and takes those that are done off its list, also when it fails.
     void ReleaseRemovedPages(TSessionID sessionID);
-    /// When all is in the store: the session's changes are done, and its pages join the cache.
-    void KeepChanges(TSessionID sessionID);
+    /// When all is in the store: the session's changes are done, and the pages that WriteChangedPages answered join the
+    /// cache.
+    void KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written);
     /// For when the store may refer to the pages that the session added: CancelChanges then leaves them be.
     void ForgetAddedPages(TSessionID sessionID) { Session(sessionID).AddedPageNumbers.clear(); }
 
@@ -174,6 +175,8 @@ private:
     bool FMultiUser = false;
     TKESPageCache FCache;
     std::vector<std::unique_ptr<TKESPage>> FDisplacedPages;
+    /// Buffers of originals that are no longer needed, for the next pages to be changed.
+    std::vector<TKESBuffer> FSpareBuffers;
     /// By session id, from SystemSessionID on; null for those that have not been here.
     std::vector<std::unique_ptr<TKESSessionPageInfo>> FSessions;
 };

@@ -134,8 +134,9 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
     const bool releases = !RemovedPages(sessionID).empty();
     if (releases) FDatabaseFreeSpaceManager.CheckPagesInUse(RemovedPages(sessionID));
     OpenCommit();
+    std::vector<TKESPage*> written;
     try {
-        WriteChangedPages(sessionID);
+        written = WriteChangedPages(sessionID);
         if (!releases) CloseCommit(before);
     } catch (const std::exception&) {
         WriteBackOriginals(sessionID, before);
@@ -152,7 +153,7 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
             throw;
         }
     }
-    KeepChanges(sessionID);
+    KeepChanges(sessionID, written);
 }
 
 void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
@@ -160,14 +161,14 @@ void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
     TKESPageManager::CancelChanges(sessionID);
 }
 
-void TKESDiskPageManager::CheckChanges(TSessionID sessionID) const {
-    CheckSound(sessionID);
+void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
+    RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
         std::rethrow_exception(failure->second);
     }
 }
 
-void TKESDiskPageManager::CheckSound(TSessionID sessionID) const {
+void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
     if (FSessionsLeftHalfWritten.contains(sessionID)) RaiseRepairNeeded();
 }
 

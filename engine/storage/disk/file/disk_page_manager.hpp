@@ -62,10 +62,14 @@ public:
 
     /// The session's changes are half done: until they are cancelled, CheckChanges and ApplyChanges raise `failure`.
     void FailChanges(TSessionID sessionID, const std::exception_ptr& failure) { FFailures.emplace(sessionID, failure); }
-    void CheckChanges(TSessionID sessionID) const;
+    void CheckChanges(TSessionID sessionID) const {
+        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty()) RaiseFailure(sessionID);
+    }
     /// Raises 20302 once the session has left the file half written: what it sees may be anything, until the database
     /// is repaired.
-    void CheckSound(TSessionID sessionID) const;
+    void CheckSound(TSessionID sessionID) const {
+        if (!FSessionsLeftHalfWritten.empty()) RaiseIfLeftHalfWritten(sessionID);
+    }
     /// The session is gone, and its id may be given to another.
     void ForgetSession(TSessionID sessionID);
 
@@ -84,6 +88,9 @@ protected:
 private:
     TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
 
+    /// Raise what CheckChanges and CheckSound find, if anything.
+    void RaiseFailure(TSessionID sessionID) const;
+    void RaiseIfLeftHalfWritten(TSessionID sessionID) const;
     void OpenCommit();
     void CloseCommit(std::uint8_t writeChangesState);
     void WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept;

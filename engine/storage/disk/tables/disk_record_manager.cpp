@@ -185,12 +185,8 @@ void TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
     Outdate();
 }
 
-TKESPageHandle TKESDiskRecordManager::GetRecordPage(TSessionID sessionID, TPageNo pageNo) {
-    TKESPageHandle page = LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);
-    if (!IsOwnRecordPage(page) && !TakesAnyPage()) {
-        throw EKESException(20303, "Page %d holds records of another table. Possible data corruption", pageNo);
-    }
-    return page;
+void TKESDiskRecordManager::RaiseForeignPage(TPageNo pageNo) {
+    throw EKESException(20303, "Page %d holds records of another table. Possible data corruption", pageNo);
 }
 
 std::optional<TKESPageHandle> TKESDiskRecordManager::FindRecordPage(TSessionID sessionID, TPageNo pageNo) {

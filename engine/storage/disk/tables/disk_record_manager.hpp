@@ -41,7 +41,12 @@ public:
 
 private:
     /// Raises 20153 for a page of another type, and 20303 for a record page of another table.
-    TKESPageHandle GetRecordPage(TSessionID sessionID, TPageNo pageNo);
+    TKESPageHandle GetRecordPage(TSessionID sessionID, TPageNo pageNo) {
+        TKESPageHandle page = LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);
+        if (TKESDiskPageHeader::ObjectID.Get(page.Header()) != FTableID && !TakesAnyPage()) RaiseForeignPage(pageNo);
+        return page;
+    }
+    [[noreturn]] static void RaiseForeignPage(TPageNo pageNo);
     /// Nothing unless the page is still one of the table's record pages. Any number may be asked for.
     std::optional<TKESPageHandle> FindRecordPage(TSessionID sessionID, TPageNo pageNo);
     bool IsOwnRecordPage(const TKESPageHandle& page) const;
