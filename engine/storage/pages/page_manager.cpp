@@ -176,10 +176,8 @@ std::vector<TKESPage*> TKESPageManager::WriteChangedPages(TSessionID sessionID) 
 }
 
 void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
-    TKESSessionPageInfo& session = Session(sessionID);
-    if (session.RemovedPageNumbers.empty()) return;
-    for (const TPageNo pageNo : session.RemovedPageNumbers) session.DirtyPages.Extract(pageNo);
-    InternalRemovePages(session.RemovedPageNumbers);
+    std::vector<TPageNo> pageNumbers = Session(sessionID).RemovedPageNumbers;
+    if (!pageNumbers.empty()) InternalRemovePages(pageNumbers);
 }
 
 void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) {

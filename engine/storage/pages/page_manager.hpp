@@ -108,7 +108,7 @@ public:
 
     /// Writes the session's pages and then releases those it removed. Raises 20152 or 20086, before anything is done,
     /// while the session holds a page. After a failure the session's changes are as they were, to be applied again or
-    /// cancelled, but for the pages that were released.
+    /// cancelled; a store that cannot take back a release leaves the pages that it released on the session's list.
     virtual void ApplyChanges(TSessionID sessionID);
     /// Drops the session's changes and releases the pages it added. Raises 20088 while it holds a changed page.
     virtual void CancelChanges(TSessionID sessionID);
@@ -125,6 +125,8 @@ protected:
 
     // The steps of ApplyChanges, for a store that puts more around the writes.
 
+    /// The copy in the cache, which is what the store held when it was read or written; null when there is none.
+    const TKESPage* FindCachedPage(TPageNo pageNo) const { return FCache.Find(pageNo); }
     /// Raises 20152 or 20086 while the session holds a page.
     void CheckPagesReleased(TSessionID sessionID);
     /// The pages that the session has changed and not removed, by ascending number.
@@ -133,7 +135,7 @@ protected:
     /// store may then hold any mix of the new pages and the originals.
     std::vector<TKESPage*> WriteChangedPages(TSessionID sessionID);
     const std::vector<TPageNo>& RemovedPages(TSessionID sessionID) { return Session(sessionID).RemovedPageNumbers; }
-    /// Releases the pages that the session removed, and takes those that are done off its list, also when it fails.
+    /// Releases the pages that the session removed. They stay on its list until KeepChanges.
     void ReleaseRemovedPages(TSessionID sessionID);
     /// When all is in the store: the session's changes are done, and the pages that WriteChangedPages answered join the
     /// cache.

@@ -133,6 +133,7 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
 
     const bool releases = !RemovedPages(sessionID).empty();
     if (releases) FDatabaseFreeSpaceManager.CheckPagesInUse(RemovedPages(sessionID));
+    const TRelease release = releases ? NoteRelease(sessionID) : TRelease();
     OpenCommit();
     std::vector<TKESPage*> written;
     try {
@@ -143,13 +144,15 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
         throw;
     }
     if (releases) {
-        // The maps, and a tail that is cut off, cannot be written back, so a failure from here on leaves the file
-        // marked.
         try {
             ReleaseRemovedPages(sessionID);
             CloseCommit(before);
         } catch (const std::exception&) {
-            LeaveHalfWritten(sessionID);
+            if (TakeBackRelease(release)) {
+                WriteBackOriginals(sessionID, before);
+            } else {
+                LeaveHalfWritten(sessionID);
+            }
             throw;
         }
     }
@@ -301,6 +304,44 @@ void TKESDiskPageManager::WriteBackOriginals(TSessionID sessionID, std::uint8_t 
         CloseCommit(writeChangesState);
     } catch (const std::exception&) {
         LeaveHalfWritten(sessionID);
+    }
+}
+
+/// What the release of the session's removed pages changes in the file, as it was before.
+TKESDiskPageManager::TRelease TKESDiskPageManager::NoteRelease(TSessionID sessionID) {
+    TRelease release{.PageNumbers = RemovedPages(sessionID),
+                     .HeaderState = FFile.HeaderState(),
+                     .StoredPageCount = FFile.StoredPageCount()};
+    for (const TPageNo pageNo : release.PageNumbers) {
+        const TKESPage* changed = FindChangedPage(sessionID, pageNo);
+        const TKESPage* cached = FFile.IsSoleWriter() ? FindCachedPage(pageNo) : nullptr;
+        if (pageNo >= release.StoredPageCount) {
+            release.PageStates.push_back(RemovedPageState);
+        } else if (changed && !changed->Original().empty()) {
+            release.PageStates.push_back(TKESDiskPageHeader::State.Get(changed->Original()));
+        } else if (cached) {
+            release.PageStates.push_back(TKESDiskPageHeader::State.Get(cached->PageBuffer()));
+        } else {
+            release.PageStates.push_back(FFile.ReadPageState(pageNo));
+        }
+    }
+    return release;
+}
+
+/// Whether the pages and the maps are as they were before the release. They are not when the file has been cut short,
+/// since that took pages that the file refers to again.
+bool TKESDiskPageManager::TakeBackRelease(const TRelease& release) noexcept {
+    try {
+        if (FFile.StoredPageCount() < release.StoredPageCount) return false;
+        for (std::size_t i = 0; i < release.PageNumbers.size(); ++i) {
+            if (release.PageNumbers[i] < release.StoredPageCount) {
+                FFile.WritePageState(release.PageNumbers[i], release.PageStates[i]);
+            }
+        }
+        FDatabaseFreeSpaceManager.ReclaimPages(release.PageNumbers, release.HeaderState);
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

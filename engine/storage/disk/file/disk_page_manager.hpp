@@ -22,8 +22,9 @@ namespace kes {
 ///
 /// A commit is bracketed by two writes of the file header, so that one that was cut short shows at the next open, and
 /// to those who had the file open before, whose commits it stops. A commit whose write fails writes back what the pages
-/// held, and leaves the file as it was. Only when that fails too does the mark stay, until the database is repaired,
-/// and the session is stopped.
+/// held and the release of the pages it removed, and leaves the file as it was. Only when that fails too, or when the
+/// release has cut pages off the end of the file, does the mark stay, until the database is repaired, and the session
+/// is stopped.
 class TKESDiskPageManager final : public TKESPageManager {
 public:
     /// A new file without pages, open exclusively. Raises 20237, before anything is touched, for a page size or an
@@ -86,6 +87,14 @@ protected:
     bool IsCachedPageCurrent(TKESPage& page) override;
 
 private:
+    struct TRelease {
+        std::vector<TPageNo> PageNumbers;
+        /// The stored State of each page.
+        std::vector<std::int32_t> PageStates;
+        TKESDBHeaderState HeaderState;
+        std::int64_t StoredPageCount = 0;
+    };
+
     TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
 
     /// Raise what CheckChanges and CheckSound find, if anything.
@@ -94,6 +103,8 @@ private:
     void OpenCommit();
     void CloseCommit(std::uint8_t writeChangesState);
     void WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept;
+    TRelease NoteRelease(TSessionID sessionID);
+    bool TakeBackRelease(const TRelease& release) noexcept;
     void LeaveHalfWritten(TSessionID sessionID) noexcept;
 
     void ReadRun(TPageNo first, platform::TMutableBytes pages);

@@ -66,6 +66,16 @@ void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumber
     SaveRelease();
 }
 
+void TKESDatabaseFreeSpaceManager::ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before) {
+    Reload();
+    FState.TotalPageCount = before.TotalPageCount;
+    FState.LastUsedPageNo = before.LastUsedPageNo;
+    for (const TPageNo pageNo : pageNumbers) {
+        if (!GetPageUsageFromPFS(pageNo)) SetPageUsage(pageNo, true);
+    }
+    SaveAllocation();
+}
+
 std::vector<TPageNo> TKESDatabaseFreeSpaceManager::UsedPages() {
     // Unlike the other operations this one serves a damaged file too, as far as its pages go.
     FMaps.Forget();

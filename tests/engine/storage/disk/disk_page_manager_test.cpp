@@ -84,45 +84,59 @@ TEST_F(DiskPageManager, PageStateStartsAgainBelowTheMarkOfRemoval) {
     EXPECT_EQ(IntegerAt(OffsetOf(pageNo, 4)), 0);
 }
 
-// Until it releases pages, a commit can write back what it has overwritten. After that a failure leaves the mark.
-TEST_F(DiskPageManager, FailedCommitIsTakenBackOrLeavesTheFileMarkedAndTheSessionStopped) {
-    int takenBack = 0;
-    for (int write = 1;; ++write) {
-        SCOPED_TRACE(write);
-        TKESDiskDatabaseData::CreateDatabase(Settings);
-        auto store = Open();
-        const TPageNo changed = Add(store, 1);
-        const TPageNo removed = Add(store, 2);
-        store.ApplyChanges(0);
-        Set(store, changed, 3);
-        store.RemovePage(0, removed);
-        const TPageNo added = Add(store, 4);
-
-        Files.Fail(TFileOperation::Write, write);
-        try {
+// What a commit has overwritten or released it can put back, but not a tail of the file that it has cut off.
+TEST_F(DiskPageManager, FailedCommitIsTakenBackUnlessItHasCutTheFileShort) {
+    for (const int removedCount : {1, 40}) {
+        int cutShort = 0;
+        for (int write = 1;; ++write) {
+            SCOPED_TRACE(testing::Message() << removedCount << " removed, write " << write);
+            TKESDiskDatabaseData::CreateDatabase(Settings);
+            auto store = Open();
+            const TPageNo changed = Add(store, 1);
+            // Leaves room for the page that the commit adds, in front of those that it removes.
+            const TPageNo spare = Add(store, 0);
+            std::vector<TPageNo> removed;
+            for (int i = 0; i < removedCount; ++i) removed.push_back(Add(store, 2));
             store.ApplyChanges(0);
-            ASSERT_GT(write, 5);
-            break;
-        } catch (const EKESException&) {
+            store.RemovePage(0, spare);
+            store.ApplyChanges(0);
+            Set(store, changed, 3);
+            for (const TPageNo pageNo : removed) store.RemovePage(0, pageNo);
+            const TPageNo added = Add(store, 4);
+            const auto size = FileSize();
+            const std::size_t used = store.UsedPages().size();
+
+            Files.Fail(TFileOperation::Write, write);
+            try {
+                store.ApplyChanges(0);
+                Files.Heal();
+                ASSERT_GT(write, 5);
+                break;
+            } catch (const EKESException&) {
+            }
+            Files.Heal();
+            if (FileSize() < size) {
+                ++cutShort;
+                EXPECT_TRUE(Open().RepairNeeded());
+                EXPECT_KES_ERROR(20302, store.ApplyChanges(0));
+                store.CancelChanges(0);
+                EXPECT_KES_ERROR(20302, store.CheckSound(0));
+                continue;
+            }
+            auto reader = Open();
+            EXPECT_FALSE(reader.RepairNeeded());
+            EXPECT_EQ(ValueOf(reader, changed), 1);
+            EXPECT_EQ(ValueOf(reader, removed.front()), 2);
+            EXPECT_EQ(ValueOf(reader, removed.back()), 2);
+            store.ApplyChanges(0);
+            auto other = Open();
+            EXPECT_FALSE(other.RepairNeeded());
+            EXPECT_EQ(ValueOf(other, changed), 3);
+            EXPECT_EQ(ValueOf(other, added), 4);
+            EXPECT_EQ(other.UsedPages().size(), used - removed.size());
         }
-        Files.Heal();
-        if (Open().RepairNeeded()) {
-            EXPECT_KES_ERROR(20302, store.ApplyChanges(0));
-            store.CancelChanges(0);
-            EXPECT_KES_ERROR(20302, store.CheckSound(0));
-            continue;
-        }
-        ++takenBack;
-        auto reader = Open();
-        EXPECT_EQ(ValueOf(reader, changed), 1);
-        EXPECT_EQ(ValueOf(reader, removed), 2);
-        store.ApplyChanges(0);
-        auto other = Open();
-        EXPECT_FALSE(other.RepairNeeded());
-        EXPECT_EQ(ValueOf(other, changed), 3);
-        EXPECT_EQ(ValueOf(other, added), 4);
+        EXPECT_EQ(cutShort, removedCount > 1 ? 1 : 0);
     }
-    EXPECT_GE(takenBack, 3);
 }
 
 TEST_F(DiskPageManager, CommitThatFindsTheMarkOfADeadWriterWritesNothingButReadingGoesOn) {
