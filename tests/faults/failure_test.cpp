@@ -149,6 +149,122 @@ TEST_P(Failure, InARestructureKeepsTheRowsUnderSomeName) {
     });
 }
 
+/// The rows of the table that each of its orders walks, and the count that it keeps. They must all agree.
+std::vector<std::int64_t> CountsOf(TKESLocalSession& session) {
+    const auto cursor = OpenCursor(session, "draft");
+    std::vector<std::int64_t> counts{cursor->RecordCount()};
+    for (const char* order : {"", "pk", "title"}) {
+        cursor->SetIndexName(order);
+        std::int64_t walked = 0;
+        ForEachRow(*cursor, [&](const std::string&) { ++walked; });
+        counts.push_back(walked);
+    }
+    return counts;
+}
+
+/// A failed commit leaves the session and the file as they were before it, whatever write fails and however.
+TEST_P(Failure, OfACommitLeavesTheSessionAsTheFileHasIt) {
+    enum TCase : std::uint8_t { AutoCommit, ThenRollback, ThenCommitAgain };
+    const auto prepare = [](TKESLocalSession& session, TCase c) {
+        if (c == AutoCommit) return;
+        session.StartTransaction();
+        const auto cursor = OpenCursor(session, "draft");
+        for (int id = 101; id <= 130; ++id) InsertRow(*cursor, id);
+    };
+    const auto commit = [](TKESLocalSession& session, TCase c) {
+        if (c == AutoCommit) return InsertRow(*OpenCursor(session, "draft"), 100);
+        session.Commit(false);
+    };
+
+    PutFile(Stages.front().File);
+    {
+        const auto session = Database.Connect();
+        Workload().front().Run(*session);
+        const auto cursor = OpenCursor(*session, "draft");
+        for (int id = 1; id <= 10; ++id) InsertRow(*cursor, id);
+    }
+    const std::string start = ReadFile();
+    const TContent before = ReadContent(*Database.Connect());
+
+    for (const TCase c : {AutoCommit, ThenRollback, ThenCommitAgain}) {
+        PutFile(start);
+        int writes = 0;
+        TContent after;
+        {
+            const auto session = Database.Connect();
+            prepare(*session, c);
+            Files.BeforeOperation = [&](TFileOperation operation, const std::filesystem::path&) {
+                writes += operation == TFileOperation::Write;
+            };
+            commit(*session, c);
+            Files.Heal();
+            after = ReadContent(*session);
+        }
+        ASSERT_GT(writes, 2);
+        const TContent& outcome = c == ThenCommitAgain ? after : before;
+
+        for (const int errorCode : {EIO, ENOSPC}) {
+            for (int n = 1; n <= writes; ++n) {
+                if (!Visits(1)) continue;
+                SCOPED_TRACE(testing::Message() << "case " << int(c) << ", error " << errorCode << ", write " << n);
+                PutFile(start);
+                auto session = Database.Connect();
+                prepare(*session, c);
+                Files.Fail(TFileOperation::Write, n, false, errorCode);
+                EXPECT_THROW(commit(*session, c), platform::EException);
+                Files.Heal();
+                ASSERT_EQ(ReadFile()[42], 2) << "the file is marked";
+
+                EXPECT_EQ(ReadContent(*session), c == AutoCommit ? before : after);
+                if (c == ThenRollback) session->Rollback();
+                if (c == ThenCommitAgain) session->Commit(false);
+                EXPECT_EQ(ReadContent(*session), outcome);
+                const std::int64_t rows = static_cast<std::int64_t>(outcome.at("draft").size()) - 2;
+                EXPECT_EQ(CountsOf(*session), std::vector<std::int64_t>(4, rows));
+
+                InsertRow(*OpenCursor(*session, "draft"), 200);
+                EXPECT_EQ(CountsOf(*session), std::vector<std::int64_t>(4, rows + 1));
+                const TContent last = ReadContent(*session);
+                session.reset();
+                session = Database.Connect();
+                EXPECT_FALSE(session->RepairNeeded());
+                EXPECT_EQ(ReadContent(*session), last);
+                EXPECT_EQ(CheckStorage(*session), 0);
+            }
+        }
+    }
+}
+
+// Once a commit can neither be made nor taken back, the session must not trust what it sees.
+TEST_P(Failure, ThatLastsLeavesTheChangeUndoneOrTheSessionStopped) {
+    const TStage& stage = Stages.back();
+    const auto insert = [](TKESLocalSession& session) { InsertRow(*OpenCursor(session, "games"), 100); };
+    int stopped = 0;
+    ForEachFault(
+        stage.File, 1, [&] { insert(*Database.Connect()); },
+        [&](TFault fault) {
+            if (fault.Operation != TFileOperation::Write || !fault.ForGood) return;
+            const auto session = Database.Connect();
+            ExpectFailure(fault, [&] { insert(*session); });
+            Files.Heal();
+            if (ReadFile()[42] == 2) {
+                EXPECT_EQ(ReadContent(*session), stage.Content);
+                return;
+            }
+            ++stopped;
+            for (const auto& use :
+                 {std::function([&] { ReadContent(*session); }), std::function([&] { insert(*session); })}) {
+                try {
+                    use();
+                    ADD_FAILURE() << "the session goes on";
+                } catch (const platform::EException& error) {
+                    EXPECT_NE(std::string_view(error.what()).find("20302"), std::string_view::npos) << error.what();
+                }
+            }
+        });
+    EXPECT_GT(stopped, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(, Failure, BothKindsOfFile, NameOfStorage);
 
 }  // namespace

@@ -1,6 +1,10 @@
 // A killed process leaves the file as it is at that moment and nothing else, so a copy of the file taken before each
 // change stands for a kill there. The contention test kills a real process.
 
+#include <gmock/gmock.h>
+
+#include <fstream>
+
 #include "tests/faults/sweep.hpp"
 #include "tests/support/files.hpp"
 
@@ -57,6 +61,32 @@ TEST_P(Kill, InARebuildLeavesTheOldFileOrTheNew) {
             ASSERT_EQ(ReadContent(*session), stage.Content);
         }
     }
+}
+
+TEST(KillInACommit, StopsTheCommitsOfThoseWhoHaveTheFileOpenAndLetsThemRead) {
+    const TKESEngine engine;
+    const TTestDatabase database(TTestStorage::SharedEncryptedFile, 512);
+    const auto session = database.Connect("other");
+    Workload().front().Run(*session);
+    const auto cursor = OpenCursor(*session, "draft");
+    InsertRow(*cursor, 1);
+    const TContent before = ReadContent(*session);
+    {
+        // The mark that a writer leaves who dies inside a commit.
+        std::fstream file(database.Settings.DatabaseFileName, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(42);
+        file.put(1);
+    }
+    const std::string file = test::FileContent(database.Settings.DatabaseFileName);
+    try {
+        InsertRow(*cursor, 2);
+        ADD_FAILURE() << "the row was posted";
+    } catch (const platform::EException& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("needs repair"));
+        EXPECT_THAT(error.what(), testing::HasSubstr("20302"));
+    }
+    EXPECT_TRUE(test::FileContent(database.Settings.DatabaseFileName) == file);
+    EXPECT_EQ(ReadContent(*session), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(, Kill, BothKindsOfFile, NameOfStorage);

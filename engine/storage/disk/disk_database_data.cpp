@@ -94,6 +94,7 @@ void TKESDiskDatabaseData::DisconnectSession(const TKESBaseSession& session) {
     if (!FPageManager.MultiUser() && SessionCount() > 0) return;
 
     const auto leaveSlot = [&] {
+        FPageManager.ForgetSession(sessionID);
         FTableLockManager.ClearAllLocks(sessionID);
         if (FPageManager.MultiUser()) FActiveSessionsFile.MultiUserDisconnect(sessionID);
     };

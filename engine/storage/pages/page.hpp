@@ -27,6 +27,10 @@ public:
     std::uint64_t Stamp() const { return FStamp; }
     void SetStamp(std::uint64_t stamp) { FStamp = stamp; }
 
+    /// In a store with changes per session: the whole page as the store held it when the session began to change it,
+    /// until the change is applied or cancelled. Empty for a page that the session added.
+    platform::TBytes Original() const { return FOriginal; }
+
 private:
     friend class TKESPageCache;
     friend class TKESPageHandle;
@@ -38,6 +42,7 @@ private:
     bool FIsDirty = false;
     bool FIsDisplaced = false;
     TKESBuffer FPageBuffer;
+    TKESBuffer FOriginal;
     std::uint64_t FStamp = 0;
     /// The session that took the page last.
     TKESSessionPageInfo* LUser = nullptr;

@@ -83,22 +83,11 @@ const TKESPage* TKESPageManager::FindChangedPage(TSessionID sessionID, TPageNo p
 }
 
 void TKESPageManager::ApplyChanges(TSessionID sessionID) {
-    TKESSessionPageInfo* session = FindSession(sessionID);
-    if (!session || FChanges == TKESPageChanges::InPlace) return;
-    if (session->UseCount > 0) {
-        if (UsesOfDirtyPages(*session) < session->UseCount)
-            throw EKESException(20152, "Some session pages not released");
-        throw EKESException(20086, "Cannot write used page");
-    }
-
-    // From the first write on the store may refer to the added pages, so a later CancelChanges must leave them be.
-    session->AddedPageNumbers.clear();
-    for (const TPageNo pageNo : session->RemovedPageNumbers) {
-        session->DirtyPages.Extract(pageNo);
-        DropFromCache(pageNo);
-    }
-    if (session->DirtyPages.Count() > 0) WriteDirtyPages(*session);
-    if (!session->RemovedPageNumbers.empty()) InternalRemovePages(session->RemovedPageNumbers);
+    if (!FindSession(sessionID) || FChanges == TKESPageChanges::InPlace) return;
+    CheckPagesReleased(sessionID);
+    const std::vector<TKESPage*> written = WriteChangedPages(sessionID);
+    ReleaseRemovedPages(sessionID);
+    KeepChanges(sessionID, written);
 }
 
 void TKESPageManager::CancelChanges(TSessionID sessionID) {
@@ -169,16 +158,51 @@ TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo page
     return session.DirtyPages.Insert(std::move(page));
 }
 
-void TKESPageManager::WriteDirtyPages(TKESSessionPageInfo& session) {
-    const std::vector<TKESPage*> pages = session.DirtyPages.SortedPages();
+void TKESPageManager::CheckPagesReleased(TSessionID sessionID) {
+    const TKESSessionPageInfo& session = Session(sessionID);
+    if (session.UseCount == 0) return;
+    if (UsesOfDirtyPages(session) < session.UseCount) throw EKESException(20152, "Some session pages not released");
+    throw EKESException(20086, "Cannot write used page");
+}
+
+std::vector<TKESPage*> TKESPageManager::ChangedPages(TSessionID sessionID) {
+    const TKESSessionPageInfo& session = Session(sessionID);
+    std::vector<TKESPage*> pages = session.DirtyPages.SortedPages();
+    if (session.RemovedPageNumbers.empty()) return pages;
+    std::vector<TPageNo> removed = session.RemovedPageNumbers;
+    std::ranges::sort(removed);
+    std::erase_if(pages, [&](const TKESPage* page) { return std::ranges::binary_search(removed, page->PageNo()); });
+    return pages;
+}
+
+std::vector<TKESPage*> TKESPageManager::WriteChangedPages(TSessionID sessionID) {
     // Other sessions may have read the stored versions in the meantime.
+    for (const TPageNo pageNo : Session(sessionID).RemovedPageNumbers) DropFromCache(pageNo);
+    std::vector<TKESPage*> pages = ChangedPages(sessionID);
     for (const TKESPage* page : pages) DropFromCache(page->PageNo());
-    InternalWritePages(pages);
-    for (TKESPage* page : pages) {
+    if (!pages.empty()) InternalWritePages(pages);
+    return pages;
+}
+
+void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
+    std::vector<TPageNo> pageNumbers = Session(sessionID).RemovedPageNumbers;
+    if (!pageNumbers.empty()) InternalRemovePages(pageNumbers);
+}
+
+void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) {
+    constexpr std::size_t maxSpareBuffers = 64;
+    TKESSessionPageInfo& session = Session(sessionID);
+    for (TKESPage* page : written) {
         page->FIsDirty = false;
+        if (!page->FOriginal.IsEmpty() && FSpareBuffers.size() < maxSpareBuffers) {
+            FSpareBuffers.push_back(std::move(page->FOriginal));
+        }
+        page->FOriginal = {};
         FCache.Insert(session.DirtyPages.Extract(page->PageNo()), TypeOf(*page));
     }
     session.DirtyPages.Clear();
+    session.AddedPageNumbers.clear();
+    session.RemovedPageNumbers.clear();
     TrimCache();
 }
 
@@ -186,7 +210,17 @@ void TKESPageManager::MarkDirty(TKESPage& page) {
     if (FChanges == TKESPageChanges::PerSession) {
         // Only a damaged store hands out anew a page that somebody is about to change.
         if (page.FIsDisplaced) throw EKESException(20085, "Invalid page");
+        // So that a failed write can be taken back. The cache holds what the store does.
+        TKESBuffer original;
+        if (FSpareBuffers.empty()) {
+            original = MemoryManager.GetMem(FPageSize);
+        } else {
+            original = std::move(FSpareBuffers.back());
+            FSpareBuffers.pop_back();
+        }
+        platform::CopyBytes(page.FPageBuffer, original);
         page.LUser->DirtyPages.Insert(FCache.Extract(page.PageNo()));
+        page.FOriginal = std::move(original);
     }
     page.FIsDirty = true;
 }

@@ -108,8 +108,9 @@ public:
     /// The session's own version of the page, or null when it has not changed it.
     const TKESPage* FindChangedPage(TSessionID sessionID, TPageNo pageNo) const;
 
-    /// Writes the session's pages and then releases those it removed. What is done is forgotten, so the call can be
-    /// repeated after a failure. Raises 20152 or 20086, before anything is done, while the session holds a page.
+    /// Writes the session's pages and then releases those it removed. Raises 20152 or 20086, before anything is done,
+    /// while the session holds a page. After a failure the session's changes are as they were, to be applied again or
+    /// cancelled; a store that cannot take back a release leaves the pages that it released on the session's list.
     virtual void ApplyChanges(TSessionID sessionID);
     /// Drops the session's changes and releases the pages it added. Raises 20088 while it holds a changed page.
     virtual void CancelChanges(TSessionID sessionID);
@@ -125,6 +126,26 @@ protected:
         FCache.SetCapacity(cacheCapacity, pageSize);
     }
     void SetMultiUser(bool multiUser) { FMultiUser = multiUser; }
+
+    // The steps of ApplyChanges, for a store that puts more around the writes.
+
+    /// The copy in the cache, which is what the store held when it was read or written; null when there is none.
+    const TKESPage* FindCachedPage(TPageNo pageNo) const { return FCache.Find(pageNo); }
+    /// Raises 20152 or 20086 while the session holds a page.
+    void CheckPagesReleased(TSessionID sessionID);
+    /// The pages that the session has changed and not removed, by ascending number.
+    std::vector<TKESPage*> ChangedPages(TSessionID sessionID);
+    /// Writes the changed pages, and answers them. The session's changes stay as they are, also when this fails; the
+    /// store may then hold any mix of the new pages and the originals.
+    std::vector<TKESPage*> WriteChangedPages(TSessionID sessionID);
+    const std::vector<TPageNo>& RemovedPages(TSessionID sessionID) { return Session(sessionID).RemovedPageNumbers; }
+    /// Releases the pages that the session removed. They stay on its list until KeepChanges.
+    void ReleaseRemovedPages(TSessionID sessionID);
+    /// When all is in the store: the session's changes are done, and the pages that WriteChangedPages answered join the
+    /// cache.
+    void KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written);
+    /// For when the store may refer to the pages that the session added: CancelChanges then leaves them be.
+    void ForgetAddedPages(TSessionID sessionID) { Session(sessionID).AddedPageNumbers.clear(); }
 
     /// Allocates that many pages, all or none.
     virtual std::vector<TPageNo> InternalAddPages(int count) = 0;
@@ -149,7 +170,6 @@ private:
     TKESPageType TypeOf(const TKESPage& page) const;
     TKESPage& ReadPage(TPageNo pageNo, TKESPageType type);
     TKESPage& CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type);
-    void WriteDirtyPages(TKESSessionPageInfo& session);
     void MarkDirty(TKESPage& page);
     void DropFromCache(TPageNo pageNo);
     void TrimCache();
@@ -161,6 +181,8 @@ private:
     bool FMultiUser = false;
     TKESPageCache FCache;
     std::vector<std::unique_ptr<TKESPage>> FDisplacedPages;
+    /// Buffers of originals that are no longer needed, for the next pages to be changed.
+    std::vector<TKESBuffer> FSpareBuffers;
     /// By session id, from SystemSessionID on; null for those that have not been here.
     std::vector<std::unique_ptr<TKESSessionPageInfo>> FSessions;
 };

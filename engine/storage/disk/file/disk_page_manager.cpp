@@ -33,6 +33,10 @@ std::vector<TKESPage*> FirstPagesOfFiles(std::span<TKESPage* const> pages, TKESP
     return found;
 }
 
+[[noreturn]] void RaiseRepairNeeded() {
+    throw EKESException(20302, "Database needs repair. Changes to it were not completely written");
+}
+
 }  // namespace
 
 TKESDiskPageManager TKESDiskPageManager::CreateAndOpenDatabase(const TKESSessionSettings& settings) {
@@ -66,8 +70,8 @@ TKESDiskPageManager::TKESDiskPageManager(TKESDatabaseFile file, const TKESPasswo
     if (FFile.DBHeader().Encrypted) FEncryption.emplace(FFile.CryptoHeader(), password.Password);
 
     const TKESByteLock headerLock = FFile.LockDBHeader(20230);
-    FRepairNeeded = FFile.HeaderState().WriteChangesState != TKESDBHeaderState::Written ||
-                    FFile.DBHeader().Version < OldestUsableFormatVersion;
+    FWasWrittenAtOpen = FFile.HeaderState().WriteChangesState == TKESDBHeaderState::Written;
+    FRepairNeeded = !FWasWrittenAtOpen || FFile.DBHeader().Version < OldestUsableFormatVersion;
     if (!multiUser) FFile.SetSoleWriter();
 }
 
@@ -115,37 +119,63 @@ void TKESDiskPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
 
 void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
     CheckChanges(sessionID);
-    if (!HasChanges(sessionID) && !(FOpenCommit && FOpenCommit->SessionID == sessionID)) return;
+    if (!HasChanges(sessionID)) return;
+    CheckPagesReleased(sessionID);
 
     const TKESByteLock headerLock = FFile.LockDBHeader(20213);
     const platform::TScopedValue holdsHeaderLock(FHoldsHeaderLock, true);
-    TKESDBHeaderState state = FFile.HeaderState();
-    const TOpenCommit commit{sessionID, state.State};
-    const bool isSound = state.WriteChangesState == TKESDBHeaderState::Written || FOpenCommit == commit;
+    // Unless the file was marked when it was opened, and its user chose to go on, the mark is that of a writer who died
+    // in the middle, and the pages may be anything.
+    const std::uint8_t before = FFile.HeaderState().WriteChangesState;
+    if (before != TKESDBHeaderState::Written && FWasWrittenAtOpen) RaiseRepairNeeded();
 
-    state.WriteChangesState = TKESDBHeaderState::Writing;
-    FFile.WriteHeaderState(state);
-    FOpenCommit = isSound ? std::optional(commit) : std::nullopt;
-
-    TKESPageManager::ApplyChanges(sessionID);
-
-    state = FFile.HeaderState();
-    ++state.State;
-    if (isSound) state.WriteChangesState = TKESDBHeaderState::Written;
-    FFile.WriteHeaderState(state);
-    FOpenCommit.reset();
+    const bool releases = !RemovedPages(sessionID).empty();
+    if (releases) FDatabaseFreeSpaceManager.CheckPagesInUse(RemovedPages(sessionID));
+    const TRelease release = releases ? NoteRelease(sessionID) : TRelease();
+    OpenCommit();
+    std::vector<TKESPage*> written;
+    try {
+        written = WriteChangedPages(sessionID);
+        if (!releases) CloseCommit(before);
+    } catch (const std::exception&) {
+        WriteBackOriginals(sessionID, before);
+        throw;
+    }
+    if (releases) {
+        try {
+            ReleaseRemovedPages(sessionID);
+            CloseCommit(before);
+        } catch (const std::exception&) {
+            if (TakeBackRelease(release)) {
+                WriteBackOriginals(sessionID, before);
+            } else {
+                LeaveHalfWritten(sessionID);
+            }
+            throw;
+        }
+    }
+    KeepChanges(sessionID, written);
 }
 
 void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
     FFailures.erase(sessionID);
-    if (FOpenCommit && FOpenCommit->SessionID == sessionID) FOpenCommit.reset();
     TKESPageManager::CancelChanges(sessionID);
 }
 
-void TKESDiskPageManager::CheckChanges(TSessionID sessionID) const {
+void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
+    RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
         std::rethrow_exception(failure->second);
     }
+}
+
+void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
+    if (FSessionsLeftHalfWritten.contains(sessionID)) RaiseRepairNeeded();
+}
+
+void TKESDiskPageManager::ForgetSession(TSessionID sessionID) {
+    FFailures.erase(sessionID);
+    FSessionsLeftHalfWritten.erase(sessionID);
 }
 
 std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
@@ -165,7 +195,7 @@ std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
 
 void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers) {
     const TKESByteLock headerLock = FHoldsHeaderLock ? TKESByteLock() : FFile.LockDBHeader(20232);
-    for (const TPageNo pageNo : pageNumbers) FDatabaseFreeSpaceManager.CheckPageIsAddressable(pageNo);
+    FDatabaseFreeSpaceManager.CheckPagesInUse(pageNumbers);
     // What a damaged file lacks reads as removed already, and writing there could make the file of any length.
     const std::int64_t storedCount = FFile.StoredPageCount();
     for (const TPageNo pageNo : pageNumbers) {
@@ -238,6 +268,85 @@ void TKESDiskPageManager::WriteRun(std::span<TKESPage* const> pages) {
         FRunPieces.push_back(bytes);
     }
     FFile.WritePages(pages.front()->PageNo(), FRunPieces);
+}
+
+void TKESDiskPageManager::OpenCommit() {
+    TKESDBHeaderState state = FFile.HeaderState();
+    state.WriteChangesState = TKESDBHeaderState::Writing;
+    FFile.WriteHeaderState(state);
+}
+
+/// Puts the mark back as it was before the commit, with a new State, which tells those who cache the file's pages that
+/// they may have changed.
+void TKESDiskPageManager::CloseCommit(std::uint8_t writeChangesState) {
+    TKESDBHeaderState state = FFile.HeaderState();
+    ++state.State;
+    state.WriteChangesState = writeChangesState;
+    FFile.WriteHeaderState(state);
+}
+
+/// After a failed write of the session's pages: puts back what they held, which is all that the commit has changed, and
+/// then the header's mark as it was.
+void TKESDiskPageManager::WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept {
+    try {
+        for (const TKESPage* page : ChangedPages(sessionID)) {
+            TBytes original = page->Original();
+            if (original.empty()) continue;
+            if (FEncryption && TKESPageEncryption::IsEnciphered(TKESDiskPageHeader::PageType.Get(original))) {
+                const TMutableBytes stored = RunBuffer(1);
+                FEncryption->Encrypt(original, stored);
+                original = stored;
+            }
+            FFile.WritePages(page->PageNo(), {&original, 1});
+        }
+        CloseCommit(writeChangesState);
+    } catch (const std::exception&) {
+        LeaveHalfWritten(sessionID);
+    }
+}
+
+/// What the release of the session's removed pages changes in the file, as it was before.
+TKESDiskPageManager::TRelease TKESDiskPageManager::NoteRelease(TSessionID sessionID) {
+    TRelease release{.PageNumbers = RemovedPages(sessionID),
+                     .HeaderState = FFile.HeaderState(),
+                     .StoredPageCount = FFile.StoredPageCount()};
+    for (const TPageNo pageNo : release.PageNumbers) {
+        const TKESPage* changed = FindChangedPage(sessionID, pageNo);
+        const TKESPage* cached = FFile.IsSoleWriter() ? FindCachedPage(pageNo) : nullptr;
+        if (pageNo >= release.StoredPageCount) {
+            release.PageStates.push_back(RemovedPageState);
+        } else if (changed && !changed->Original().empty()) {
+            release.PageStates.push_back(TKESDiskPageHeader::State.Get(changed->Original()));
+        } else if (cached) {
+            release.PageStates.push_back(TKESDiskPageHeader::State.Get(cached->PageBuffer()));
+        } else {
+            release.PageStates.push_back(FFile.ReadPageState(pageNo));
+        }
+    }
+    return release;
+}
+
+/// Whether the pages and the maps are as they were before the release. They are not when the file has been cut short,
+/// since that took pages that the file refers to again.
+bool TKESDiskPageManager::TakeBackRelease(const TRelease& release) noexcept {
+    try {
+        if (FFile.StoredPageCount() < release.StoredPageCount) return false;
+        for (std::size_t i = 0; i < release.PageNumbers.size(); ++i) {
+            if (release.PageNumbers[i] < release.StoredPageCount) {
+                FFile.WritePageState(release.PageNumbers[i], release.PageStates[i]);
+            }
+        }
+        FDatabaseFreeSpaceManager.ReclaimPages(release.PageNumbers, release.HeaderState);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+/// The file stays marked. What the session has added may be referred to by now, so it must never be released.
+void TKESDiskPageManager::LeaveHalfWritten(TSessionID sessionID) noexcept {
+    FSessionsLeftHalfWritten.insert(sessionID);
+    ForgetAddedPages(sessionID);
 }
 
 std::size_t TKESDiskPageManager::MaxRunLength() const {

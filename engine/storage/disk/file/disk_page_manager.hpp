@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -19,8 +20,11 @@ namespace kes {
 
 /// The page store of a database file: the page cache on top of the file, its free-space maps and its cipher.
 ///
-/// A commit is bracketed by two writes of the file header, so that one that was cut short shows at the next open. That
-/// mark then stays until the database is rebuilt, unless the very commit is repeated and succeeds.
+/// A commit is bracketed by two writes of the file header, so that one that was cut short shows at the next open, and
+/// to those who had the file open before, whose commits it stops. A commit whose write fails writes back what the pages
+/// held and the release of the pages it removed, and leaves the file as it was. Only when that fails too, or when the
+/// release has cut pages off the end of the file, does the mark stay, until the database is repaired, and the session
+/// is stopped.
 class TKESDiskPageManager final : public TKESPageManager {
 public:
     /// A new file without pages, open exclusively. Raises 20237, before anything is touched, for a page size or an
@@ -52,13 +56,23 @@ public:
 
     /// Raises 30434 for a PFS or EAM page.
     void RemovePage(TSessionID sessionID, TPageNo pageNo) override;
-    /// Raises 20213 when the header stays locked.
+    /// Raises 20213 when the header stays locked, and 20302, with nothing written, when a commit has been cut short
+    /// since the file was opened. A failure leaves the file as it was or, failing that, stops the session.
     void ApplyChanges(TSessionID sessionID) override;
     void CancelChanges(TSessionID sessionID) override;
 
     /// The session's changes are half done: until they are cancelled, CheckChanges and ApplyChanges raise `failure`.
     void FailChanges(TSessionID sessionID, const std::exception_ptr& failure) { FFailures.emplace(sessionID, failure); }
-    void CheckChanges(TSessionID sessionID) const;
+    void CheckChanges(TSessionID sessionID) const {
+        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty()) RaiseFailure(sessionID);
+    }
+    /// Raises 20302 once the session has left the file half written: what it sees may be anything, until the database
+    /// is repaired.
+    void CheckSound(TSessionID sessionID) const {
+        if (!FSessionsLeftHalfWritten.empty()) RaiseIfLeftHalfWritten(sessionID);
+    }
+    /// The session is gone, and its id may be given to another.
+    void ForgetSession(TSessionID sessionID);
 
     /// The pages that are allocated, by ascending number.
     std::vector<TPageNo> UsedPages();
@@ -73,15 +87,25 @@ protected:
     bool IsCachedPageCurrent(TKESPage& page) override;
 
 private:
-    /// A commit that has marked a sound file as being written, and has not yet taken the mark away.
-    struct TOpenCommit {
-        bool operator==(const TOpenCommit&) const = default;
-
-        TSessionID SessionID;
-        std::uint32_t HeaderState;
+    struct TRelease {
+        std::vector<TPageNo> PageNumbers;
+        /// The stored State of each page.
+        std::vector<std::int32_t> PageStates;
+        TKESDBHeaderState HeaderState;
+        std::int64_t StoredPageCount = 0;
     };
 
     TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
+
+    /// Raise what CheckChanges and CheckSound find, if anything.
+    void RaiseFailure(TSessionID sessionID) const;
+    void RaiseIfLeftHalfWritten(TSessionID sessionID) const;
+    void OpenCommit();
+    void CloseCommit(std::uint8_t writeChangesState);
+    void WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept;
+    TRelease NoteRelease(TSessionID sessionID);
+    bool TakeBackRelease(const TRelease& release) noexcept;
+    void LeaveHalfWritten(TSessionID sessionID) noexcept;
 
     void ReadRun(TPageNo first, platform::TMutableBytes pages);
     void WriteInRuns(std::span<TKESPage* const> pages);
@@ -94,9 +118,10 @@ private:
     std::optional<TKESPageEncryption> FEncryption;
     TKESDiskTablePagesCacheManager FTablePagesCacheManager;
     bool FRepairNeeded = false;
+    bool FWasWrittenAtOpen = true;
     bool FHoldsHeaderLock = false;
-    std::optional<TOpenCommit> FOpenCommit;
     std::map<TSessionID, std::exception_ptr> FFailures;
+    std::set<TSessionID> FSessionsLeftHalfWritten;
     platform::TByteVector FRunBuffer;
     std::vector<platform::TBytes> FRunPieces;
 };

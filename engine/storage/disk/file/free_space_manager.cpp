@@ -44,6 +44,15 @@ std::vector<TPageNo> TKESDatabaseFreeSpaceManager::GetPages(int count) {
     return pageNumbers;
 }
 
+void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> pageNumbers) {
+    for (const TPageNo pageNo : pageNumbers) CheckPageIsAddressable(pageNo);
+    Reload();
+    for (const TPageNo pageNo : pageNumbers) {
+        if (!GetPageUsageFromPFS(pageNo)) throw EKESException(30427, "Page: %d already free", pageNo);
+    }
+    FMapsAreCurrent = LFile.IsSoleWriter();
+}
+
 void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumbers) {
     Reload();
     FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);
@@ -55,6 +64,16 @@ void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumber
         if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
     }
     SaveRelease();
+}
+
+void TKESDatabaseFreeSpaceManager::ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before) {
+    Reload();
+    FState.TotalPageCount = before.TotalPageCount;
+    FState.LastUsedPageNo = before.LastUsedPageNo;
+    for (const TPageNo pageNo : pageNumbers) {
+        if (!GetPageUsageFromPFS(pageNo)) SetPageUsage(pageNo, true);
+    }
+    SaveAllocation();
 }
 
 std::vector<TPageNo> TKESDatabaseFreeSpaceManager::UsedPages() {

@@ -210,20 +210,24 @@ void TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
     Outdate();
 }
 
+void TKESDiskRecordManager::RaiseForeignPage(TPageNo pageNo) {
+    throw EKESException(20303, "Page %d holds records of another table. Possible data corruption", pageNo);
+}
+
 std::optional<TKESPageHandle> TKESDiskRecordManager::FindRecordPage(TSessionID sessionID, TPageNo pageNo) {
     if (!LPageManager.IsOrdinaryPage(pageNo)) return std::nullopt;
     TKESPageHandle page = LPageManager.GetPage(sessionID, pageNo, TKESPageType::Any);
-    // Old formats did not mark their pages, and a repair takes what it can get.
-    if (IsOwnRecordPage(page) || LDatabaseData.SuppressDBHeaderErrors() ||
-        LDatabaseData.FormatVersion() < OldestUsableFormatVersion) {
-        return page;
-    }
+    if (IsOwnRecordPage(page) || TakesAnyPage()) return page;
     return std::nullopt;
 }
 
 bool TKESDiskRecordManager::IsOwnRecordPage(const TKESPageHandle& page) const {
     return TKESDiskPageHeader::PageType.Get(page.Header()) == TKESPageType::Record &&
            TKESDiskPageHeader::ObjectID.Get(page.Header()) == FTableID;
+}
+
+bool TKESDiskRecordManager::TakesAnyPage() const {
+    return LDatabaseData.SuppressDBHeaderErrors() || LDatabaseData.FormatVersion() < OldestUsableFormatVersion;
 }
 
 }  // namespace kes

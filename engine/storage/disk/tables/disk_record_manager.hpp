@@ -42,12 +42,18 @@ public:
     void RebuildRecordPageIndex(TSessionID sessionID);
 
 private:
+    /// Raises 20153 for a page of another type, and 20303 for a record page of another table.
     TKESPageHandle GetRecordPage(TSessionID sessionID, TPageNo pageNo) {
-        return LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);
+        TKESPageHandle page = LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);
+        if (TKESDiskPageHeader::ObjectID.Get(page.Header()) != FTableID && !TakesAnyPage()) RaiseForeignPage(pageNo);
+        return page;
     }
+    [[noreturn]] static void RaiseForeignPage(TPageNo pageNo);
     /// Nothing unless the page is still one of the table's record pages. Any number may be asked for.
     std::optional<TKESPageHandle> FindRecordPage(TSessionID sessionID, TPageNo pageNo);
     bool IsOwnRecordPage(const TKESPageHandle& page) const;
+    /// Old formats did not mark their pages, and a repair takes what it can get.
+    bool TakesAnyPage() const;
 
     TKESGetRecordResult MoveToEnd(TSessionID sessionID, TKESNavigationInfo& info);
     TKESGetRecordResult MoveToNeighbour(TSessionID sessionID, TKESNavigationInfo& info);

@@ -213,6 +213,7 @@ void TKESDiskTableData::UnlockQuietly(TSessionID sessionID, TKESLockType lockTyp
 }
 
 bool TKESDiskTableData::BeginRead(TSessionID sessionID) {
+    PageManager().CheckSound(sessionID);
     if (!LockTable(sessionID, ltS, ReadWait)) return false;
     TScopeExit unlock([&] { UnlockQuietly(sessionID, ltS); });
     BeginWork(sessionID);

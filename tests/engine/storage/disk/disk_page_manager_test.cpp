@@ -88,48 +88,83 @@ TEST_F(DiskPageManager, PageStateStartsAgainBelowTheMarkOfRemoval) {
     EXPECT_EQ(IntegerAt(OffsetOf(pageNo, 4)), 0);
 }
 
-TEST_F(DiskPageManager, FailedCommitCanBeRepeatedFromAnyWrite) {
-    for (int write = 1;; ++write) {
-        SCOPED_TRACE(write);
-        TKESDiskDatabaseData::CreateDatabase(Settings);
-        auto store = Open();
-        const TPageNo changed = Add(store, 1);
-        const TPageNo removed = Add(store, 2);
-        store.ApplyChanges(0);
-        Set(store, changed, 3);
-        store.RemovePage(0, removed);
-        const TPageNo added = Add(store, 4);
-
-        Files.Fail(TFileOperation::Write, write);
-        try {
+// What a commit has overwritten or released it can put back, but not a tail of the file that it has cut off.
+TEST_F(DiskPageManager, FailedCommitIsTakenBackUnlessItHasCutTheFileShort) {
+    for (const int removedCount : {1, 40}) {
+        int cutShort = 0;
+        for (int write = 1;; ++write) {
+            SCOPED_TRACE(testing::Message() << removedCount << " removed, write " << write);
+            TKESDiskDatabaseData::CreateDatabase(Settings);
+            auto store = Open();
+            const TPageNo changed = Add(store, 1);
+            // Leaves room for the page that the commit adds, in front of those that it removes.
+            const TPageNo spare = Add(store, 0);
+            std::vector<TPageNo> removed;
+            for (int i = 0; i < removedCount; ++i) removed.push_back(Add(store, 2));
             store.ApplyChanges(0);
-            ASSERT_GT(write, 5);
-            return;
-        } catch (const EKESException&) {
-            EXPECT_EQ(Open().RepairNeeded(), write > 1);
-        }
-        store.ApplyChanges(0);
+            store.RemovePage(0, spare);
+            store.ApplyChanges(0);
+            Set(store, changed, 3);
+            for (const TPageNo pageNo : removed) store.RemovePage(0, pageNo);
+            const TPageNo added = Add(store, 4);
+            const auto size = FileSize();
+            const std::size_t used = store.UsedPages().size();
 
-        auto other = Open();
-        EXPECT_FALSE(other.RepairNeeded());
-        EXPECT_EQ(ValueOf(other, changed), 3);
-        EXPECT_EQ(ValueOf(other, added), 4);
+            Files.Fail(TFileOperation::Write, write);
+            try {
+                store.ApplyChanges(0);
+                Files.Heal();
+                ASSERT_GT(write, 5);
+                break;
+            } catch (const EKESException&) {
+            }
+            Files.Heal();
+            if (FileSize() < size) {
+                ++cutShort;
+                EXPECT_TRUE(Open().RepairNeeded());
+                EXPECT_KES_ERROR(20302, store.ApplyChanges(0));
+                store.CancelChanges(0);
+                EXPECT_KES_ERROR(20302, store.CheckSound(0));
+                continue;
+            }
+            auto reader = Open();
+            EXPECT_FALSE(reader.RepairNeeded());
+            EXPECT_EQ(ValueOf(reader, changed), 1);
+            EXPECT_EQ(ValueOf(reader, removed.front()), 2);
+            EXPECT_EQ(ValueOf(reader, removed.back()), 2);
+            store.ApplyChanges(0);
+            auto other = Open();
+            EXPECT_FALSE(other.RepairNeeded());
+            EXPECT_EQ(ValueOf(other, changed), 3);
+            EXPECT_EQ(ValueOf(other, added), 4);
+            EXPECT_EQ(other.UsedPages().size(), used - removed.size());
+        }
+        EXPECT_EQ(cutShort, removedCount > 1 ? 1 : 0);
     }
 }
 
-TEST_F(DiskPageManager, MarkOfAnInterruptedCommitOutlastsLaterCommits) {
-    auto store = Open();
-    Add(store, 1);
-    Files.Fail(TFileOperation::Write, 2);
-    EXPECT_KES_ERROR(10469, store.ApplyChanges(0));
-    store.CancelChanges(0);
-
+TEST_F(DiskPageManager, CommitThatFindsTheMarkOfADeadWriterWritesNothingButReadingGoesOn) {
+    auto writer = Open();
+    const TPageNo pageNo = Add(writer, 1);
+    writer.ApplyChanges(0);
     auto other = Open();
-    for (TKESDiskPageManager* committer : {&store, &other}) {
-        Add(*committer, 2);
-        committer->ApplyChanges(0);
-        EXPECT_TRUE(Open().RepairNeeded());
-    }
+    Set(other, pageNo, 2);
+    // As a writer leaves it that dies in the middle of a commit.
+    Patch(42, "01");
+    const std::string before = test::FileContent(Settings.DatabaseFileName);
+    EXPECT_KES_ERROR(20302, other.ApplyChanges(0));
+    EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == before);
+    EXPECT_EQ(ValueOf(writer, pageNo), 1);
+    other.CancelChanges(0);
+    EXPECT_EQ(ValueOf(other, pageNo), 1);
+
+    // Who opens the marked file is asked to repair it, and may go on without.
+    auto late = Open();
+    EXPECT_TRUE(late.RepairNeeded());
+    Set(late, pageNo, 3);
+    late.ApplyChanges(0);
+    EXPECT_EQ(ValueOf(other, pageNo), 3);
+    EXPECT_TRUE(Open().RepairNeeded());
 }
 
 TEST_F(DiskPageManager, FullDiskStrikesAtAllocationAndChangesNothing) {

@@ -111,6 +111,45 @@ TEST_F(DiskTable, FromARecordWhosePageIsGoneNextIsTheEndAndPriorTheLast) {
     }
 }
 
+TEST_F(DiskTable, RecordPageThatSaysItIsAnotherTablesIsRefused) {
+    Fill(81);
+    Patch(OffsetOf(12, 22), "63000000");
+    Reopen();
+    EXPECT_KES_ERROR(20303, Cursor->SetRecNo(50));
+    Cursor->GotoRecord({12, 5});
+    EXPECT_EQ(Cursor->GetRecordBuffer(grmCurrent), grrError);
+    Cursor->SetRecNo(5);
+    ASSERT_EQ(Cursor->GetRecordBuffer(grmCurrent), grrOK);
+    EXPECT_EQ(ValueOf(*Cursor, 0).AsInteger(), 4);
+}
+
+TEST_F(DiskTable, InsertWhoseWriteFailsLeavesItsAutoIncrementValueToTheNext) {
+    Cursor.reset();
+    TKESTableDefs defs;
+    defs.FieldDefs.AddField("id", aftAutoInc);
+    defs.FieldDefs.AddField("name", aftString, 20);
+    AddPrimaryKey(defs, {{"id"}});
+    TKESLocalCursor(Session, "a").CreateTable(defs);
+    Cursor = OpenCursor(Session, "a");
+    int posted = 0;
+    for (int write = 1; posted < 40; ++write) {
+        Files.Fail(test::TFileOperation::Write, write % 16 + 1, false, EIO);
+        try {
+            posted += Insert(*Cursor, {{}, Text("row")}) == Posted;
+        } catch (const EKESException&) {
+        }
+        Files.Heal();
+        ASSERT_EQ(Insert(*Cursor, {{}, Text("row")}), Posted);
+        ++posted;
+    }
+    EXPECT_EQ(Cursor->RecordCount(), posted);
+    Cursor->InternalFirst();
+    for (int id = 1; id <= posted; ++id) {
+        ASSERT_EQ(Cursor->GetRecordBuffer(grmNext), grrOK);
+        EXPECT_EQ(ValueOf(*Cursor, 0).AsInteger(), id);
+    }
+}
+
 TEST_F(DiskTable, ScanBackDoesNotCircleOnAListOfPagesThatIsOutOfOrder) {
     Fill(81);
     // Page 11 becomes page 127, so that a search no longer finds page 12 behind it.
