@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
-#include "engine/foundation/memory_manager.hpp"
+#include "engine/storage/pages/page_buffers.hpp"
 #include "engine/storage/pages/page_header.hpp"
 #include "platform/base/bytes.hpp"
 
@@ -15,7 +14,12 @@ struct TKESSessionPageInfo;
 /// A page in memory. Its manager owns it; everybody but the stores reaches it through a TKESPageHandle.
 class TKESPage {
 public:
-    TKESPage(TPageNo pageNo, TKESBuffer buffer) : FPageNo(pageNo), FPageBuffer(std::move(buffer)) {}
+    /// With a buffer of `buffers`, whose bytes are not initialised, and which goes back there with the page.
+    TKESPage(TPageNo pageNo, TKESPageBuffers& buffers)
+        : FPageNo(pageNo), LBuffers(buffers), FPageBuffer(buffers.Take()) {}
+    TKESPage(const TKESPage&) = delete;
+    TKESPage& operator=(const TKESPage&) = delete;
+    ~TKESPage() { LBuffers.Give(FPageBuffer.data()); }
 
     TPageNo PageNo() const { return FPageNo; }
     /// The whole page: the header, in a store that has one, and then the data.
@@ -37,7 +41,8 @@ private:
     int FUseCount = 0;
     bool FIsDirty = false;
     bool FIsDisplaced = false;
-    TKESBuffer FPageBuffer;
+    TKESPageBuffers& LBuffers;
+    platform::TMutableBytes FPageBuffer;
     std::uint64_t FStamp = 0;
     /// The session that took the page last.
     TKESSessionPageInfo* LUser = nullptr;

@@ -135,7 +135,7 @@ TKESPageType TKESPageManager::TypeOf(const TKESPage& page) const {
 }
 
 TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
-    auto page = std::make_unique<TKESPage>(pageNo, MemoryManager.GetMem(FPageSize));
+    auto page = std::make_unique<TKESPage>(pageNo, *FBuffers);
     InternalReadPage(*page);
     const TKESPageType found = TypeOf(*page);
     if (FPageHeaderSize > 0 && type != TKESPageType::Any && found != type) {
@@ -148,7 +148,8 @@ TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
 TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type) {
     // A store whose map of free pages is damaged can hand out a page that the session is working on.
     if (pageNo == InvalidPageNo || session.DirtyPages.Find(pageNo)) throw EKESException(20064, "Invalid page number");
-    auto page = std::make_unique<TKESPage>(pageNo, MemoryManager.AllocMem(FPageSize));
+    auto page = std::make_unique<TKESPage>(pageNo, *FBuffers);
+    std::ranges::fill(page->PageBuffer(), std::byte{0});
     page->FIsDirty = true;
     if (FPageHeaderSize > 0) {
         InitPageHeader(page->PageBuffer(), type);

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/session_id.hpp"
 #include "engine/storage/pages/page.hpp"
+#include "engine/storage/pages/page_buffers.hpp"
 #include "engine/storage/pages/page_cache.hpp"
 #include "engine/storage/pages/page_header.hpp"
 #include "engine/storage/pages/page_map.hpp"
@@ -119,6 +121,7 @@ protected:
     void SetPageSize(int pageSize, int pageHeaderSize) {
         FPageSize = pageSize;
         FPageHeaderSize = pageHeaderSize;
+        FBuffers.emplace(pageSize);
     }
     void SetMultiUser(bool multiUser) { FMultiUser = multiUser; }
 
@@ -155,6 +158,8 @@ private:
     int FPageSize = 0;
     int FPageHeaderSize = 0;
     bool FMultiUser = false;
+    /// Before the pages, which give their buffers back to it.
+    std::optional<TKESPageBuffers> FBuffers;
     TKESPageCache FCache;
     std::vector<std::unique_ptr<TKESPage>> FDisplacedPages;
     /// By session id, from SystemSessionID on; null for those that have not been here.
