@@ -42,11 +42,13 @@ struct TKESEntryRange {
     template <class TPredicate>
     int FirstWhere(TPredicate holds) const {
         if (Begin >= End) return End;
+        // The page is seldom in the processor's cache. The first three steps look at some of the eighths, and the
+        // later ones at one of the two entries that the step before leaves.
+        for (int eighth = 1; eighth < 8; ++eighth) __builtin_prefetch(GetPKey(Begin + (End - Begin) * eighth / 8));
         int first = Begin;
         for (int count = End - Begin; count > 1;) {
             const int half = count / 2;
             count -= half;
-            // The page is seldom in the processor's cache, and the next entry to look at is one of these two.
             __builtin_prefetch(GetPKey(first + count / 2));
             __builtin_prefetch(GetPKey(first + half + count / 2));
             first = holds(first + half) ? first : first + half;
