@@ -89,16 +89,26 @@ public:
 protected:
     TKESBTreeKeyRef(int shortKeySize, int referenceSize) : FShortKeySize(shortKeySize), FReferenceSize(referenceSize) {}
 
-    /// NarrowDown for short keys that are ordered, first of all, by the number that `numberOf` reads from them.
+    /// NarrowDown for short keys that are ordered, first of all, as `compareWithKey` tells: below, at or above zero as
+    /// a short key comes before the key searched for, may be equal to it, or comes after it.
+    template <class TCompare>
+    static TKESEntryRange NarrowDownByOrder(TKESEntryRange entries, TCompare compareWithKey) {
+        entries.Begin = entries.FirstWhere([&](int entryNo) { return compareWithKey(entries.GetPKey(entryNo)) >= 0; });
+        // Mostly no entry may be equal, or one.
+        for (int entryNo = entries.Begin; entryNo <= entries.Begin + 1 && entryNo < entries.End; ++entryNo) {
+            if (compareWithKey(entries.GetPKey(entryNo)) > 0) entries.End = entryNo;
+        }
+        return entries;
+    }
+
+    /// NarrowDownByOrder for short keys that are ordered, first of all, by the number that `numberOf` reads from them.
     template <class TNumberOf>
     static TKESEntryRange NarrowDownByNumber(const TKESSearchKey& key, TKESEntryRange entries, TNumberOf numberOf) {
         const auto wanted = numberOf(key.ShortKey.data());
-        entries.Begin = entries.FirstWhere([&](int entryNo) { return numberOf(entries.GetPKey(entryNo)) >= wanted; });
-        // Mostly no entry has the number, or one.
-        for (int entryNo = entries.Begin; entryNo <= entries.Begin + 1 && entryNo < entries.End; ++entryNo) {
-            if (numberOf(entries.GetPKey(entryNo)) > wanted) entries.End = entryNo;
-        }
-        return entries;
+        return NarrowDownByOrder(entries, [&](const std::byte* shortKey) {
+            const auto number = numberOf(shortKey);
+            return (number > wanted) - (number < wanted);
+        });
     }
 
     int FShortKeySize;
