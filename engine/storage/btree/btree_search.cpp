@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "engine/foundation/exception.hpp"
 #include "engine/storage/btree/btree.hpp"
 
@@ -166,16 +168,22 @@ bool TKESBTree::FindByCondition(TKESSide side, TKESSearchCondition condition, co
     const bool first = side == TKESSide::Left;
     const bool inclusive = condition != scGreater && condition != scLower;
 
+    // The leaf where the position ends, while the descent holds it.
+    std::optional<TKESBTreePage> leaf;
     if (first ? boundBelow : boundAbove) {
-        Descend(key, first == inclusive ? TTie::Before : TTie::After, position);
+        leaf = Descend(key, first == inclusive ? TTie::Before : TTie::After, position);
         const bool atEntry = first && position.Leaf().EntryNo < position.Leaf().EntryCount;
-        if (!atEntry && !GotoNeighbour(Opposite(side), position)) return false;
+        if (!atEntry) {
+            leaf.reset();
+            if (!GotoNeighbour(Opposite(side), position)) return false;
+        }
     } else if (!GotoEnd(side, position)) {
         return false;
     }
     if (!(first ? boundAbove : boundBelow)) return true;
 
-    const int order = CompareKeyWithEntry(key, GetLeaf(position), position.Leaf().EntryNo);
+    if (!leaf) leaf = GetLeaf(position);
+    const int order = CompareKeyWithEntry(key, *leaf, position.Leaf().EntryNo);
     return order == 0 ? inclusive : (order > 0) == first;
 }
 

@@ -42,11 +42,13 @@ struct TKESEntryRange {
     template <class TPredicate>
     int FirstWhere(TPredicate holds) const {
         if (Begin >= End) return End;
+        // The page is seldom in the processor's cache. The first three steps look at some of the eighths, and the
+        // later ones at one of the two entries that the step before leaves.
+        for (int eighth = 1; eighth < 8; ++eighth) __builtin_prefetch(GetPKey(Begin + (End - Begin) * eighth / 8));
         int first = Begin;
         for (int count = End - Begin; count > 1;) {
             const int half = count / 2;
             count -= half;
-            // The page is seldom in the processor's cache, and the next entry to look at is one of these two.
             __builtin_prefetch(GetPKey(first + count / 2));
             __builtin_prefetch(GetPKey(first + half + count / 2));
             first = holds(first + half) ? first : first + half;
@@ -87,16 +89,26 @@ public:
 protected:
     TKESBTreeKeyRef(int shortKeySize, int referenceSize) : FShortKeySize(shortKeySize), FReferenceSize(referenceSize) {}
 
-    /// NarrowDown for short keys that are ordered, first of all, by the number that `numberOf` reads from them.
+    /// NarrowDown for short keys that are ordered, first of all, as `compareWithKey` tells: below, at or above zero as
+    /// a short key comes before the key searched for, may be equal to it, or comes after it.
+    template <class TCompare>
+    static TKESEntryRange NarrowDownByOrder(TKESEntryRange entries, TCompare compareWithKey) {
+        entries.Begin = entries.FirstWhere([&](int entryNo) { return compareWithKey(entries.GetPKey(entryNo)) >= 0; });
+        // Mostly no entry may be equal, or one.
+        for (int entryNo = entries.Begin; entryNo <= entries.Begin + 1 && entryNo < entries.End; ++entryNo) {
+            if (compareWithKey(entries.GetPKey(entryNo)) > 0) entries.End = entryNo;
+        }
+        return entries;
+    }
+
+    /// NarrowDownByOrder for short keys that are ordered, first of all, by the number that `numberOf` reads from them.
     template <class TNumberOf>
     static TKESEntryRange NarrowDownByNumber(const TKESSearchKey& key, TKESEntryRange entries, TNumberOf numberOf) {
         const auto wanted = numberOf(key.ShortKey.data());
-        entries.Begin = entries.FirstWhere([&](int entryNo) { return numberOf(entries.GetPKey(entryNo)) >= wanted; });
-        // Mostly no entry has the number, or one.
-        for (int entryNo = entries.Begin; entryNo <= entries.Begin + 1 && entryNo < entries.End; ++entryNo) {
-            if (numberOf(entries.GetPKey(entryNo)) > wanted) entries.End = entryNo;
-        }
-        return entries;
+        return NarrowDownByOrder(entries, [&](const std::byte* shortKey) {
+            const auto number = numberOf(shortKey);
+            return (number > wanted) - (number < wanted);
+        });
     }
 
     int FShortKeySize;

@@ -122,10 +122,22 @@ TKESKeyOrder TKESRecordKeyRef::CompareShortKeys(const std::byte* key1, const std
 }
 
 TKESEntryRange TKESRecordKeyRef::NarrowDown(const TKESSearchKey& key, const TKESEntryRange& entries) const {
-    if (key.FieldCount < 1 || FParts[0].DataType != bftSignedInt32 || FParts[0].Descending) return entries;
-    return NarrowDownByNumber(key, entries, [](const std::byte* shortKey) {
-        const std::int64_t number = platform::Load<std::int32_t>(shortKey + NullFlagSize);
-        return shortKey[0] == std::byte{1} ? std::numeric_limits<std::int64_t>::min() : number;
+    const TKESKeyPart& part = FParts[0];
+    if (key.FieldCount < 1 || part.Descending) return entries;
+    if (part.DataType == bftSignedInt32) {
+        return NarrowDownByNumber(key, entries, [](const std::byte* shortKey) {
+            const std::int64_t number = platform::Load<std::int32_t>(shortKey + NullFlagSize);
+            return shortKey[0] == std::byte{1} ? std::numeric_limits<std::int64_t>::min() : number;
+        });
+    }
+    if (!CollatesAsAnsi(part.DataType)) return entries;
+    // The primary weights come first in the order of texts, and a cut text knows one fewer than it has bytes.
+    const std::size_t knownWeights = part.ShortSize - (part.IsCut() ? 1 : 0);
+    const bool isNull = IsNullInKey(part, key.ShortKey.data());
+    const platform::TAnsiView text = AnsiOf(ValueInKey(part, key.ShortKey.data()));
+    return NarrowDownByOrder(entries, [&](const std::byte* shortKey) {
+        if (IsNullInKey(part, shortKey) || isNull) return static_cast<int>(isNull) - IsNullInKey(part, shortKey);
+        return platform::ComparePrimaryWeights(AnsiOf(ValueInKey(part, shortKey)), text, knownWeights);
     });
 }
 

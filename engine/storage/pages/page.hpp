@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 
-#include "engine/foundation/memory_manager.hpp"
+#include "engine/storage/pages/page_buffers.hpp"
 #include "engine/storage/pages/page_header.hpp"
 #include "platform/base/bytes.hpp"
 
@@ -15,7 +14,15 @@ struct TKESSessionPageInfo;
 /// A page in memory. Its manager owns it; everybody but the stores reaches it through a TKESPageHandle.
 class TKESPage {
 public:
-    TKESPage(TPageNo pageNo, TKESBuffer buffer) : FPageNo(pageNo), FPageBuffer(std::move(buffer)) {}
+    /// With a buffer of `buffers`, whose bytes are not initialised, and which goes back there with the page.
+    TKESPage(TPageNo pageNo, TKESPageBuffers& buffers)
+        : FPageNo(pageNo), LBuffers(buffers), FPageBuffer(buffers.Take()) {}
+    TKESPage(const TKESPage&) = delete;
+    TKESPage& operator=(const TKESPage&) = delete;
+    ~TKESPage() {
+        DropOriginal();
+        LBuffers.Give(FPageBuffer.data());
+    }
 
     TPageNo PageNo() const { return FPageNo; }
     /// The whole page: the header, in a store that has one, and then the data.
@@ -37,12 +44,25 @@ private:
     friend class TKESPageManager;
     friend class TKESPageMap;
 
+    /// Copies the page as it is now into a buffer of the same pool.
+    void KeepOriginal() {
+        if (FOriginal.empty()) FOriginal = LBuffers.Take();
+        platform::CopyBytes(FPageBuffer, FOriginal);
+    }
+    void DropOriginal() noexcept {
+        if (FOriginal.empty()) return;
+        LBuffers.Give(FOriginal.data());
+        FOriginal = {};
+    }
+
     TPageNo FPageNo;
     int FUseCount = 0;
     bool FIsDirty = false;
     bool FIsDisplaced = false;
-    TKESBuffer FPageBuffer;
-    TKESBuffer FOriginal;
+    TKESPageBuffers& LBuffers;
+    platform::TMutableBytes FPageBuffer;
+    /// Empty unless the page is being changed and was read from the store.
+    platform::TMutableBytes FOriginal;
     std::uint64_t FStamp = 0;
     /// The session that took the page last.
     TKESSessionPageInfo* LUser = nullptr;

@@ -127,7 +127,7 @@ TKESPageType TKESPageManager::TypeOf(const TKESPage& page) const {
 }
 
 TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
-    auto page = std::make_unique<TKESPage>(pageNo, MemoryManager.GetMem(FPageSize));
+    auto page = std::make_unique<TKESPage>(pageNo, *FBuffers);
     try {
         InternalReadPage(*page);
     } catch (const EKESException& error) {
@@ -146,7 +146,8 @@ TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
 TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type) {
     // A store whose map of free pages is damaged can hand out a page that the session is working on.
     if (pageNo == InvalidPageNo || session.DirtyPages.Find(pageNo)) throw EKESException(20064, "Invalid page number");
-    auto page = std::make_unique<TKESPage>(pageNo, MemoryManager.AllocMem(FPageSize));
+    auto page = std::make_unique<TKESPage>(pageNo, *FBuffers);
+    std::ranges::fill(page->PageBuffer(), std::byte{0});
     page->FIsDirty = true;
     if (FPageHeaderSize > 0) {
         InitPageHeader(page->PageBuffer(), type);
@@ -190,14 +191,10 @@ void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
 }
 
 void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) {
-    constexpr std::size_t maxSpareBuffers = 64;
     TKESSessionPageInfo& session = Session(sessionID);
     for (TKESPage* page : written) {
         page->FIsDirty = false;
-        if (!page->FOriginal.IsEmpty() && FSpareBuffers.size() < maxSpareBuffers) {
-            FSpareBuffers.push_back(std::move(page->FOriginal));
-        }
-        page->FOriginal = {};
+        page->DropOriginal();
         FCache.Insert(session.DirtyPages.Extract(page->PageNo()), TypeOf(*page));
     }
     session.DirtyPages.Clear();
@@ -211,16 +208,8 @@ void TKESPageManager::MarkDirty(TKESPage& page) {
         // Only a damaged store hands out anew a page that somebody is about to change.
         if (page.FIsDisplaced) throw EKESException(20085, "Invalid page");
         // So that a failed write can be taken back. The cache holds what the store does.
-        TKESBuffer original;
-        if (FSpareBuffers.empty()) {
-            original = MemoryManager.GetMem(FPageSize);
-        } else {
-            original = std::move(FSpareBuffers.back());
-            FSpareBuffers.pop_back();
-        }
-        platform::CopyBytes(page.FPageBuffer, original);
+        page.KeepOriginal();
         page.LUser->DirtyPages.Insert(FCache.Extract(page.PageNo()));
-        page.FOriginal = std::move(original);
     }
     page.FIsDirty = true;
 }

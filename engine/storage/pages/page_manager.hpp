@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/session_id.hpp"
 #include "engine/storage/pages/page.hpp"
+#include "engine/storage/pages/page_buffers.hpp"
 #include "engine/storage/pages/page_cache.hpp"
 #include "engine/storage/pages/page_header.hpp"
 #include "engine/storage/pages/page_map.hpp"
@@ -124,6 +126,7 @@ protected:
         FPageSize = pageSize;
         FPageHeaderSize = pageHeaderSize;
         FCache.SetCapacity(cacheCapacity, pageSize);
+        FBuffers.emplace(pageSize);
     }
     void SetMultiUser(bool multiUser) { FMultiUser = multiUser; }
 
@@ -179,10 +182,10 @@ private:
     int FPageSize = 0;
     int FPageHeaderSize = 0;
     bool FMultiUser = false;
+    /// Before the pages, which give their buffers back to it.
+    std::optional<TKESPageBuffers> FBuffers;
     TKESPageCache FCache;
     std::vector<std::unique_ptr<TKESPage>> FDisplacedPages;
-    /// Buffers of originals that are no longer needed, for the next pages to be changed.
-    std::vector<TKESBuffer> FSpareBuffers;
     /// By session id, from SystemSessionID on; null for those that have not been here.
     std::vector<std::unique_ptr<TKESSessionPageInfo>> FSessions;
 };

@@ -228,6 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TModelCase{"CutText", {{"ansi", false, false, 3}}, 18 + 4 * 12},
                     TModelCase{"CutTextIgnoringCaseThenNumber", {{"ansi", true, true, 2}, {"number"}}, 100},
                     TModelCase{"NumberThenWholeText", {{"number", true}, {"ansi"}}, 128},
+                    TModelCase{"WholeTextThenNumber", {{"ansi"}, {"number"}}, 100},
+                    TModelCase{"WholeTextIgnoringCase", {{"ansi", false, true}}, 100},
                     TModelCase{"WideTextCutInsideAUnit", {{"wide", false, true, 5}, {"real", true}}, 128},
                     TModelCase{"TextCutToOneByte", {{"wide", true, false, 1}, {"ansi", false, false, 1}}, 88}),
     [](const auto& test) { return test.param.Name; });

@@ -1,3 +1,4 @@
+#include "engine/foundation/memory_manager.hpp"
 #include "engine/storage/disk/tables/disk_table_data.hpp"
 #include "tests/engine/storage/disk/database_file_fixture.hpp"
 #include "tests/engine/storage/test_database.hpp"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/base/bytes.hpp"
+
+namespace kes {
+
+/// The buffers of one store's pages, all of one size. They lie side by side in runs of memory that grow to 2 MiB, and
+/// the system is asked to back those with huge pages: a cache of thousands of pages then costs a few address
+/// translations, where buffers spread over the heap cost two each. A buffer that is given back is handed out again,
+/// and the memory goes back to the system with the pool.
+class TKESPageBuffers {
+public:
+    explicit TKESPageBuffers(std::size_t bufferSize) : FBufferSize(bufferSize) {}
+    TKESPageBuffers(const TKESPageBuffers&) = delete;
+    TKESPageBuffers& operator=(const TKESPageBuffers&) = delete;
+
+    /// A buffer whose bytes are not initialised. Raises 30015 when the system has no memory.
+    platform::TMutableBytes Take();
+    /// A buffer that Take gave.
+    void Give(std::byte* buffer) noexcept { FFree.push_back(buffer); }
+
+private:
+    struct TFreeRun {
+        void operator()(std::byte* run) const noexcept { std::free(run); }
+    };
+
+    void AddRun();
+
+    std::size_t FBufferSize;
+    std::size_t FNextRunBufferCount = 16;
+    std::size_t FBufferCount = 0;
+    std::vector<std::unique_ptr<std::byte[], TFreeRun>> FRuns;
+    std::vector<std::byte*> FFree;
+};
+
+}  // namespace kes
