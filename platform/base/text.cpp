@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/base/code_page.hpp"
 
@@ -59,8 +61,17 @@ void AppendCharacter(std::string& utf8, char32_t character) {
     for (int i = trailing - 1; i >= 0; --i) utf8 += static_cast<char>(0x80 | (character >> 6 * i & 0x3F));
 }
 
+// Tests eight bytes at a time, as every text that a field gives is converted.
 bool IsAscii(std::span<const char> text) {
-    return std::ranges::all_of(text, [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+    constexpr std::uint64_t HighBits = 0x8080808080808080;
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i) bits |= static_cast<std::uint8_t>(text[i]);
+    return (bits & HighBits) == 0;
 }
 
 std::optional<char> CharacterToAnsi(char32_t character) {

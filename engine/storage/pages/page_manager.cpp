@@ -154,6 +154,7 @@ TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo page
         TKESDiskPageHeader::State.Set(page->PageBuffer(),
                                       static_cast<std::int32_t>(platform::Random(InitialStateLimit)));
     }
+    PageCreated(*page);
     DropFromCache(pageNo);
     if (FChanges == TKESPageChanges::InPlace) return FCache.Insert(std::move(page), type);
     return session.DirtyPages.Insert(std::move(page));

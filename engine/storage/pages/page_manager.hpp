@@ -160,6 +160,8 @@ protected:
     virtual void InternalWritePages(std::span<TKESPage* const> pages) = 0;
     /// Asked, with MultiUser only, before a cached page is handed out. On false the page is read again.
     virtual bool IsCachedPageCurrent(TKESPage& /*page*/) { return true; }
+    /// Told of a page that a session has just made, before anybody else can see it.
+    virtual void PageCreated(TKESPage& /*page*/) {}
 
 private:
     friend class TKESPageHandle;

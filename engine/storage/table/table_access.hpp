@@ -72,9 +72,11 @@ void PerformChange(TKESTableData& table, TSessionID sessionID, bool deferred, TC
 /// is reported, unless there is an earlier one to report.
 template <class TAction, class TRelease>
 void RunAndRelease(TAction action, TRelease release) {
-    {
-        const platform::TScopeFail releaseQuietly(release);
+    try {
         action();
+    } catch (...) {
+        platform::Quietly(release);
+        throw;
     }
     release();
 }

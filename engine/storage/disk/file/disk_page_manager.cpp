@@ -241,6 +241,11 @@ bool TKESDiskPageManager::IsCachedPageCurrent(TKESPage& page) {
     return true;
 }
 
+// The page is the session's until its commit writes it, and from then on it is what the file holds.
+void TKESDiskPageManager::PageCreated(TKESPage& page) {
+    FTablePagesCacheManager.NoteCurrent(page);
+}
+
 void TKESDiskPageManager::ReadRun(TPageNo first, TMutableBytes pages) {
     FFile.ReadPages(first, pages);
     for (int i = 0; i < std::ssize(pages) / PageSize(); ++i) {

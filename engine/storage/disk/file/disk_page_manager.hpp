@@ -85,6 +85,7 @@ protected:
     void InternalReadPage(TKESPage& page) override;
     void InternalWritePages(std::span<TKESPage* const> pages) override;
     bool IsCachedPageCurrent(TKESPage& page) override;
+    void PageCreated(TKESPage& page) override;
 
 private:
     struct TRelease {

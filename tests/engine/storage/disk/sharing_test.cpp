@@ -245,5 +245,29 @@ TEST_F(Sharing, ReadsTheFileOnlyToLearnWhatOthersMayHaveDone) {
     Files.Heal();
 }
 
+TEST_F(Sharing, TrustsThePagesThatItsCommitMadeUntilAnotherChangesThem) {
+    const auto session = Database.Connect("first");
+    const auto other = Database.Connect("second");
+    const auto cursor = OpenCursor(*session);
+    std::string names;
+    for (int i = 0; i < 1000; ++i) names += " n" + std::to_string(i);
+    session->StartTransaction();
+    Add(*cursor, names.substr(1));
+    session->Commit(false);
+    int reads = 0;
+    Files.BeforeOperation = [&](test::TFileOperation operation, const auto&) {
+        reads += operation == test::TFileOperation::Read;
+    };
+
+    ASSERT_TRUE(cursor->LockTable(ltS, {}));
+    EXPECT_EQ(ColumnOf(*cursor, 1), "a b c" + names);
+    EXPECT_EQ(std::exchange(reads, 0), 1) << "the state of the counters' page";
+    cursor->UnlockTable(ltS);
+    Files.Heal();
+
+    Rename(*OpenCursor(*other), 1003, "last");
+    EXPECT_EQ(ColumnOf(*cursor, 1), "a b c" + names.substr(0, names.size() - 5) + " last");
+}
+
 }  // namespace
 }  // namespace kes
