@@ -44,6 +44,9 @@ public:
 
     /// Both answer the leaf when it is the only page that has changed and is not empty now; else InvalidPageNo.
     TPageNo InsertLeafEntry(const TKESSearchKey& key);
+    /// As InsertLeafEntry, where `place` is a guess such as the position of a search for the key. The entry goes there
+    /// when the leaf has room and shows by its entries that the entry belongs there; else the tree is searched.
+    TPageNo InsertLeafEntry(const TKESSearchKey& key, const TKESKeyPath& place);
     TPageNo DeleteLeafEntry(const TKESKeyPath& position);
     /// Fills an empty tree with entries that are in order, far faster than inserting them would.
     void Load(std::span<const std::byte* const> entries);
@@ -69,6 +72,7 @@ private:
     int ComparePlaceWithEntry(const TKESSearchKey& key, TTie tie, const TKESBTreePage& leaf, int entryNo) const;
     bool BelongsBeforeChild(const TKESSearchKey& key, TTie tie, const TKESBTreePage& node, int entryNo) const;
     TKESBTreePage Descend(const TKESSearchKey& key, TTie tie, TKESKeyPath& path) const;
+    bool BelongsAt(const TKESSearchKey& key, const TKESBTreePage& leaf, const TKESKeyPath::TItem& place) const;
 
     void InsertEntry(TKESBTreePage& page, const TKESKeyPath& path, int level, platform::TBytes key,
                      platform::TBytes reference);

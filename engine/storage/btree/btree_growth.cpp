@@ -57,6 +57,18 @@ TPageNo TKESBTree::InsertLeafEntry(const TKESSearchKey& key) {
     return hasRoom ? leaf.PageNo() : InvalidPageNo;
 }
 
+TPageNo TKESBTree::InsertLeafEntry(const TKESSearchKey& key, const TKESKeyPath& place) {
+    if (place.Count() == 0) return InsertLeafEntry(key);
+    {
+        auto leaf = GetIndexPage(place.Leaf().PageNo, place.Count() - 1);
+        if (BelongsAt(key, leaf, place.Leaf())) {
+            leaf.InsertEntryAt(place.Leaf().EntryNo, key.ShortKey, key.Reference);
+            return leaf.PageNo();
+        }
+    }
+    return InsertLeafEntry(key);
+}
+
 /// In a leaf the entry goes where the path points; in a node it goes after the child that the path leads through.
 void TKESBTree::InsertEntry(TKESBTreePage& page, const TKESKeyPath& path, int level, TBytes key, TBytes reference) {
     const int entryNo = path[level].EntryNo + (page.IsLeaf() ? 0 : 1);

@@ -154,6 +154,19 @@ TKESBTreePage TKESBTree::Descend(const TKESSearchKey& key, TTie tie, TKESKeyPath
     }
 }
 
+/// Entries are in order from leaf to leaf, so a place between two entries of a leaf is the only one for the key, and so
+/// is a place at the end of a leaf that has no neighbour on that side.
+bool TKESBTree::BelongsAt(const TKESSearchKey& key, const TKESBTreePage& leaf, const TKESKeyPath::TItem& place) const {
+    const int count = leaf.EntryCount();
+    const int entryNo = place.EntryNo;
+    if (!leaf.IsLeaf() || count != place.EntryCount || entryNo < 0 || entryNo > count || !leaf.HasRoomForEntry())
+        return false;
+    const bool afterLower = entryNo > 0 ? ComparePlaceWithEntry(key, TTie::After, leaf, entryNo - 1) > 0
+                                        : leaf.NeighbourPageNo(TKESSide::Left) == InvalidPageNo;
+    return afterLower && (entryNo < count ? ComparePlaceWithEntry(key, TTie::After, leaf, entryNo) < 0
+                                          : leaf.NeighbourPageNo(TKESSide::Right) == InvalidPageNo);
+}
+
 bool TKESBTree::FindEntry(const TKESSearchKey& key, TKESKeyPath& position) const {
     const auto leaf = Descend(key, TTie::Before, position);
     const int entryNo = position.Leaf().EntryNo;

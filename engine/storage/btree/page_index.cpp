@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/foundation/exception.hpp"
 
@@ -74,15 +75,18 @@ TPageNo FindablePageNoAt(const TKESBTree& tree, const TKESKeyPath& position) {
 }  // namespace
 
 void TKESBTreePageIndex::CreateIndex(TSessionID sessionID) {
+    FFoundEntry.reset();
     FRootPageNo = TKESBTree::Create(LPageManager, PageKeyRef, sessionID);
 }
 
 void TKESBTreePageIndex::DropIndex(TSessionID sessionID) {
     Tree(sessionID, 20115).FreeAllPages();
     FRootPageNo = InvalidPageNo;
+    FFoundEntry.reset();
 }
 
 void TKESBTreePageIndex::EmptyIndex(TSessionID sessionID) {
+    FFoundEntry.reset();
     Tree(sessionID, 20115).Empty();
 }
 
@@ -128,7 +132,11 @@ std::optional<TPageNo> TKESBTreePageIndex::FindPageWithRoom(TSessionID sessionID
         // From that end inwards, but for the innermost entry. The order of the rows depends on this.
         for (int i = 0; i < std::max(1, count - 1); ++i) {
             const int entryNo = side == TKESSide::Left ? i : count - 1 - i;
-            if (UsageAt(leaf, entryNo) < limit) return PageNoAt(leaf, entryNo);
+            if (UsageAt(leaf, entryNo) < limit) {
+                position.Leaf().EntryNo = entryNo;
+                FFoundEntry = {.SessionID = sessionID, .Generation = LPageManager.Generation(), .Position = position};
+                return PageNoAt(leaf, entryNo);
+            }
         }
     }
     return std::nullopt;
@@ -137,7 +145,7 @@ std::optional<TPageNo> TKESBTreePageIndex::FindPageWithRoom(TSessionID sessionID
 void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amount) {
     TKESBTree tree = Tree(sessionID, 20118);
     TKESKeyPath position;
-    if (!FindPage(sessionID, pageNo, position)) {
+    if (!TakeFoundEntry(tree, pageNo, position) && !FindPage(sessionID, pageNo, position)) {
         tree.InsertLeafEntry({.ShortKey = Stored<TPageNo>(pageNo), .Reference = Stored<TUsage>(amount)});
         return;
     }
@@ -147,7 +155,16 @@ void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amou
     leaf.UpdateReference(position.Leaf().EntryNo, Stored<TUsage>(usage + amount));
 }
 
+bool TKESBTreePageIndex::TakeFoundEntry(const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position) {
+    const std::optional found = std::exchange(FFoundEntry, std::nullopt);
+    if (!found || found->SessionID != tree.SessionID() || found->Generation != LPageManager.Generation()) return false;
+    // Every change of the index forgets the entry, so its leaf holds it still.
+    position = found->Position;
+    return PageNoAt(tree, position) == pageNo;
+}
+
 void TKESBTreePageIndex::RemoveUsage(TSessionID sessionID, TPageNo pageNo, int amount, std::optional<int> newUsage) {
+    FFoundEntry.reset();
     TKESBTree tree = Tree(sessionID, 20110);
     TKESKeyPath position;
     if (!FindPage(sessionID, pageNo, position)) throw EKESException(20111, "Invalid page number");

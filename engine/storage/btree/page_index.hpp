@@ -27,7 +27,10 @@ public:
     TPageNo RootPageNo() const { return FRootPageNo; }
 
     void CreateIndex(TSessionID sessionID);
-    void OpenIndex(TPageNo rootPageNo) { FRootPageNo = rootPageNo; }
+    void OpenIndex(TPageNo rootPageNo) {
+        FRootPageNo = rootPageNo;
+        FFoundEntry.reset();
+    }
     void DropIndex(TSessionID sessionID);
     void EmptyIndex(TSessionID sessionID);
 
@@ -43,6 +46,7 @@ protected:
     TKESBTree Tree(TSessionID sessionID, int errorCode) const;
     bool FindPage(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) const;
     std::optional<int> FindUsage(TSessionID sessionID, TPageNo pageNo) const;
+    /// AddUsage of the page that this answers starts at its entry.
     std::optional<TPageNo> FindPageWithRoom(TSessionID sessionID, int amount) const;
     void AddUsage(TSessionID sessionID, TPageNo pageNo, int amount);
     /// Takes `amount` off the counter, unless a new value is given.
@@ -51,7 +55,17 @@ protected:
     TKESPageManager& LPageManager;
 
 private:
+    /// The entry that FindPageWithRoom answered, while the index and the pages of the store stay as they were.
+    struct TFoundEntry {
+        TSessionID SessionID;
+        std::uint64_t Generation;
+        TKESKeyPath Position;
+    };
+
+    bool TakeFoundEntry(const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position);
+
     TPageNo FRootPageNo = InvalidPageNo;
+    mutable std::optional<TFoundEntry> FFoundEntry;
 };
 
 /// The record pages of a table, with the number of records on each.

@@ -1,6 +1,7 @@
 #include "engine/storage/btree/record_index.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/foundation/exception.hpp"
 
@@ -105,8 +106,11 @@ std::optional<TKESIndexViolation> TKESBTreeRecordIndex::FindViolation(TSessionID
 
 bool TKESBTreeRecordIndex::CanInsertRecord(TSessionID sessionID, TBytes record) const {
     const TKESBTree tree = Tree(sessionID, 20126);
+    if (!FUnique) return true;
     TKESKeyPath position;
-    return !FUnique || !tree.FindByCondition(TKESSide::Left, scEqual, MakeKey(record, FKeyRef.PartCount()), position);
+    if (tree.FindByCondition(TKESSide::Left, scEqual, MakeKey(record, FKeyRef.PartCount()), position)) return false;
+    FInsertPlace = {.SessionID = sessionID, .Generation = LPageManager.Generation(), .Position = position};
+    return true;
 }
 
 bool TKESBTreeRecordIndex::CanUpdateRecord(TSessionID sessionID, TBytes oldRecord, TBytes newRecord) const {
@@ -114,7 +118,12 @@ bool TKESBTreeRecordIndex::CanUpdateRecord(TSessionID sessionID, TBytes oldRecor
 }
 
 void TKESBTreeRecordIndex::InsertRecord(TSessionID sessionID, TKESPageItemID recordID, TBytes record) {
-    FRunningTotal.ForgetUnlessAt(Tree(sessionID, 20127).InsertLeafEntry(MakeEntry(record, recordID)));
+    TKESBTree tree = Tree(sessionID, 20127);
+    const TKESSearchKey entry = MakeEntry(record, recordID);
+    const std::optional place = std::exchange(FInsertPlace, std::nullopt);
+    const bool placeHolds = place && place->SessionID == sessionID && place->Generation == LPageManager.Generation();
+    FRunningTotal.ForgetUnlessAt(placeHolds ? tree.InsertLeafEntry(entry, place->Position)
+                                            : tree.InsertLeafEntry(entry));
 }
 
 void TKESBTreeRecordIndex::DeleteRecord(TSessionID sessionID, TKESPageItemID recordID, TBytes record) {
@@ -187,6 +196,7 @@ bool TKESBTreeRecordIndex::HaveSameKey(TBytes record1, TBytes record2) const {
 }
 
 void TKESBTreeRecordIndex::DeleteEntry(TSessionID sessionID, TKESPageItemID recordID, TBytes record, int errorCode) {
+    FInsertPlace.reset();
     TKESKeyPath position;
     if (!GetIndexPosition(sessionID, recordID, record, position)) {
         throw EKESException(errorCode, "Index error: cannot delete entry. Entry not found");

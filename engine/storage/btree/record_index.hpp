@@ -44,7 +44,8 @@ public:
     /// Nothing for an index that is neither unique nor primary.
     std::optional<TKESIndexViolation> FindViolation(TSessionID sessionID) const;
 
-    /// False when the index is unique or primary and holds the record's key. Two NULLs are equal.
+    /// False when the index is unique or primary and holds the record's key. Two NULLs are equal. An insertion that
+    /// follows at once starts where the search ended.
     bool CanInsertRecord(TSessionID sessionID, platform::TBytes record) const;
     bool CanUpdateRecord(TSessionID sessionID, platform::TBytes oldRecord, platform::TBytes newRecord) const;
     void InsertRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TBytes record);
@@ -116,9 +117,17 @@ private:
     const bool FPrimary;
     const bool FUnique;
     TPageNo FRootPageNo;
+    /// Where the last search for a free key ended, while no page of the store has changed hands since.
+    struct TInsertPlace {
+        TSessionID SessionID;
+        std::uint64_t Generation;
+        TKESKeyPath Position;
+    };
+
     /// The short key and the reference of the operation in progress.
     mutable platform::TByteVector FEntry;
     mutable TKESRunningTotal FRunningTotal;
+    mutable std::optional<TInsertPlace> FInsertPlace;
 };
 
 }  // namespace kes

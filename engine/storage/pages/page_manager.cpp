@@ -63,6 +63,7 @@ std::vector<TKESPageHandle> TKESPageManager::AddPages(TSessionID sessionID, TKES
 }
 
 void TKESPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
+    ++FGeneration;
     std::vector<TPageNo>& removed = Session(sessionID).RemovedPageNumbers;
     removed.push_back(pageNo);
     if (FChanges == TKESPageChanges::InPlace) {
@@ -95,6 +96,7 @@ void TKESPageManager::CancelChanges(TSessionID sessionID) {
     if (!session) return;
     if (session->UseCount > 0 && UsesOfDirtyPages(*session) > 0) throw EKESException(20088, "Cannot remove used page");
 
+    ++FGeneration;
     session->DirtyPages.Clear();
     session->RemovedPageNumbers.clear();
     for (const TPageNo pageNo : session->AddedPageNumbers) DropFromCache(pageNo);
@@ -127,6 +129,7 @@ TKESPageType TKESPageManager::TypeOf(const TKESPage& page) const {
 }
 
 TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
+    ++FGeneration;
     auto page = std::make_unique<TKESPage>(pageNo, *FBuffers);
     try {
         InternalReadPage(*page);
@@ -192,6 +195,7 @@ void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
 }
 
 void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) {
+    ++FGeneration;
     TKESSessionPageInfo& session = Session(sessionID);
     for (TKESPage* page : written) {
         page->FIsDirty = false;
@@ -216,6 +220,7 @@ void TKESPageManager::MarkDirty(TKESPage& page) {
 }
 
 void TKESPageManager::DropFromCache(TPageNo pageNo) {
+    ++FGeneration;
     auto page = FCache.Extract(pageNo);
     if (!page || page->FUseCount == 0) return;
     page->FIsDisplaced = true;

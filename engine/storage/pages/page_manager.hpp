@@ -94,6 +94,10 @@ public:
     TKESPageChanges Changes() const { return FChanges; }
     /// Other processes may change the store.
     bool MultiUser() const { return FMultiUser; }
+    /// Moves whenever a page number may come to stand for other bytes than a session has seen of it: when a page is
+    /// read, added, removed or dropped from the cache, and when changes are applied or cancelled. What a session writes
+    /// to a page it holds does not move it.
+    std::uint64_t Generation() const { return FGeneration; }
 
     /// The page as the session sees it. Raises 20186 for session -1, 20090 while another session holds the page, 20299
     /// when it has to be read and the store cannot, and 20153 when it turns out to be of another type. A page whose
@@ -184,6 +188,7 @@ private:
     int FPageSize = 0;
     int FPageHeaderSize = 0;
     bool FMultiUser = false;
+    std::uint64_t FGeneration = 0;
     /// Before the pages, which give their buffers back to it.
     std::optional<TKESPageBuffers> FBuffers;
     TKESPageCache FCache;

@@ -35,7 +35,13 @@ TEST_F(RecordPageIndex, AgreesWithAMapOfCounts) {
     std::map<TPageNo, int> model;
     for (int step = 1; step <= 3000; ++step) {
         const auto pageNo = static_cast<TPageNo>(random() % 300);
-        if (!model.contains(pageNo) && (step < 1500 || step % 8 == 0)) {
+        // As a record manager does: a record goes to the page that has room, or the search is followed by other
+        // changes.
+        const auto withRoom = step % 3 == 0 ? FIndex.FindPageForNewRecord(Session) : std::nullopt;
+        if (withRoom && random() % 2 == 0) {
+            FIndex.AddRecord(Session, *withRoom);
+            ++model[*withRoom];
+        } else if (!model.contains(pageNo) && (step < 1500 || step % 8 == 0)) {
             FIndex.AddRecord(Session, pageNo, model[pageNo] = 1 + pageNo % Full);
         } else if (model.contains(pageNo)) {
             model[pageNo] /= 4;

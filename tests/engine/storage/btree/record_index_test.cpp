@@ -222,6 +222,52 @@ TEST_P(RecordIndexModel, IsTheSameWhenBuiltOverExistingRecords) {
     }
 }
 
+// A uniqueness check leaves its place to the insertion that follows. Whatever comes between them, the pages must be
+// those that searching for the place anew gives.
+TEST_P(RecordIndexModel, InsertsWhereTheCheckEndedAsIfItSearchedAnew) {
+    const TKESIndexDef def{.Columns = GetParam().Columns, .Unique = true};
+    TIndexedTable checked(def, GetParam().PageDataSize, TKESPageChanges::PerSession, 64);
+    TIndexedTable searched(def, GetParam().PageDataSize, TKESPageChanges::PerSession, 64);
+    checked.Index.CreateIndex(Session);
+    searched.Index.CreateIndex(Session);
+    std::vector<std::pair<TKESPageItemID, TByteVector>> rows;
+    for (int step = 0; step < 1500 && !HasFailure(); ++step) {
+        const TByteVector record = RandomRecord(FRandom);
+        // The check is of this record, or of another, or a row is deleted between the check and the insertion.
+        const int twist = static_cast<int>(FRandom() % 3);
+        const bool isFree = checked.Index.CanInsertRecord(Session, twist == 1 ? RandomRecord(FRandom) : record);
+        TKESKeyPath position;
+        const bool isTaken =
+            searched.Index.FindByCondition(Session, TKESSide::Left, scEqual, record, checked.ColumnCount, position);
+        if (twist == 0) {
+            ASSERT_EQ(isFree, !isTaken);
+        }
+        if (twist == 2 && !rows.empty()) {
+            const std::size_t victim = FRandom() % rows.size();
+            for (TIndexedTable* table : {&checked, &searched}) {
+                table->Records.DeleteRecord(Session, rows[victim].first);
+                table->Index.DeleteRecord(Session, rows[victim].first, rows[victim].second);
+            }
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(victim));
+        }
+        if (isTaken) continue;
+        const TKESPageItemID id = checked.Insert(record);
+        ASSERT_EQ(searched.Insert(record), id);
+        rows.emplace_back(id, record);
+        if (step % 300 == 0) checked.Index.CheckIntegrity(Session);
+    }
+    checked.Check();
+    searched.Check();
+    // Page headers hold a random start of their state.
+    const auto dataOf = [](const TIndexedTable& table) {
+        std::map<TPageNo, std::string> pages;
+        for (const auto& [pageNo, bytes] : table.Pages.Stored)
+            pages[pageNo] = test::ToHex(TBytes(bytes).subspan(table.Pages.PageHeaderSize()));
+        return pages;
+    };
+    EXPECT_EQ(dataOf(checked), dataOf(searched));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, RecordIndexModel,
     testing::Values(TModelCase{"ThreeEntriesToAPage", {{"number"}}, 18 + 3 * 11},
