@@ -203,6 +203,19 @@ std::optional<TPageNo> TKESBTreeRecordPageIndex::GetNeighbourPage(TSessionID ses
     return neighbour;
 }
 
+std::vector<TPageNo> TKESBTreeRecordPageIndex::GetAdjacentRecordPages(TSessionID sessionID, TPageNo pageNo,
+                                                                      std::size_t count) const {
+    const TKESBTree tree = Tree(sessionID, 20117);
+    TKESKeyPath position;
+    if (!FindPageIn(tree, pageNo, position)) return {};
+    std::vector<TPageNo> pages{pageNo};
+    while (pages.size() < count && tree.GotoNeighbour(TKESSide::Right, position) &&
+           PageNoAt(tree, position) == pages.back() + 1) {
+        pages.push_back(pages.back() + 1);
+    }
+    return pages;
+}
+
 TKESBTreeRecordPageIndex::TRecordPlace TKESBTreeRecordPageIndex::GetRecordByRecNo(TSessionID sessionID,
                                                                                   std::uint64_t outdatedAt,
                                                                                   std::int64_t recNo) const {

@@ -23,6 +23,8 @@ public:
     /// Before the first page comes in.
     void SetCapacity(std::size_t capacity, int pageSize);
 
+    /// The room for pages other than those of BLOBs.
+    std::size_t Capacity() const { return FLists.front().Capacity; }
     TKESPage* Find(TPageNo pageNo) const { return FPages.Find(pageNo); }
 
     /// Takes the page in as the one used last. The cache must not hold a page of that number.

@@ -163,6 +163,18 @@ TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo page
     return session.DirtyPages.Insert(std::move(page));
 }
 
+std::unique_ptr<TKESPage> TKESPageManager::NewPageToReadAhead(TSessionID sessionID, TPageNo pageNo) {
+    if (HoldsPage(sessionID, pageNo)) return nullptr;
+    return std::make_unique<TKESPage>(pageNo, *FBuffers);
+}
+
+void TKESPageManager::KeepPageReadAhead(std::unique_ptr<TKESPage> page) {
+    ++FGeneration;
+    const TKESPageType type = TypeOf(*page);
+    FCache.Insert(std::move(page), type);
+    TrimCache();
+}
+
 void TKESPageManager::CheckPagesReleased(TSessionID sessionID) {
     const TKESSessionPageInfo& session = Session(sessionID);
     if (session.UseCount == 0) return;

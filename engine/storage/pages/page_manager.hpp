@@ -113,6 +113,10 @@ public:
     bool HasChanges(TSessionID sessionID) const;
     /// The session's own version of the page, or null when it has not changed it.
     const TKESPage* FindChangedPage(TSessionID sessionID, TPageNo pageNo) const;
+    /// Whether GetPage would find the page in the session's changes or in the cache, without reading it.
+    bool HoldsPage(TSessionID sessionID, TPageNo pageNo) const {
+        return FCache.Find(pageNo) || FindChangedPage(sessionID, pageNo);
+    }
 
     /// Writes the session's pages and then releases those it removed. Raises 20152 or 20086, before anything is done,
     /// while the session holds a page. After a failure the session's changes are as they were, to be applied again or
@@ -151,6 +155,14 @@ protected:
     /// When all is in the store: the session's changes are done, and the pages that WriteChangedPages answered join the
     /// cache.
     void KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written);
+    /// For a store that reads pages ahead: an empty page to read the stored one into, or null when GetPage would not
+    /// read it, since the session has changed it or the cache holds it.
+    std::unique_ptr<TKESPage> NewPageToReadAhead(TSessionID sessionID, TPageNo pageNo);
+    /// The most pages to read ahead at a time: a small share of the cache, so that they are there when they are asked
+    /// for.
+    std::size_t ReadAheadLimit() const { return FCache.Capacity() / 4; }
+    /// Takes into the cache a page that was read ahead and has passed the checks of a read by GetPage.
+    void KeepPageReadAhead(std::unique_ptr<TKESPage> page);
     /// For when the store may refer to the pages that the session added: CancelChanges then leaves them be.
     void ForgetAddedPages(TSessionID sessionID) { Session(sessionID).AddedPageNumbers.clear(); }
 

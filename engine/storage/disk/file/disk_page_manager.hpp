@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -53,6 +56,15 @@ public:
     /// cache.
     void VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,
                     const std::function<void(platform::TBytes page)>& visit);
+
+    /// Reads into the cache, in one call, those of the pages from the first on that lie side by side in the file and
+    /// that GetPage would read, up to a run's length. Of them, only the pages that a read by GetPage would take, with
+    /// that type and ObjectID, enter the cache; GetPage reads the others itself, and raises what it finds then. Raises
+    /// nothing.
+    void ReadAhead(TSessionID sessionID, std::span<const TPageNo> pageNumbers, TKESPageType type,
+                   std::int32_t objectID) noexcept;
+    /// The most pages that ReadAhead reads.
+    std::size_t MaxReadAheadCount() const { return std::min(MaxRunLength(), ReadAheadLimit()); }
 
     /// Raises 30434 for a PFS or EAM page.
     void RemovePage(TSessionID sessionID, TPageNo pageNo) override;
@@ -125,6 +137,7 @@ private:
     std::set<TSessionID> FSessionsLeftHalfWritten;
     platform::TByteVector FRunBuffer;
     std::vector<platform::TBytes> FRunPieces;
+    std::vector<std::unique_ptr<TKESPage>> FPagesReadAhead;
 };
 
 }  // namespace kes

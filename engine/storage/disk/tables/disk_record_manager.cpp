@@ -118,6 +118,7 @@ TKESGetRecordResult TKESDiskRecordManager::ReadRun(TSessionID sessionID, TKESNav
 TKESGetRecordResult TKESDiskRecordManager::MoveToEnd(TSessionID sessionID, TKESNavigationInfo& info) {
     const auto pageNo = info.GetRecordMode == grmNext ? FRecordPageIndex.GetFirstRecordPage(sessionID)
                                                       : FRecordPageIndex.GetLastRecordPage(sessionID);
+    if (pageNo && info.GetRecordMode == grmNext) ReadAheadFrom(sessionID, *pageNo);
     const auto page = FindRecordPage(sessionID, pageNo.value_or(InvalidPageNo));
     return page ? MoveOntoPage(*page, info) : grrError;
 }
@@ -140,6 +141,7 @@ TKESGetRecordResult TKESDiskRecordManager::MoveToNeighbour(TSessionID sessionID,
     if (!neighbour) return forward ? grrEOF : grrBOF;
     // Only a damaged index turns back, and a scan would then never end.
     if (forward ? *neighbour <= pageNo : *neighbour >= pageNo) return grrError;
+    if (forward) ReadAheadFrom(sessionID, *neighbour);
     return MoveOntoPage(GetRecordPage(sessionID, *neighbour), info);
 }
 
@@ -164,6 +166,17 @@ TKESGetRecordResult TKESDiskRecordManager::MoveToSlot(const TKESPageHandle& page
     info.FirstPosition = false;
     info.LastPosition = false;
     return grrOK;
+}
+
+void TKESDiskRecordManager::ReadAheadFrom(TSessionID sessionID, TPageNo pageNo) {
+    if (LPageManager.HoldsPage(sessionID, pageNo)) return;
+    std::vector<TPageNo> pages;
+    try {
+        pages = FRecordPageIndex.GetAdjacentRecordPages(sessionID, pageNo, LPageManager.MaxReadAheadCount());
+    } catch (const EKESException&) {
+        return;  // the walk meets a damaged index itself
+    }
+    LPageManager.ReadAhead(sessionID, pages, TKESPageType::Record, FTableID);
 }
 
 std::int64_t TKESDiskRecordManager::GetRecNo(TSessionID sessionID, TKESPageItemID recordID) {

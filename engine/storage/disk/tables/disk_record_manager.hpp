@@ -55,6 +55,8 @@ private:
     /// Old formats did not mark their pages, and a repair takes what it can get.
     bool TakesAnyPage() const;
 
+    /// Before a forward walk reaches the page: brings it into the cache with the adjacent record pages that follow.
+    void ReadAheadFrom(TSessionID sessionID, TPageNo pageNo);
     TKESGetRecordResult MoveToEnd(TSessionID sessionID, TKESNavigationInfo& info);
     TKESGetRecordResult MoveToNeighbour(TSessionID sessionID, TKESNavigationInfo& info);
     TKESGetRecordResult MoveOntoPage(const TKESPageHandle& page, TKESNavigationInfo& info) const;
