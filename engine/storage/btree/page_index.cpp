@@ -203,15 +203,16 @@ std::optional<TPageNo> TKESBTreeRecordPageIndex::GetNeighbourPage(TSessionID ses
     return neighbour;
 }
 
-std::vector<TPageNo> TKESBTreeRecordPageIndex::GetAdjacentRecordPages(TSessionID sessionID, TPageNo pageNo,
-                                                                      std::size_t count) const {
+std::vector<TPageNo> TKESBTreeRecordPageIndex::GetRecordPagesWithin(TSessionID sessionID, TPageNo pageNo,
+                                                                    std::int64_t span) const {
     const TKESBTree tree = Tree(sessionID, 20117);
     TKESKeyPath position;
     if (!FindPageIn(tree, pageNo, position)) return {};
     std::vector<TPageNo> pages{pageNo};
-    while (pages.size() < count && tree.GotoNeighbour(TKESSide::Right, position) &&
-           PageNoAt(tree, position) == pages.back() + 1) {
-        pages.push_back(pages.back() + 1);
+    while (tree.GotoNeighbour(TKESSide::Right, position)) {
+        const TPageNo next = PageNoAt(tree, position);
+        if (next <= pages.back() || next - std::int64_t{pageNo} >= span) break;
+        pages.push_back(next);
     }
     return pages;
 }

@@ -107,9 +107,9 @@ public:
     std::optional<TPageNo> GetPriorRecordPage(TSessionID sessionID, TPageNo pageNo) const {
         return GetNeighbourPage(sessionID, pageNo, TKESSide::Left);
     }
-    /// The listed page and those listed after it that follow it in the file without a gap, `count` at most. Nothing
-    /// for a page that is not listed.
-    std::vector<TPageNo> GetAdjacentRecordPages(TSessionID sessionID, TPageNo pageNo, std::size_t count) const;
+    /// The listed pages from `pageNo` on that lie less than `span` pages after it, in ascending order. Nothing for a
+    /// page that is not listed.
+    std::vector<TPageNo> GetRecordPagesWithin(TSessionID sessionID, TPageNo pageNo, std::int64_t span) const;
 
     /// Record numbers count from 0. `outdatedAt` must differ whenever the index may have changed behind this object.
     /// Until the index changes, numbers near the last one are cheap. Raises 20113 beyond the last record.

@@ -116,28 +116,28 @@ void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageN
                                     std::int32_t objectID) noexcept {
     FPagesReadAhead.clear();
     try {
-        const std::size_t limit = std::min(pageNumbers.size(), MaxReadAheadCount());
-        for (std::size_t i = 0; i < limit; ++i) {
-            const TPageNo pageNo = pageNumbers[i];
-            if (pageNo != pageNumbers.front() + std::int64_t(i) || !IsOrdinaryPage(pageNo)) break;
-            std::unique_ptr<TKESPage> page = NewPageToReadAhead(sessionID, pageNo);
-            if (!page) break;
-            FPagesReadAhead.push_back(std::move(page));
+        for (const TPageNo pageNo : pageNumbers) {
+            if (!IsOrdinaryPage(pageNo) || pageNo - std::int64_t{pageNumbers.front()} >= ReadAheadSpan()) break;
+            if (std::unique_ptr<TKESPage> page = NewPageToReadAhead(sessionID, pageNo)) {
+                FPagesReadAhead.push_back(std::move(page));
+            }
         }
         // A single page is read as well when it is asked for.
         if (FPagesReadAhead.size() < 2) return;
-        const TMutableBytes run = RunBuffer(FPagesReadAhead.size());
-        FFile.ReadPages(pageNumbers.front(), run);
-        for (std::size_t i = 0; i < FPagesReadAhead.size(); ++i) {
-            const TMutableBytes page = FPagesReadAhead[i]->PageBuffer();
-            platform::CopyBytes(run.subspan(i * PageSize(), PageSize()), page);
-            if (TKESDiskPageHeader::PageType.Get(page) != type || TKESDiskPageHeader::ObjectID.Get(page) != objectID ||
-                TKESDiskPageHeader::State.Get(page) == RemovedPageState) {
+        const TPageNo first = FPagesReadAhead.front()->PageNo();
+        const TMutableBytes run = RunBuffer(FPagesReadAhead.back()->PageNo() - first + 1);
+        FFile.ReadPages(first, run);
+        for (std::unique_ptr<TKESPage>& page : FPagesReadAhead) {
+            const TMutableBytes bytes = page->PageBuffer();
+            platform::CopyBytes(run.subspan((page->PageNo() - first) * PageSize(), PageSize()), bytes);
+            if (TKESDiskPageHeader::PageType.Get(bytes) != type ||
+                TKESDiskPageHeader::ObjectID.Get(bytes) != objectID ||
+                TKESDiskPageHeader::State.Get(bytes) == RemovedPageState) {
                 continue;
             }
-            if (FEncryption && TKESPageEncryption::IsEnciphered(type)) FEncryption->Decrypt(pageNumbers[i], page);
-            FTablePagesCacheManager.NoteCurrent(*FPagesReadAhead[i]);
-            KeepPageReadAhead(std::move(FPagesReadAhead[i]));
+            if (FEncryption && TKESPageEncryption::IsEnciphered(type)) FEncryption->Decrypt(page->PageNo(), bytes);
+            FTablePagesCacheManager.NoteCurrent(*page);
+            KeepPageReadAhead(std::move(page));
         }
     } catch (const std::exception&) {
         // What was not read ahead is read when it is asked for, and a page that cannot be read fails then.

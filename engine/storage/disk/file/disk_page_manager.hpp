@@ -57,14 +57,14 @@ public:
     void VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,
                     const std::function<void(platform::TBytes page)>& visit);
 
-    /// Reads into the cache, in one call, those of the pages from the first on that lie side by side in the file and
-    /// that GetPage would read, up to a run's length. Of them, only the pages that a read by GetPage would take, with
-    /// that type and ObjectID, enter the cache; GetPage reads the others itself, and raises what it finds then. Raises
-    /// nothing.
+    /// Reads into the cache, in one call, those of the pages that GetPage would read, in ascending order and less than
+    /// ReadAheadSpan after the first; the pages between them are read too, and left. Of them, only the pages that a
+    /// read by GetPage would take, with that type and ObjectID, enter the cache; GetPage reads the others itself, and
+    /// raises what it finds then. Raises nothing.
     void ReadAhead(TSessionID sessionID, std::span<const TPageNo> pageNumbers, TKESPageType type,
                    std::int32_t objectID) noexcept;
-    /// The most pages that ReadAhead reads.
-    std::size_t MaxReadAheadCount() const { return std::min(MaxRunLength(), ReadAheadLimit()); }
+    /// A run's length, and a small share of the cache.
+    std::int64_t ReadAheadSpan() const { return static_cast<std::int64_t>(std::min(MaxRunLength(), ReadAheadLimit())); }
 
     /// Raises 30434 for a PFS or EAM page.
     void RemovePage(TSessionID sessionID, TPageNo pageNo) override;

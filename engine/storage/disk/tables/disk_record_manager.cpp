@@ -172,7 +172,7 @@ void TKESDiskRecordManager::ReadAheadFrom(TSessionID sessionID, TPageNo pageNo) 
     if (LPageManager.HoldsPage(sessionID, pageNo)) return;
     std::vector<TPageNo> pages;
     try {
-        pages = FRecordPageIndex.GetAdjacentRecordPages(sessionID, pageNo, LPageManager.MaxReadAheadCount());
+        pages = FRecordPageIndex.GetRecordPagesWithin(sessionID, pageNo, LPageManager.ReadAheadSpan());
     } catch (const EKESException&) {
         return;  // the walk meets a damaged index itself
     }

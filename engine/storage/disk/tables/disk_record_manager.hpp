@@ -55,7 +55,7 @@ private:
     /// Old formats did not mark their pages, and a repair takes what it can get.
     bool TakesAnyPage() const;
 
-    /// Before a forward walk reaches the page: brings it into the cache with the adjacent record pages that follow.
+    /// Before a forward walk reaches the page: brings it into the cache with the record pages that follow it closely.
     void ReadAheadFrom(TSessionID sessionID, TPageNo pageNo);
     TKESGetRecordResult MoveToEnd(TSessionID sessionID, TKESNavigationInfo& info);
     TKESGetRecordResult MoveToNeighbour(TSessionID sessionID, TKESNavigationInfo& info);

@@ -151,6 +151,33 @@ TEST_F(DiskTable, InsertWhoseWriteFailsLeavesItsAutoIncrementValueToTheNext) {
     }
 }
 
+TEST_F(DiskTable, ScanFromTheFileMeetsADamagedRecordPageOnlyWhenItGetsThere) {
+    Fill(200);  // on pages 11 to 15, 40 to a page
+    int read = 0;
+    const auto scan = [&] {
+        read = 0;
+        Cursor->InternalFirst();
+        while (Cursor->GetRecordBuffer(grmNext) == grrOK) EXPECT_EQ(ValueOf(*Cursor, 0).AsInteger(), read++);
+    };
+    // A record page of another table is kept like any page that was read, and refused whenever it is reached; a page
+    // of another type is not kept.
+    for (const auto& [offset, damaged, error, isKept] :
+         {std::tuple{OffsetOf(13, 22), "63000000", 20303, true}, std::tuple{OffsetOf(13, 8), "0b", 20153, false}}) {
+        const std::string stored = HexAt(offset, std::string_view(damaged).size() / 2);
+        Patch(offset, damaged);
+        Reopen();
+        EXPECT_KES_ERROR(error, scan()) << error;
+        EXPECT_EQ(read, 80) << error;
+        Patch(offset, stored);
+        if (isKept) {
+            EXPECT_KES_ERROR(error, scan());
+        } else {
+            scan();
+            EXPECT_EQ(read, 200);
+        }
+    }
+}
+
 TEST_F(DiskTable, ScanBackDoesNotCircleOnAListOfPagesThatIsOutOfOrder) {
     Fill(81);
     // Page 11 becomes page 127, so that a search no longer finds page 12 behind it.
