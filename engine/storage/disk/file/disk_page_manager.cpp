@@ -33,6 +33,16 @@ std::vector<TKESPage*> FirstPagesOfFiles(std::span<TKESPage* const> pages, TKESP
     return found;
 }
 
+/// Decrypts the page, or answers false for one that its CRC shows to be damaged.
+bool IsDecrypted(TKESPageEncryption& encryption, TPageNo pageNo, TMutableBytes page) {
+    try {
+        encryption.Decrypt(pageNo, page);
+        return true;
+    } catch (const EKESException&) {
+        return false;
+    }
+}
+
 [[noreturn]] void RaiseRepairNeeded() {
     throw EKESException(20302, "Database needs repair. Changes to it were not completely written");
 }
@@ -135,7 +145,10 @@ void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageN
                 TKESDiskPageHeader::State.Get(bytes) == RemovedPageState) {
                 continue;
             }
-            if (FEncryption && TKESPageEncryption::IsEnciphered(type)) FEncryption->Decrypt(page->PageNo(), bytes);
+            if (FEncryption && TKESPageEncryption::IsEnciphered(type) &&
+                !IsDecrypted(*FEncryption, page->PageNo(), bytes)) {
+                continue;
+            }
             FTablePagesCacheManager.NoteCurrent(*page);
             KeepPageReadAhead(std::move(page));
         }

@@ -53,6 +53,30 @@ TEST_F(DiskPageManager, SeesWhatAnotherOpenerCommitsUnlessThePageIsOnTrust) {
     EXPECT_EQ(ValueOf(reader, pageNo), 3);
 }
 
+TEST_F(DiskPageManager, ReadAheadKeepsOnlyThePagesThatAReadWouldTake) {
+    auto store = Open();
+    std::vector<TPageNo> pages;
+    for (int value = 1; value <= 6; ++value) pages.push_back(Add(store, value));
+    store.ApplyChanges(0);
+    const std::int32_t objectID =
+        TKESDiskPageHeader::ObjectID.Get(store.GetPage(0, pages[0], TKESPageType::Record).Header());
+    Patch(OffsetOf(pages[2], 2000), "0123456789abcdef");
+    Patch(OffsetOf(pages[4], 22), "63000000");
+
+    auto other = Open();
+    auto& stamps = other.TablePagesCacheManager();
+    stamps.BeginWorkWithTable(stamps.NewStamp());
+    Files.Fail(TFileOperation::Read, 2, true, EIO);
+    other.ReadAhead(0, pages, TKESPageType::Record, objectID);
+    for (const int i : {0, 1, 3, 5}) EXPECT_EQ(ValueOf(other, pages[i]), i + 1) << i;
+    EXPECT_KES_ERROR(20299, ValueOf(other, pages[2]));
+    EXPECT_KES_ERROR(20299, ValueOf(other, pages[4]));
+    Files.Heal();
+    EXPECT_KES_ERROR(30446, ValueOf(other, pages[2]));
+    EXPECT_EQ(ValueOf(other, pages[4]), 5);
+    stamps.EndWorkWithTable();
+}
+
 TEST_F(DiskPageManager, DamagedPageIsRefusedEveryTimeButAGonePageIsBlank) {
     auto store = Open();
     const TPageNo damaged = Add(store, 1);
