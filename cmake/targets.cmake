@@ -19,10 +19,16 @@ function(zorvan_library name)
     target_link_libraries(${name} ${scope} ${arg_LIBRARIES})
 endfunction()
 
-# zorvan_program(NAME EXECUTABLE [LIBRARIES ...])
-# The program EXECUTABLE of the current folder. All but main.cpp is the library NAME, which the tests link too.
+# zorvan_program(NAME EXECUTABLE [EXCLUDE regex] [LIBRARIES ...])
+# The program EXECUTABLE of the current folder. All but main.cpp, and the sources that match EXCLUDE, is the library
+# NAME, which the tests link too.
 function(zorvan_program name executable)
-    zorvan_library(${name} EXCLUDE ^main.cpp$ ${ARGN})
+    cmake_parse_arguments(arg "" "EXCLUDE" "LIBRARIES" ${ARGN})
+    set(exclude ^main.cpp$)
+    if(arg_EXCLUDE)
+        string(APPEND exclude "|${arg_EXCLUDE}")
+    endif()
+    zorvan_library(${name} EXCLUDE ${exclude} LIBRARIES ${arg_LIBRARIES})
     add_executable(${executable} main.cpp)
     target_link_libraries(${executable} PRIVATE ${name})
 endfunction()

@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/engine.hpp"
 #include "platform/archive/archive.hpp"
 #include "platform/base/format.hpp"
 #include "platform/system/clock.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/file_replacement.hpp"
 #include "platform/system/folders.hpp"
+#include "suite/games_database_check.hpp"
 #include "suite/product_folder.hpp"
 #include "suite/settings.hpp"
 
@@ -52,49 +52,11 @@ std::unique_ptr<platform::TFile> OpenExclusively(const std::filesystem::path& da
     throw EException(Format("Databáze \"%s\" je otevřena v jiném programu.", database));
 }
 
-/// Reads every table of the database in `file` as far as the engine can check it without writing: the list of its
-/// record pages, each record with its BLOB values, and each index from end to end. Calls `onRecord` at every record.
-void CheckTables(const std::filesystem::path& file, const std::function<void()>& onRecord) {
-    // Nothing else of this program uses the engine.
-    const kes::TKESEngine engine;
-    kes::TKESDatabase database("restored", file);
-    database.Password = DatabasePassword();
-    database.ReadOnly = true;
-    database.SilentMode = true;
-    database.Open();
-    for (const std::string& name : database.Handle()->GetTablesList()) {
-        kes::TKESTable table(database.DatabaseName(), name);
-        // The mending that a list which disagrees with the pages needs cannot write, and raises.
-        table.OpenInRepairMode();
-        table.Open();
-        const std::int64_t count = table.RecordCount();
-        const auto walk = [&](bool readBlobs) {
-            std::int64_t found = 0;
-            for (table.First(); !table.Eof(); table.Next(), ++found) {
-                onRecord();
-                for (const platform::TField* field : table.Fields()) {
-                    if (readBlobs && field->IsBlob()) field->AsBytes();
-                }
-            }
-            if (found != count) {
-                throw EException(Format("Table '%s' counts %d records, and %d were found in the order of index '%s'",
-                                        name, count, found, table.IndexName()));
-            }
-        };
-        walk(true);
-        const platform::TIndexDefs indexes = table.IndexDefs();
-        for (const platform::TIndexDef& index : indexes) {
-            table.SetIndexName(index.Name);
-            walk(false);
-        }
-    }
-}
-
 /// Raises, saying that the backup is not one, unless `file` is a sound games database under our password.
 void CheckBackup(const std::filesystem::path& backup, const std::filesystem::path& file,
                  const std::function<void()>& onRecord) {
     try {
-        CheckTables(file, onRecord);
+        CheckGamesDatabase(file, onRecord);
     } catch (const EException& error) {
         throw EException(
             Format("Soubor \"%s\" není zálohou katalogu her. Databáze zůstala, jak byla.\n\n%s", backup, error.what()));
