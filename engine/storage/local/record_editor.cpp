@@ -13,6 +13,10 @@ using platform::TMutableBytes;
 
 namespace {
 
+/// What BeforeChange hears of a record that is yet to be added. A constant, as std::nullopt would be built on the stack
+/// byte by byte and read back whole, which stalls every insert.
+constexpr std::optional<TKESPageItemID> NewRecord;
+
 /// The record manager would not make a change. It unwinds like any failure, but reaches the user as a result.
 class ERecordRefused : public platform::EException {
 public:
@@ -75,6 +79,8 @@ TKESRecordError TKESRecordEditor::Edit() {
 
 TKESRecordError TKESRecordEditor::Post(bool toInsert) {
     auto lock = LTable.DatabaseData().Lock();
+    // Without other sessions there is no lock to take, and none to give back.
+    if (!FLocks.IsShared()) return Store(toInsert);
     TKESRecordError result = FLocks.LockForPost(lock);
     if (result != TKESRecordError::None) return result;
 
@@ -141,7 +147,7 @@ TKESRecordError TKESRecordEditor::CheckNotChanged(TKESPageItemID recordID, TByte
 TKESRecordError TKESRecordEditor::Store(bool toInsert) {
     const TKESChangeScope changing(LTable, FSessionID);
     const TMutableBytes record = LCursor.CurrentRecordBuffer();
-    LBLOBs.CloseWriteStreams(record);
+    if (LTable.FieldManager().BlobFieldsPresent()) LBLOBs.CloseWriteStreams(record);
     if (!Prepare(record, toInsert)) {
         // The counters of a file are those that were last saved with a record.
         if (toInsert && LTable.Kind() == TKESDatabaseKind::Disk) LTable.FieldManager().TakeBackAutoincs();
@@ -171,13 +177,14 @@ bool TKESRecordEditor::Prepare(TMutableBytes record, bool toInsert) {
 }
 
 TKESRecordError TKESRecordEditor::InsertRecord(TMutableBytes record) {
-    const auto bitmapEntry = LNavigator.BeforeChange(std::nullopt);
+    const auto bitmapEntry = LNavigator.BeforeChange(NewRecord);
     const TMutableBytes staged = StagedCopy(record);
     TKESPageItemID recordID;
+    TKESBaseIndexManager& indexes = LTable.IndexManager();
     PerformChange(LTable, FSessionID, IsDeferred(), [&] {
         if (LTable.FieldManager().BlobFieldsPresent()) LBLOBs.WriteBlobsOfNewRecord(staged);
         recordID = AddRecord(LTable.RecordManager(), FSessionID, staged);
-        LTable.IndexManager().InsertRecord(FSessionID, recordID, staged);
+        if (!indexes.IndexDefs().IsEmpty()) indexes.InsertRecord(FSessionID, recordID, staged);
         LTable.SaveMostUpdated(FSessionID);
     });
     FinishPost(record, staged, recordID);
