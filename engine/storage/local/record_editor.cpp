@@ -178,16 +178,18 @@ bool TKESRecordEditor::Prepare(TMutableBytes record, bool toInsert) {
 
 TKESRecordError TKESRecordEditor::InsertRecord(TMutableBytes record) {
     const auto bitmapEntry = LNavigator.BeforeChange(NewRecord);
-    const TMutableBytes staged = StagedCopy(record);
+    const bool hasBLOBs = LTable.FieldManager().BlobFieldsPresent();
+    const TMutableBytes staged = hasBLOBs ? StagedCopy(record) : record;
     TKESPageItemID recordID;
     TKESBaseIndexManager& indexes = LTable.IndexManager();
     PerformChange(LTable, FSessionID, IsDeferred(), [&] {
-        if (LTable.FieldManager().BlobFieldsPresent()) LBLOBs.WriteBlobsOfNewRecord(staged);
+        if (hasBLOBs) LBLOBs.WriteBlobsOfNewRecord(staged);
         recordID = AddRecord(LTable.RecordManager(), FSessionID, staged);
         if (!indexes.IndexDefs().IsEmpty()) indexes.InsertRecord(FSessionID, recordID, staged);
         LTable.SaveMostUpdated(FSessionID);
     });
-    FinishPost(record, staged, recordID);
+    if (hasBLOBs) TakeStagedCopy(record);
+    LCursor.GotoRecord(recordID);
     LCursor.SetBookmark(record, recordID, BookmarkInserted);
     TryToRepairBitmap([&] { LNavigator.RecordInserted(bitmapEntry, recordID); });
     return TKESRecordError::None;
@@ -200,14 +202,16 @@ TKESRecordError TKESRecordEditor::UpdateRecord(TMutableBytes record) {
         return conflict;
 
     const auto bitmapEntry = LNavigator.BeforeChange(recordID);
-    const TMutableBytes staged = StagedCopy(record);
+    const bool hasBLOBs = LTable.FieldManager().BlobFieldsPresent();
+    const TMutableBytes staged = hasBLOBs ? StagedCopy(record) : record;
     PerformChange(LTable, FSessionID, IsDeferred(), [&] {
-        if (LTable.FieldManager().BlobFieldsPresent()) LBLOBs.WriteChangedBlobs(staged);
+        if (hasBLOBs) LBLOBs.WriteChangedBlobs(staged);
         CheckRecordFound(LTable.RecordManager().UpdateRecord(FSessionID, staged, recordID));
         LTable.IndexManager().UpdateRecord(FSessionID, recordID, FStoredRecord, staged);
         LTable.SaveMostUpdated(FSessionID);
     });
-    FinishPost(record, staged, recordID);
+    if (hasBLOBs) TakeStagedCopy(record);
+    LCursor.GotoRecord(recordID);
     TryToRepairBitmap([&] { LNavigator.RecordUpdated(bitmapEntry, recordID, FStoredRecord); });
     return TKESRecordError::None;
 }
@@ -237,19 +241,14 @@ TKESRecordError TKESRecordEditor::DeleteRecord(TKESPageItemID recordID, TBytes r
     return TKESRecordError::None;
 }
 
-/// Only storing BLOB values writes into a record, so one without such fields serves as its own copy.
-TMutableBytes TKESRecordEditor::StagedCopy(TMutableBytes record) {
-    if (!LTable.FieldManager().BlobFieldsPresent()) return record;
+TMutableBytes TKESRecordEditor::StagedCopy(TBytes record) {
     FStagedRecord.assign(record.begin(), record.begin() + LCursor.BookmarkOffset());
     return FStagedRecord;
 }
 
-void TKESRecordEditor::FinishPost(TMutableBytes record, TBytes storedRecord, TKESPageItemID recordID) {
-    if (LTable.FieldManager().BlobFieldsPresent()) {
-        std::copy(storedRecord.begin(), storedRecord.end(), record.begin());
-        LBLOBs.DropChanges();
-    }
-    LCursor.GotoRecord(recordID);
+void TKESRecordEditor::TakeStagedCopy(TMutableBytes record) {
+    std::copy(FStagedRecord.begin(), FStagedRecord.end(), record.begin());
+    LBLOBs.DropChanges();
 }
 
 }  // namespace kes

@@ -43,8 +43,10 @@ private:
     TKESRecordError InsertRecord(platform::TMutableBytes record);
     TKESRecordError UpdateRecord(platform::TMutableBytes record);
     TKESRecordError DeleteRecord(TKESPageItemID recordID, platform::TBytes record);
-    platform::TMutableBytes StagedCopy(platform::TMutableBytes record);
-    void FinishPost(platform::TMutableBytes record, platform::TBytes storedRecord, TKESPageItemID recordID);
+    /// Storing BLOB values writes their new locations into the record, and only such a record needs this copy, which
+    /// the user's buffer takes once the change has succeeded.
+    platform::TMutableBytes StagedCopy(platform::TBytes record);
+    void TakeStagedCopy(platform::TMutableBytes record);
 
     TKESTableData& LTable;
     TKESCursor& LCursor;
