@@ -13,8 +13,8 @@ using platform::TMutableBytes;
 
 namespace {
 
-/// What BeforeChange hears of a record that is yet to be added. A constant, as std::nullopt would be built on the stack
-/// byte by byte and read back whole, which stalls every insert.
+/// What BeforeChange hears of a record that is yet to be added. A constant: an empty optional built for each call is
+/// written byte by byte and read back whole, and that stalls every insert.
 constexpr std::optional<TKESPageItemID> NewRecord;
 
 /// The record manager would not make a change. It unwinds like any failure, but reaches the user as a result.
