@@ -60,9 +60,9 @@ public:
 
     int Count() const { return FCount; }
     int ActiveIndex() const { return FActive; }
-    TRecordBuffer& Record(int index) { return FBuffers[static_cast<std::size_t>(index)]; }
+    TRecordBuffer& Record(int index) { return FBuffers[BufferOf(index)]; }
     TRecordBuffer& Active() { return Record(FActive); }
-    const TRecordBuffer& Active() const { return FBuffers[static_cast<std::size_t>(FActive)]; }
+    const TRecordBuffer& Active() const { return FBuffers[BufferOf(FActive)]; }
     /// A buffer outside the run, whose content lasts until the window next fetches.
     TRecordBuffer& Spare() { return Record(FCount); }
 
@@ -93,6 +93,11 @@ public:
 private:
     static constexpr int Nowhere = -1;
 
+    /// Where the record at `index` of the run lies in FBuffers.
+    std::size_t BufferOf(int index) const {
+        const auto position = static_cast<std::size_t>(FFirst + index);
+        return position < FBuffers.size() ? position : position - FBuffers.size();
+    }
     void PutCursorOn(int index);
     void StartFromSpare();
     /// These add a record at one end; when the window is full, it loses one at the other.
@@ -103,8 +108,10 @@ private:
     void DropFirst();
 
     TRecordSource& LSource;
-    /// The run, then at least one unused buffer.
+    /// A ring of buffers: the run from FFirst on, going on at the front, then at least one unused buffer. Records
+    /// that leave the window at one end give their buffers to those that enter, so that nothing needs to be moved.
     std::vector<TRecordBuffer> FBuffers;
+    int FFirst = 0;
     int FCount = 0;
     int FActive = 0;
     int FCursorAt = Nowhere;
