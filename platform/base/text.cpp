@@ -164,6 +164,21 @@ std::string ToUtf8(TAnsiView ansi) {
     return utf8;
 }
 
+std::string TerminatedAnsiToUtf8(TBytes bytes) {
+    constexpr std::uint64_t LowBits = 0x0101010101010101;
+    constexpr std::uint64_t HighBits = 0x8080808080808080;
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    std::size_t size = 0;
+    // A word goes whole when each of its bytes lies between 1 and 0x7F; only a zero byte makes the subtraction borrow.
+    for (std::uint64_t word = 0; size + sizeof word <= bytes.size(); size += sizeof word) {
+        std::memcpy(&word, text + size, sizeof word);
+        if (((word - LowBits) | word) & HighBits) break;
+    }
+    while (size < bytes.size() && text[size] != '\0' && static_cast<std::uint8_t>(text[size]) < 0x80) ++size;
+    if (size == bytes.size() || text[size] == '\0') return {text, size};
+    return ToUtf8(TerminatedAnsiOf(bytes));
+}
+
 bool HasControlCharacter(std::string_view text) {
     return std::ranges::any_of(text, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }

@@ -221,7 +221,7 @@ TDateTime TField::AsDateTime() const {
 }
 
 std::string TField::AsString() const {
-    if (IsAnsiType(DataType())) return ToUtf8(TerminatedAnsiOf(ReadData().value_or(TBytes())));
+    if (IsAnsiType(DataType())) return TerminatedAnsiToUtf8(ReadData().value_or(TBytes()));
     if (HoldsAnsi(DataType())) return ToUtf8(AsAnsiString());
     if (IsNull()) return {};
     if (DataType() == ftDate) return DateToStr(AsDateTime());
