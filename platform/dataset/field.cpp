@@ -130,9 +130,7 @@ bool TField::ShowsValidatedData() const {
 }
 
 std::optional<TBytes> TField::ReadData() const {
-    if (ShowsValidatedData()) return FValidatedData;
-    if (!LDataSet.ReadField(*this, FBuffer)) return std::nullopt;
-    return FBuffer;
+    return ShowsValidatedData() ? FValidatedData : LDataSet.ReadField(*this, FBuffer);
 }
 
 std::int64_t TField::LoadInteger(TBytes data) const {
@@ -152,7 +150,7 @@ TDateTime TField::LoadMoment(TBytes data) const {
 }
 
 bool TField::IsNull() const {
-    return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {});
+    return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {}).has_value();
 }
 
 TVariant TField::Value() const {
