@@ -70,12 +70,13 @@ void TKESDataSet::FieldsBound() {
 
 std::optional<TBytes> TKESDataSet::GetFieldData(const TField& field, TBytes record, TMutableBytes data) {
     // A data field is bound to a visible column of the cursor for as long as the dataset is open.
-    const std::optional<TBytes> value =
-        GetRecordFieldData(LHandle->VisibleFieldDefs()[field.FieldNo() - 1], data, record);
-    if (!value || data.empty() || !HasDateAndTime(field)) return value;
-    platform::CopyBytes(*value, data);
-    EngineMomentToFieldForm(data);
-    return data;
+    std::optional<TBytes> value = GetRecordFieldData(LHandle->VisibleFieldDefs()[field.FieldNo() - 1], data, record);
+    if (value && !data.empty() && HasDateAndTime(field)) {
+        platform::CopyBytes(*value, data);
+        EngineMomentToFieldForm(data);
+        value = data;
+    }
+    return value;
 }
 
 void TKESDataSet::SetFieldData(const TField& field, TMutableBytes record, std::optional<TBytes> data) {

@@ -130,7 +130,8 @@ bool TField::ShowsValidatedData() const {
 }
 
 std::optional<TBytes> TField::ReadData() const {
-    return ShowsValidatedData() ? FValidatedData : LDataSet.ReadField(*this, FBuffer);
+    if (ShowsValidatedData()) return FValidatedData;
+    return LDataSet.ReadField(*this, FBuffer);
 }
 
 std::int64_t TField::LoadInteger(TBytes data) const {
