@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -168,15 +169,21 @@ std::string TerminatedAnsiToUtf8(TBytes bytes) {
     constexpr std::uint64_t LowBits = 0x0101010101010101;
     constexpr std::uint64_t HighBits = 0x8080808080808080;
     const auto* text = reinterpret_cast<const char*>(bytes.data());
-    std::size_t size = 0;
-    // A word goes whole when each of its bytes lies between 1 and 0x7F; only a zero byte makes the subtraction borrow.
-    for (std::uint64_t word = 0; size + sizeof word <= bytes.size(); size += sizeof word) {
-        std::memcpy(&word, text + size, sizeof word);
-        if (((word - LowBits) | word) & HighBits) break;
+    for (std::size_t at = 0; at < bytes.size(); at += sizeof(std::uint64_t)) {
+        // A short last word is filled up with zeros, which end the text where the bytes do.
+        std::uint64_t word = 0;
+        std::memcpy(&word, text + at, std::min(sizeof word, bytes.size() - at));
+        // The high bit of each byte that is zero or above ASCII. Only a zero byte makes the subtraction borrow, so
+        // the first bit that is set is right, whatever may follow it.
+        const std::uint64_t marks = ((word - LowBits) | word) & HighBits;
+        if (marks == 0) continue;
+        const auto first =
+            std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+        const std::size_t end = at + static_cast<std::size_t>(first) / 8;
+        if (end == bytes.size() || text[end] == '\0') return {text, end};
+        return ToUtf8(TerminatedAnsiOf(bytes));
     }
-    while (size < bytes.size() && text[size] != '\0' && static_cast<std::uint8_t>(text[size]) < 0x80) ++size;
-    if (size == bytes.size() || text[size] == '\0') return {text, size};
-    return ToUtf8(TerminatedAnsiOf(bytes));
+    return {text, bytes.size()};
 }
 
 bool HasControlCharacter(std::string_view text) {

@@ -108,8 +108,9 @@ private:
     void DropFirst();
 
     TRecordSource& LSource;
-    /// A ring of buffers: the run from FFirst on, going on at the front, then at least one unused buffer. Records
-    /// that leave the window at one end give their buffers to those that enter, so that nothing needs to be moved.
+    /// A ring: the run starts at FFirst and goes on from the front when it reaches the end, and at least one buffer
+    /// lies outside it. A record that leaves the window at one end gives its buffer to the one that enters, so that
+    /// moving along the records moves no buffers.
     std::vector<TRecordBuffer> FBuffers;
     int FFirst = 0;
     int FCount = 0;
