@@ -62,6 +62,17 @@ void AppendCharacter(std::string& utf8, char32_t character) {
     for (int i = trailing - 1; i >= 0; --i) utf8 += static_cast<char>(0x80 | (character >> 6 * i & 0x3F));
 }
 
+/// The eight bytes from `at` on, as far as `bytes` reaches, and zeros after that.
+std::uint64_t WordAt(TBytes bytes, std::size_t at) {
+    std::uint64_t word = 0;
+    if (at + sizeof word <= bytes.size()) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+    } else {
+        std::memcpy(&word, bytes.data() + at, bytes.size() - at);
+    }
+    return word;
+}
+
 // Tests eight bytes at a time, as every text that a field gives is converted.
 bool IsAscii(std::span<const char> text) {
     constexpr std::uint64_t HighBits = 0x8080808080808080;
@@ -170,9 +181,8 @@ std::string TerminatedAnsiToUtf8(TBytes bytes) {
     constexpr std::uint64_t HighBits = 0x8080808080808080;
     const auto* text = reinterpret_cast<const char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size(); at += sizeof(std::uint64_t)) {
-        // A short last word is filled up with zeros, which end the text where the bytes do.
-        std::uint64_t word = 0;
-        std::memcpy(&word, text + at, std::min(sizeof word, bytes.size() - at));
+        // The zeros after the bytes end the text there.
+        const std::uint64_t word = WordAt(bytes, at);
         // The high bit of each byte that is zero or above ASCII. Only a zero byte makes the subtraction borrow, so
         // the first bit that is set is right, whatever may follow it.
         const std::uint64_t marks = ((word - LowBits) | word) & HighBits;
