@@ -176,7 +176,8 @@ private:
     /// Nothing when the record is gone or hidden. The cursor stays where it is.
     std::optional<platform::TByteVector> ReadRecordAt(const platform::TBookmarkData& bookmark);
 
-    bool GetFieldData(const platform::TField& field, platform::TBytes record, platform::TMutableBytes data) final;
+    std::optional<platform::TBytes> GetFieldData(const platform::TField& field, platform::TBytes record,
+                                                 platform::TMutableBytes data) final;
     void SetFieldData(const platform::TField& field, platform::TMutableBytes record,
                       std::optional<platform::TBytes> data) final;
     void ColumnChanged(int fieldNo, TKESFieldAccess access);

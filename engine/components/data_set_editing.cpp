@@ -68,10 +68,15 @@ void TKESDataSet::FieldsBound() {
     }
 }
 
-bool TKESDataSet::GetFieldData(const TField& field, TBytes record, TMutableBytes data) {
-    if (!LHandle->GetFieldData(field.FieldNo() - 1, data, record)) return false;
-    if (HasDateAndTime(field) && !data.empty()) EngineMomentToFieldForm(data);
-    return true;
+std::optional<TBytes> TKESDataSet::GetFieldData(const TField& field, TBytes record, TMutableBytes data) {
+    // A data field is bound to a visible column of the cursor for as long as the dataset is open.
+    std::optional<TBytes> value = GetRecordFieldData(LHandle->VisibleFieldDefs()[field.FieldNo() - 1], data, record);
+    if (value && !data.empty() && HasDateAndTime(field)) {
+        platform::CopyBytes(*value, data);
+        EngineMomentToFieldForm(data);
+        value = data;
+    }
+    return value;
 }
 
 void TKESDataSet::SetFieldData(const TField& field, TMutableBytes record, std::optional<TBytes> data) {

@@ -61,7 +61,7 @@ platform::TByteVector TKESCursor::AllocateRecordBuffer() const {
     return record;
 }
 
-bool TKESCursor::GetFieldData(int fieldNo, TMutableBytes data, TBytes record) const {
+std::optional<TBytes> TKESCursor::GetFieldData(int fieldNo, TMutableBytes data, TBytes record) const {
     return GetRecordFieldData(CheckedField(fieldNo, TKESFieldAccess::Visible, 10005), data, record);
 }
 

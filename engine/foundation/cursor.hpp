@@ -119,7 +119,8 @@ public:
     virtual void InternalInitRecord(platform::TMutableBytes record, bool insertMode) = 0;
 
     /// GetRecordFieldData and SetRecordFieldData by number; a bad one raises 10005 or 10006.
-    bool GetFieldData(int fieldNo, platform::TMutableBytes data, platform::TBytes record) const;
+    std::optional<platform::TBytes> GetFieldData(int fieldNo, platform::TMutableBytes data,
+                                                 platform::TBytes record) const;
     void SetFieldData(int fieldNo, platform::TBytes data, platform::TMutableBytes record) const;
 
     /// GetRecordFieldValue by number, from `record` or else the current record buffer. A BLOB field gives its content,

@@ -74,19 +74,21 @@ void SetRecordFieldValue(const TKESFieldDef& field, TMutableBytes record, const 
     StoreValue(field, record, converted);
 }
 
-bool GetRecordFieldData(const TKESFieldDef& field, TMutableBytes data, TBytes record) {
-    if (IsFieldNull(field, record)) return false;
-    if (data.empty() || field.IsBLOB()) return true;
+std::optional<TBytes> GetRecordFieldData(const TKESFieldDef& field, TMutableBytes data, TBytes record) {
+    if (IsFieldNull(field, record)) return std::nullopt;
+    if (data.empty() || field.IsBLOB()) return data;
 
     const TBytes stored = field.DataIn(record);
     if (IsIntegerFieldType(field.BaseFieldType)) {
         StoreInteger(DatasetIntegerType(field.AdvancedFieldType), data, LoadInteger(field.BaseFieldType, stored));
     } else if (field.BaseFieldType == bftSingle || field.BaseFieldType == bftExtended) {
         StoreFloat(bftDouble, data, LoadFloat(field.BaseFieldType, stored));
+    } else if (stored.size() >= data.size()) {
+        return stored.first(data.size());
     } else {
-        std::copy_n(stored.begin(), std::min(stored.size(), data.size()), data.begin());
+        platform::CopyBytes(stored, data);
     }
-    return true;
+    return data;
 }
 
 void SetRecordFieldData(const TKESFieldDef& field, TBytes data, TMutableBytes record) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/foundation/bits_array.hpp"
 #include "engine/foundation/schema/field_defs.hpp"
 #include "platform/base/bytes.hpp"
@@ -27,11 +29,13 @@ void GetRecordFieldValue(const TKESFieldDef& field, platform::TBytes record, TKE
 /// When the value does not convert or does not fit (20056), the record stays as it was.
 void SetRecordFieldValue(const TKESFieldDef& field, platform::TMutableBytes record, const TKESVariant& value);
 
-/// Copies the field into `data` in the form of a dataset field, unless `data` is empty; false when it is NULL.
-/// An integer is widened to the size of its dataset type (2 bytes for ftSmallint and ftWord, 4 for ftInteger and
-/// ftAutoInc, 8 for ftLargeint), a float becomes a double, a BLOB copies nothing, and every other value goes as it
-/// lies in the record, as far as `data` reaches.
-bool GetRecordFieldData(const TKESFieldDef& field, platform::TMutableBytes data, platform::TBytes record);
+/// The field in the form of a dataset field, `data.size()` bytes long, or nothing when it is NULL; with an empty
+/// `data`, or for a BLOB, only whether it is NULL. An integer is widened into `data` to the size of its dataset type
+/// (2 bytes for ftSmallint and ftWord, 4 for ftInteger and ftAutoInc, 8 for ftLargeint) and a float becomes a double
+/// there. Every other value goes as it lies in the record: those bytes of the record themselves, or a copy in `data`
+/// when the field is shorter.
+std::optional<platform::TBytes> GetRecordFieldData(const TKESFieldDef& field, platform::TMutableBytes data,
+                                                   platform::TBytes record);
 /// The reverse. Empty `data`, or an empty text, makes the field NULL. A text ends at its terminator or with `data`, and
 /// is cut to the field's size.
 void SetRecordFieldData(const TKESFieldDef& field, platform::TBytes data, platform::TMutableBytes record);

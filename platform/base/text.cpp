@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -59,6 +60,17 @@ void AppendCharacter(std::string& utf8, char32_t character) {
     const int trailing = character < 0x800 ? 1 : character < 0x10000 ? 2 : 3;
     utf8 += static_cast<char>(0xFF80 >> trailing | character >> 6 * trailing);
     for (int i = trailing - 1; i >= 0; --i) utf8 += static_cast<char>(0x80 | (character >> 6 * i & 0x3F));
+}
+
+/// The eight bytes from `at` on, as far as `bytes` reaches, and zeros after that.
+std::uint64_t WordAt(TBytes bytes, std::size_t at) {
+    std::uint64_t word = 0;
+    if (at + sizeof word <= bytes.size()) {
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+    } else {
+        std::memcpy(&word, bytes.data() + at, bytes.size() - at);
+    }
+    return word;
 }
 
 // Tests eight bytes at a time, as every text that a field gives is converted.
@@ -162,6 +174,26 @@ std::string ToUtf8(TAnsiView ansi) {
     utf8.reserve(ansi.size());
     for (const char c : ansi) AppendCharacter(utf8, AnsiCharToWide(c));
     return utf8;
+}
+
+std::string TerminatedAnsiToUtf8(TBytes bytes) {
+    constexpr std::uint64_t LowBits = 0x0101010101010101;
+    constexpr std::uint64_t HighBits = 0x8080808080808080;
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    for (std::size_t at = 0; at < bytes.size(); at += sizeof(std::uint64_t)) {
+        // The zeros after the bytes end the text there.
+        const std::uint64_t word = WordAt(bytes, at);
+        // The high bit of each byte that is zero or above ASCII. Only a zero byte makes the subtraction borrow, so
+        // the first bit that is set is right, whatever may follow it.
+        const std::uint64_t marks = ((word - LowBits) | word) & HighBits;
+        if (marks == 0) continue;
+        const auto first =
+            std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+        const std::size_t end = at + static_cast<std::size_t>(first) / 8;
+        if (end == bytes.size() || text[end] == '\0') return {text, end};
+        return ToUtf8(TerminatedAnsiOf(bytes));
+    }
+    return {text, bytes.size()};
 }
 
 bool HasControlCharacter(std::string_view text) {

@@ -62,6 +62,8 @@ std::u16string ToWide(std::string_view utf8);
 std::u16string AnsiToWide(TAnsiView ansi);
 std::string ToUtf8(std::u16string_view wide);
 std::string ToUtf8(TAnsiView ansi);
+/// ToUtf8(TerminatedAnsiOf(bytes)), which for ASCII text is one look at each byte.
+std::string TerminatedAnsiToUtf8(TBytes bytes);
 
 constexpr bool IsAsciiDigit(char32_t c) {
     return c >= '0' && c <= '9';

@@ -183,8 +183,9 @@ protected:
     /// Runs `fetches`, which reads several records that ought to be of one moment.
     virtual void FetchTogether(const std::function<void()>& fetches) { fetches(); }
 
-    /// False for NULL. Otherwise copies the value into `data`, unless that is empty.
-    virtual bool GetFieldData(const TField& field, TBytes record, TMutableBytes data) = 0;
+    /// Nothing for NULL. Otherwise the value in the field's exchange form, `data.size()` bytes: copied into `data`, or
+    /// where it lies in `record` when it is stored in that form. An empty `data` only asks whether it is NULL.
+    virtual std::optional<TBytes> GetFieldData(const TField& field, TBytes record, TMutableBytes data) = 0;
     /// Nothing stands for NULL.
     virtual void SetFieldData(const TField& field, TMutableBytes record, std::optional<TBytes> data) = 0;
     /// Raises unless the state allows `field` to be written.
@@ -252,7 +253,8 @@ private:
     void BindFields();
     void DropDefaultFields();
     void Shut();
-    bool ReadField(const TField& field, TMutableBytes data);
+    /// GetFieldData of the record that the fields show, `data` being the field's own buffer.
+    std::optional<TBytes> ReadField(const TField& field, TMutableBytes data);
     void WriteField(TField& field, std::optional<TBytes> data);
     void RunCalculation(TMutableBytes record);
 

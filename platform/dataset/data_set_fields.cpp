@@ -94,15 +94,14 @@ TMutableBytes TDataSet::GetActiveRecordBuffer() {
     return FWindow.Active().Bytes;
 }
 
-bool TDataSet::ReadField(const TField& field, TMutableBytes data) {
+std::optional<TBytes> TDataSet::ReadField(const TField& field, TMutableBytes data) {
     const TBytes record = GetActiveRecordBuffer();
-    if (record.empty()) return false;
+    if (record.empty()) return std::nullopt;
     if (field.FieldKind() == fkData) return GetFieldData(field, record, data);
 
     // A key, and a record that a filter is asked about, have no calculated fields.
-    if (FState == dsSetKey || FState == dsFilter || record[field.FOffset] == std::byte{0}) return false;
-    std::copy_n(&record[field.FOffset + 1], data.size(), data.begin());
-    return true;
+    if (FState == dsSetKey || FState == dsFilter || record[field.FOffset] == std::byte{0}) return std::nullopt;
+    return record.subspan(field.FOffset + 1, data.size());
 }
 
 void TDataSet::WriteField(TField& field, std::optional<TBytes> data) {

@@ -131,8 +131,7 @@ bool TField::ShowsValidatedData() const {
 
 std::optional<TBytes> TField::ReadData() const {
     if (ShowsValidatedData()) return FValidatedData;
-    if (!LDataSet.ReadField(*this, FBuffer)) return std::nullopt;
-    return FBuffer;
+    return LDataSet.ReadField(*this, FBuffer);
 }
 
 std::int64_t TField::LoadInteger(TBytes data) const {
@@ -152,7 +151,7 @@ TDateTime TField::LoadMoment(TBytes data) const {
 }
 
 bool TField::IsNull() const {
-    return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {});
+    return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {}).has_value();
 }
 
 TVariant TField::Value() const {
@@ -221,7 +220,7 @@ TDateTime TField::AsDateTime() const {
 }
 
 std::string TField::AsString() const {
-    if (IsAnsiType(DataType())) return ToUtf8(TerminatedAnsiOf(ReadData().value_or(TBytes())));
+    if (IsAnsiType(DataType())) return TerminatedAnsiToUtf8(ReadData().value_or(TBytes()));
     if (HoldsAnsi(DataType())) return ToUtf8(AsAnsiString());
     if (IsNull()) return {};
     if (DataType() == ftDate) return DateToStr(AsDateTime());

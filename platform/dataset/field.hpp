@@ -141,7 +141,7 @@ private:
     void FitToDefinition();
     void CheckIsBlob() const;
     bool ShowsValidatedData() const;
-    /// The value in its exchange form, valid until the field is next used; nothing for NULL.
+    /// The value in its exchange form, valid until the field is next used or its dataset moves; nothing for NULL.
     std::optional<TBytes> ReadData() const;
     /// Stores FBuffer as the value.
     void WriteBuffer();

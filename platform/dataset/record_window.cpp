@@ -16,6 +16,7 @@ void TRecordWindow::Release() {
 }
 
 void TRecordWindow::Clear() {
+    FFirst = 0;
     FCount = 0;
     FActive = 0;
     FCursorAt = Nowhere;
@@ -24,6 +25,8 @@ void TRecordWindow::Clear() {
 void TRecordWindow::SetCapacity(int capacity) {
     while (FActive >= capacity) DropFirst();
     FCount = std::min(FCount, capacity);
+    std::rotate(FBuffers.begin(), FBuffers.begin() + FFirst, FBuffers.end());
+    FFirst = 0;
     FBuffers.resize(static_cast<std::size_t>(capacity) + 1, {.Bytes = TByteVector(FBuffers.front().Bytes.size())});
     CursorPosChanged();
     if (FCount > 0) Fill();
@@ -52,20 +55,26 @@ bool TRecordWindow::Fetch(TGetMode mode) {
 }
 
 void TRecordWindow::StartFromSpare() {
-    std::swap(FBuffers.front(), Spare());
+    FFirst = static_cast<int>(BufferOf(FCount));
     FCount = 1;
     FActive = 0;
     FCursorAt = 0;
 }
 
 void TRecordWindow::MoveSpareTo(int index) {
-    const auto spare = FBuffers.begin() + FCount;
-    std::rotate(FBuffers.begin() + index, spare, spare + 1);
+    if (index > 0) {
+        for (int i = FCount; i > index; --i) std::swap(Record(i), Record(i - 1));
+    } else {
+        // The buffer in front of the first record is the last of the ring, and the spare itself when all are in use.
+        const int front = Capacity();
+        if (FCount != front) std::swap(Spare(), Record(front));
+        FFirst = static_cast<int>(BufferOf(front));
+    }
     FCount = std::min(FCount + 1, Capacity());
 }
 
 void TRecordWindow::DropFirst() {
-    for (int i = 1; i < FCount; ++i) std::swap(Record(i - 1), Record(i));
+    FFirst = static_cast<int>(BufferOf(1));
     --FCount;
     --FActive;
 }

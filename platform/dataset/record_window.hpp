@@ -60,9 +60,9 @@ public:
 
     int Count() const { return FCount; }
     int ActiveIndex() const { return FActive; }
-    TRecordBuffer& Record(int index) { return FBuffers[static_cast<std::size_t>(index)]; }
+    TRecordBuffer& Record(int index) { return FBuffers[BufferOf(index)]; }
     TRecordBuffer& Active() { return Record(FActive); }
-    const TRecordBuffer& Active() const { return FBuffers[static_cast<std::size_t>(FActive)]; }
+    const TRecordBuffer& Active() const { return FBuffers[BufferOf(FActive)]; }
     /// A buffer outside the run, whose content lasts until the window next fetches.
     TRecordBuffer& Spare() { return Record(FCount); }
 
@@ -93,6 +93,11 @@ public:
 private:
     static constexpr int Nowhere = -1;
 
+    /// Where the record at `index` of the run lies in FBuffers.
+    std::size_t BufferOf(int index) const {
+        const auto position = static_cast<std::size_t>(FFirst + index);
+        return position < FBuffers.size() ? position : position - FBuffers.size();
+    }
     void PutCursorOn(int index);
     void StartFromSpare();
     /// These add a record at one end; when the window is full, it loses one at the other.
@@ -103,8 +108,11 @@ private:
     void DropFirst();
 
     TRecordSource& LSource;
-    /// The run, then at least one unused buffer.
+    /// A ring: the run starts at FFirst and goes on from the front when it reaches the end, and at least one buffer
+    /// lies outside it. A record that leaves the window at one end gives its buffer to the one that enters, so that
+    /// moving along the records moves no buffers.
     std::vector<TRecordBuffer> FBuffers;
+    int FFirst = 0;
     int FCount = 0;
     int FActive = 0;
     int FCursorAt = Nowhere;

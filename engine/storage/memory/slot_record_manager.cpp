@@ -44,12 +44,13 @@ TKESGetRecordResult TKESSlotRecordManager::ReadRun(TSessionID sessionID, TKESNav
     if (result != grrOK) return result;
     const std::size_t size = RecordBufferSize();
     if (run.Records.size() < RunLength * size) run.Records.resize(RunLength * size);
-    while (run.RecordIDs.size() < RunLength) {
-        const auto slotNo = FindNeighbour(run.RecordIDs.back().PageNo, true);
-        const platform::TBytes stored = slotNo ? FindRecord(*slotNo) : platform::TBytes();
+    const bool hasGaps = RecordCount() < EndSlot();
+    for (std::int64_t slotNo = run.RecordIDs.back().PageNo + 1; run.RecordIDs.size() < RunLength; ++slotNo) {
+        if (hasGaps) slotNo = SkipGap(slotNo - 1, true).value_or(EndSlot());
+        const platform::TBytes stored = FindRecord(slotNo);
         if (stored.empty()) break;
         platform::CopyBytes(stored, platform::TMutableBytes(run.Records).subspan(run.RecordIDs.size() * size, size));
-        run.RecordIDs.push_back(RecordIDOf(*slotNo));
+        run.RecordIDs.push_back(RecordIDOf(slotNo));
     }
     return result;
 }

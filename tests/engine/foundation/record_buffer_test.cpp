@@ -8,6 +8,7 @@
 namespace kes {
 namespace {
 
+using platform::TBytes;
 using platform::TByteVector;
 using test::FromHex;
 using test::ToHex;
@@ -47,8 +48,9 @@ TEST(RecordBuffer, ExchangesFieldsInTheFormsOfADataset) {
         SetRecordFieldData(one.Fields[0], FromHex(c.Data), one.Record);
         EXPECT_EQ(one.Stored(), c.Stored);
         TByteVector data(FromHex(c.Data).size(), std::byte{0x55});
-        EXPECT_TRUE(GetRecordFieldData(one.Fields[0], data, one.Record));
-        EXPECT_EQ(ToHex(data), c.Data);
+        const std::optional<TBytes> value = GetRecordFieldData(one.Fields[0], data, one.Record);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(ToHex(*value), c.Data);
     }
 }
 

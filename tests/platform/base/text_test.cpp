@@ -41,6 +41,20 @@ TEST(StoredText, EndsAtItsTerminatorOrAtTheEndOfTheBuffer) {
     EXPECT_EQ(TerminatedWideOf(test::FromHex("6100 62")), u"a");
 }
 
+TEST(StoredText, BecomesUtf8AtItsTerminatorWhereverTheWordsOfTheBufferEnd) {
+    // Both ends of the terminator and of a byte above ASCII: in the first word, at a word's edge, in the byte-wise
+    // tail.
+    for (const char* hex :
+         {"", "00", "61 62 00 63", "61 62", "e8 61 00", "61 62 63 64 65 66 67 68", "61 62 63 64 65 66 67 68 00 e8",
+          "61 62 63 64 65 66 67 00 8a", "61 62 63 64 65 66 67 68 69 8a 00",
+          "61 62 63 64 65 66 67 68 69 6a 6b 6c 6d 6e 6f 70 71 72 00 00 00 00 00 00 00 00",
+          "7f 01 62 63 64 65 66 9d 69 00"}) {
+        const platform::TByteVector bytes = test::FromHex(hex);
+        EXPECT_EQ(TerminatedAnsiToUtf8(bytes), ToUtf8(TerminatedAnsiOf(bytes))) << hex;
+    }
+    EXPECT_EQ(TerminatedAnsiToUtf8(test::FromHex("61 62 63 64 65 66 67 68 e8 00 61")), "abcdefghč");
+}
+
 TEST(LetterCase, EachKindKnowsItsOwnLetters) {
     EXPECT_EQ(AsciiUpperCase("žluťá z"), "žLUťá Z");
     EXPECT_EQ(ToUtf8(AnsiUpperCase(ToAnsi("žluťá ßµ"))), "ŽLUŤÁ ßµ");

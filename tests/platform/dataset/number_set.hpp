@@ -46,9 +46,8 @@ private:
     void InternalLast() override { FAt = INT32_MAX; }
     void InternalGotoBookmark(const TBookmarkData& bookmark) override { FAt = Load<std::int32_t>(bookmark); }
 
-    bool GetFieldData(const TField&, TBytes record, TMutableBytes data) override {
-        std::copy_n(record.begin(), data.size(), data.begin());
-        return true;
+    std::optional<TBytes> GetFieldData(const TField&, TBytes record, TMutableBytes data) override {
+        return record.first(data.size());
     }
     void SetFieldData(const TField&, TMutableBytes record, std::optional<TBytes> data) override {
         Store<std::int32_t>(record, 0, data ? Load<std::int32_t>(*data) : 0);

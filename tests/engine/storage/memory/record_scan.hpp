@@ -30,6 +30,19 @@ inline void ExpectRecords(TKESBaseRecordManager& records, std::vector<int> numbe
         EXPECT_EQ(info.GetRecordResult, forward || numbers.empty() ? grrEOF : grrBOF);
         std::ranges::reverse(numbers);
     }
+
+    // The same forward, a run at a time.
+    std::vector<int> found;
+    TKESRecordRun run;
+    TKESNavigationInfo from{.FirstPosition = true};
+    while (records.ReadRun(0, from, run) == grrOK) {
+        ASSERT_FALSE(run.RecordIDs.empty());
+        for (std::size_t i = 0; i < run.RecordIDs.size(); ++i) {
+            found.push_back(platform::Load<int>(run.Records, (i + 1) * record.size() - sizeof(int)));
+        }
+        from = {.RecordID = run.RecordIDs.back()};
+    }
+    EXPECT_EQ(found, numbers);
 }
 
 }  // namespace kes
