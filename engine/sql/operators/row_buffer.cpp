@@ -98,7 +98,7 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
             FBlocks.empty() ? MinBlockSize : std::min(2 * FBlocks.back().capacity(), MaxBlockSize);
         platform::ReserveToFill(FBlocks.emplace_back(), std::max(blockSize, size));
     }
-    platform::TByteVector& block = FBlocks.back();
+    auto& block = FBlocks.back();
     block.resize(block.size() + size);
     ++FAppendedCount;
     return std::span(block).last(size);

@@ -6,6 +6,7 @@
 
 #include "engine/sql/operators/operator.hpp"
 #include "engine/sql/operators/sort_prefix.hpp"
+#include "platform/system/huge_pages.hpp"
 
 namespace kes {
 
@@ -79,7 +80,7 @@ private:
 
     /// Row after row, and in a row for each column a 32-bit size and that many bytes. A block never moves, and a row's
     /// offset is the number of its block in the upper half and the place there in the lower.
-    std::vector<platform::TByteVector> FBlocks;
+    std::vector<platform::TVectorToFill<std::byte>> FBlocks;
     std::size_t FAppendedCount = 0;
     /// Each with the prefix of its first key, so that most comparisons need not go to the values.
     std::vector<TKESSortEntry> FRows;
