@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,9 +24,11 @@ public:
     void Clear();
     /// Appends the current row of the field links.
     void Append();
-    /// Comes after the last Append and before everything below.
+    /// Comes after the last Append and before everything below, and leaves the rows in the order of their arrival.
     void Finish();
-    /// Replaces the rows by all those of `input`.
+    /// Finish and Sort in one, which saves a pass and memory.
+    void FinishSorted();
+    /// Replaces the rows by all those of `input`, sorted.
     void Fill(TKESAO& input);
 
     /// Orders the rows by the keys, NULL being the lowest value. Rows with equal keys stay in the order of their
@@ -66,9 +69,15 @@ private:
     platform::TBytes RowAt(std::uint64_t offset) const;
     /// The same for a row of a pass over `rows`.
     platform::TBytes RowInPass(std::span<const TKESSortEntry> rows, std::size_t position) const;
+    /// Calls `visit` with the offset and the bytes of each row in the order of arrival.
+    template <class TVisit>
+    void ForEachRow(TVisit visit) const;
     std::uint64_t PrefixOf(platform::TBytes row, std::size_t keyNo) const;
+    std::uint64_t PrefixOfValue(std::size_t keyNo, std::optional<platform::TBytes> value) const;
     int CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const;
     void SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo);
+    /// Sorts the runs of rows with equal prefixes of the key `keyNo`, by the rest of that key and the later ones.
+    void SortRuns(std::span<TKESSortEntry> rows, std::size_t keyNo);
     void SortRun(std::span<TKESSortEntry> run, std::size_t keyNo);
 
     TKESFieldLinks FFields;
@@ -82,8 +91,10 @@ private:
     /// offset is the number of its block in the upper half and the place there in the lower.
     std::vector<platform::TVectorToFill<std::byte>> FBlocks;
     std::size_t FAppendedCount = 0;
+    /// Learns the prefixes of the first key as the rows come.
+    TKESPrefixSorter FSorter;
     /// Each with the prefix of its first key, so that most comparisons need not go to the values.
-    std::vector<TKESSortEntry> FRows;
+    TKESSortEntries FRows;
 };
 
 }  // namespace kes

@@ -13,7 +13,6 @@ TKESAOSort::TKESAOSort(std::unique_ptr<TKESAO> input, const TKESSortKeys& keys)
 
 void TKESAOSort::Execute() {
     FRows.Fill(*FInput);
-    FRows.Sort();
     FPosition = 0;
 }
 

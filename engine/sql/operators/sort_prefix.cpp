@@ -41,6 +41,24 @@ void DistributeByDigit(std::span<const TKESSortEntry> source, std::span<TKESSort
     for (const TKESSortEntry& entry : source) target[places[digitOf(entry)]++] = entry;
 }
 
+/// Sorts entries that are already in order in the digits below `shift`, and leaves them in `entries` or in `spare`,
+/// whichever it answers. Only the digits in which the prefixes differ need a pass: those of `differences`.
+std::span<TKESSortEntry> SortFromDigit(std::span<TKESSortEntry> entries, TKESSortEntries& spare, int shift,
+                                       std::uint64_t differences) {
+    std::span<TKESSortEntry> source = entries;
+    for (; shift < 64; shift += DigitBits) {
+        if ((differences >> shift) % DigitCount == 0) continue;
+        if (spare.empty()) {
+            platform::ReserveToFill(spare, entries.size());
+            spare.resize(entries.size());
+        }
+        const std::span<TKESSortEntry> target = source.data() == entries.data() ? std::span(spare) : entries;
+        DistributeByDigit(source, target, shift);
+        source = target;
+    }
+    return source;
+}
+
 }  // namespace
 
 std::uint64_t SortPrefix(TKESBaseFieldType type, platform::TBytes value) {
@@ -58,21 +76,49 @@ bool IsSortPrefixExact(TKESBaseFieldType type) {
 
 void SortByPrefix(std::span<TKESSortEntry> entries) {
     if (entries.size() < 2 * DigitCount) return std::sort(entries.begin(), entries.end());
-
-    // Only the digits in which the prefixes differ need a pass.
     std::uint64_t differences = 0;
     for (const TKESSortEntry& entry : entries) differences |= entry.Prefix ^ entries.front().Prefix;
-    std::vector<TKESSortEntry> spare;
-    platform::ReserveToFill(spare, entries.size());
-    spare.resize(entries.size());
-    std::span<TKESSortEntry> source = entries;
-    std::span<TKESSortEntry> target = spare;
-    for (int shift = 0; shift < 64; shift += DigitBits) {
-        if ((differences >> shift) % DigitCount == 0) continue;
-        DistributeByDigit(source, target, shift);
-        std::swap(source, target);
+    TKESSortEntries spare;
+    const std::span<TKESSortEntry> sorted = SortFromDigit(entries, spare, 0, differences);
+    if (sorted.data() != entries.data()) std::copy(sorted.begin(), sorted.end(), entries.begin());
+}
+
+TKESPrefixSorter::TKESPrefixSorter() : FPlaces(DigitCount) {}
+
+void TKESPrefixSorter::Clear() {
+    FCount = 0;
+    FDifferences = 0;
+    std::ranges::fill(FPlaces, 0);
+}
+
+void TKESPrefixSorter::Learn(std::uint64_t prefix) {
+    if (FCount++ == 0) FFirstPrefix = prefix;
+    FDifferences |= prefix ^ FFirstPrefix;
+    ++FPlaces[prefix % DigitCount];
+}
+
+void TKESPrefixSorter::Begin(TKESSortEntries& entries) {
+    LEntries = &entries;
+    platform::ReserveToFill(entries, FCount);
+    // A small sort, or one whose lowest digit tells nothing, is left to SortByPrefix.
+    FIsPlacing = FCount >= 2 * DigitCount && FDifferences % DigitCount != 0;
+    if (!FIsPlacing) return;
+    entries.resize(FCount);
+    std::exclusive_scan(FPlaces.begin(), FPlaces.end(), FPlaces.begin(), std::size_t{0});
+}
+
+void TKESPrefixSorter::Place(const TKESSortEntry& entry) {
+    if (FIsPlacing) {
+        (*LEntries)[FPlaces[entry.Prefix % DigitCount]++] = entry;
+    } else {
+        LEntries->push_back(entry);
     }
-    if (source.data() != entries.data()) std::copy(source.begin(), source.end(), entries.begin());
+}
+
+void TKESPrefixSorter::End() {
+    if (!FIsPlacing) return SortByPrefix(*LEntries);
+    TKESSortEntries spare;
+    if (SortFromDigit(*LEntries, spare, DigitBits, FDifferences).data() == spare.data()) LEntries->swap(spare);
 }
 
 }  // namespace kes

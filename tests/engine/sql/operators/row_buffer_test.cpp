@@ -34,9 +34,14 @@ TKESVariant RandomValue(TKESBaseFieldType type, std::mt19937& random) {
 TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
     const TKESAdvancedFieldType types[] = {aftString,   aftWideString, aftShortint, aftInteger,  aftCardinal,
                                            aftLargeint, aftSingle,     aftDouble,   aftExtended, aftDateTime};
+    // Many rows are placed by the prefixes as they are finished, and few are sorted afterwards.
+    const struct {
+        int RowCount;
+        bool SortsAtOnce;
+    } cases[] = {{100, false}, {2500, false}, {100, true}, {2500, true}};
     std::mt19937 random(3);
     for (const TKESAdvancedFieldType type : types) {
-        for (const int rowCount : {100, 2500}) {
+        for (const auto [rowCount, sortsAtOnce] : cases) {
             TKESFieldLink first("", type, 0);
             TKESFieldLink second("", types[random() % std::size(types)], 0);
             TKESFieldLink rowNo("", aftInteger, 0);
@@ -52,8 +57,12 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
                 rowNo.SlotForWriting().SetAsInteger(i);
                 buffer.Append();
             }
-            buffer.Finish();
-            buffer.Sort();
+            if (sortsAtOnce) {
+                buffer.FinishSorted();
+            } else {
+                buffer.Finish();
+                buffer.Sort();
+            }
 
             const auto precedes = [&](int a, int b) {
                 for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -67,7 +76,8 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
             std::stable_sort(expected.begin(), expected.end(), precedes);
             for (int i = 0; i < rowCount; ++i) {
                 buffer.Restore(i);
-                ASSERT_EQ(rowNo.Value().AsInteger(), expected[i]) << AdvancedFieldTypeToSQLName(type) << " row " << i;
+                ASSERT_EQ(rowNo.Value().AsInteger(), expected[i])
+                    << AdvancedFieldTypeToSQLName(type) << " row " << i << (sortsAtOnce ? " at once" : "");
                 if (i == 0) continue;
                 ASSERT_EQ(buffer.CompareKeys(i - 1, buffer, i) < 0, precedes(expected[i - 1], expected[i]));
             }
