@@ -93,7 +93,7 @@ void TKESRowBuffer::Append() {
     }
     if (!FKeys.empty()) {
         const TKESVariant& key = FColumns.front().Field->Slot();
-        FSorter.Learn(PrefixOfValue(0, key.IsNull() ? std::nullopt : std::optional(key.Data())));
+        FSorter.Learn(PrefixOfValue(0, key.IsNull() ? std::nullopt : std::optional(key.Data())), rowSize);
     }
 }
 
@@ -112,10 +112,11 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
 template <class TVisit>
 void TKESRowBuffer::ForEachRow(TVisit visit) const {
     for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
-        for (TRowReader reader(FBlocks[blockNo]); reader.BytesLeft() > 0;) {
-            const std::uint64_t offset = blockNo << 32 | (FBlocks[blockNo].size() - reader.BytesLeft());
-            visit(offset, RowAt(offset));
+        const TBytes block = FBlocks[blockNo];
+        for (TRowReader reader(block); reader.BytesLeft() > 0;) {
+            const std::size_t begin = block.size() - reader.BytesLeft();
             for (std::size_t i = 0; i < FColumns.size(); ++i) reader.Next();
+            visit(blockNo << 32 | begin, block.subspan(begin, block.size() - reader.BytesLeft() - begin));
         }
     }
 }
@@ -133,11 +134,29 @@ void TKESRowBuffer::Finish() {
 // Each row goes to its place in the order of the first key's prefixes at once, which saves the list in the order of
 // arrival, and a pass of the sort.
 void TKESRowBuffer::FinishSorted() {
-    if (FKeys.empty()) return Finish();
-    FSorter.Begin(FRows);
-    ForEachRow([this](std::uint64_t offset, TBytes row) { FSorter.Place({PrefixOf(row, 0), offset}); });
+    if (FKeys.empty() || !FSorter.Begin(FRows)) {
+        Finish();
+        return Sort();
+    }
+    if (FSorter.IsOrderFinal() && FSorter.RowsSize() <= std::numeric_limits<std::uint32_t>::max()) {
+        MoveRowsToPlaces();
+    } else {
+        ForEachRow([this](std::uint64_t offset, TBytes row) { FSorter.Place({PrefixOf(row, 0), offset}); });
+    }
     FSorter.End();
     SortRuns(FRows, 0);
+}
+
+// Rows that lie in their order are read one after the other, not from all over the blocks.
+void TKESRowBuffer::MoveRowsToPlaces() {
+    TBlock sorted;
+    platform::ReserveToFill(sorted, FSorter.RowsSize());
+    sorted.resize(FSorter.RowsSize());
+    ForEachRow([&](std::uint64_t /*offset*/, TBytes row) {
+        platform::CopyBytes(row, std::span(sorted).subspan(FSorter.PlaceRow(PrefixOf(row, 0), row.size())));
+    });
+    FBlocks.clear();
+    FBlocks.push_back(std::move(sorted));
 }
 
 TBytes TKESRowBuffer::RowAt(std::uint64_t offset) const {

@@ -26,7 +26,8 @@ public:
     void Append();
     /// Comes after the last Append and before everything below, and leaves the rows in the order of their arrival.
     void Finish();
-    /// Finish and Sort in one, which saves a pass and memory.
+    /// Finish and Sort in one, which saves a pass and memory. The rows may move, in which case ArrivalOf tells the
+    /// order of arrival only among rows with equal keys.
     void FinishSorted();
     /// Replaces the rows by all those of `input`, sorted.
     void Fill(TKESAO& input);
@@ -63,13 +64,17 @@ private:
         bool Descending;
     };
 
+    using TBlock = platform::TVectorToFill<std::byte>;
+
     void ChooseColumns();
     platform::TMutableBytes AddRow(std::size_t size);
+    /// Moves the rows into one block in the order in which the prefix sorter places them.
+    void MoveRowsToPlaces();
     /// The row at `offset`, and what follows it in its block.
     platform::TBytes RowAt(std::uint64_t offset) const;
     /// The same for a row of a pass over `rows`.
     platform::TBytes RowInPass(std::span<const TKESSortEntry> rows, std::size_t position) const;
-    /// Calls `visit` with the offset and the bytes of each row in the order of arrival.
+    /// Calls `visit` with the offset and the bytes of each row, and no more, in the order of arrival.
     template <class TVisit>
     void ForEachRow(TVisit visit) const;
     std::uint64_t PrefixOf(platform::TBytes row, std::size_t keyNo) const;
@@ -88,8 +93,9 @@ private:
     bool FPrefixTellsAll = true;
 
     /// Row after row, and in a row for each column a 32-bit size and that many bytes. A block never moves, and a row's
-    /// offset is the number of its block in the upper half and the place there in the lower.
-    std::vector<platform::TVectorToFill<std::byte>> FBlocks;
+    /// offset is the number of its block in the upper half and the place there in the lower. FinishSorted may replace
+    /// the blocks by one that holds the rows in their order.
+    std::vector<TBlock> FBlocks;
     std::size_t FAppendedCount = 0;
     /// Learns the prefixes of the first key as the rows come.
     TKESPrefixSorter FSorter;

@@ -83,40 +83,51 @@ void SortByPrefix(std::span<TKESSortEntry> entries) {
     if (sorted.data() != entries.data()) std::copy(sorted.begin(), sorted.end(), entries.begin());
 }
 
-TKESPrefixSorter::TKESPrefixSorter() : FPlaces(DigitCount) {}
+TKESPrefixSorter::TKESPrefixSorter() : FPlaces(DigitCount), FRowPlaces(DigitCount) {}
 
 void TKESPrefixSorter::Clear() {
     FCount = 0;
+    FRowsSize = 0;
     FDifferences = 0;
     std::ranges::fill(FPlaces, 0);
+    std::ranges::fill(FRowPlaces, 0);
 }
 
-void TKESPrefixSorter::Learn(std::uint64_t prefix) {
+void TKESPrefixSorter::Learn(std::uint64_t prefix, std::size_t rowSize) {
     if (FCount++ == 0) FFirstPrefix = prefix;
+    FRowsSize += rowSize;
     FDifferences |= prefix ^ FFirstPrefix;
     ++FPlaces[prefix % DigitCount];
+    FRowPlaces[prefix % DigitCount] += rowSize;
 }
 
-void TKESPrefixSorter::Begin(TKESSortEntries& entries) {
+bool TKESPrefixSorter::Begin(TKESSortEntries& entries) {
+    // A small sort is quicker without the places.
+    if (FCount < 2 * DigitCount || FDifferences % DigitCount == 0) return false;
     LEntries = &entries;
     platform::ReserveToFill(entries, FCount);
-    // A small sort, or one whose lowest digit tells nothing, is left to SortByPrefix.
-    FIsPlacing = FCount >= 2 * DigitCount && FDifferences % DigitCount != 0;
-    if (!FIsPlacing) return;
     entries.resize(FCount);
     std::exclusive_scan(FPlaces.begin(), FPlaces.end(), FPlaces.begin(), std::size_t{0});
+    std::exclusive_scan(FRowPlaces.begin(), FRowPlaces.end(), FRowPlaces.begin(), std::uint64_t{0});
+    return true;
+}
+
+bool TKESPrefixSorter::IsOrderFinal() const {
+    return FDifferences < DigitCount;
 }
 
 void TKESPrefixSorter::Place(const TKESSortEntry& entry) {
-    if (FIsPlacing) {
-        (*LEntries)[FPlaces[entry.Prefix % DigitCount]++] = entry;
-    } else {
-        LEntries->push_back(entry);
-    }
+    (*LEntries)[FPlaces[entry.Prefix % DigitCount]++] = entry;
+}
+
+std::uint64_t TKESPrefixSorter::PlaceRow(std::uint64_t prefix, std::size_t rowSize) {
+    const std::uint64_t place = FRowPlaces[prefix % DigitCount];
+    FRowPlaces[prefix % DigitCount] += rowSize;
+    Place({prefix, place});
+    return place;
 }
 
 void TKESPrefixSorter::End() {
-    if (!FIsPlacing) return SortByPrefix(*LEntries);
     TKESSortEntries spare;
     if (SortFromDigit(*LEntries, spare, DigitBits, FDifferences).data() == spare.data()) LEntries->swap(spare);
 }

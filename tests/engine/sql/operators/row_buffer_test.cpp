@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,35 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
                 if (i == 0) continue;
                 ASSERT_EQ(buffer.CompareKeys(i - 1, buffer, i) < 0, precedes(expected[i - 1], expected[i]));
             }
+        }
+    }
+}
+
+// A key of few values without NULL, where the rows move into their order, with texts that make them long and short.
+TEST(RowBuffer, MovesRowsIntoTheOrderOfASmallKey) {
+    TKESFieldLink key("", aftInteger, 0);
+    TKESFieldLink text("", aftString, 0);
+    text.MarkUsed();
+    TKESRowBuffer buffer({&key, &text}, {{&key, false}});
+    buffer.Clear();
+    std::mt19937 random(5);
+    std::vector<std::pair<int, std::string>> rows;
+    for (int i = 0; i < 5000; ++i) {
+        rows.emplace_back(static_cast<int>(random() % 300), std::to_string(i) + std::string(random() % 40, 'x'));
+        key.SlotForWriting().SetAsInteger(rows.back().first);
+        text.SlotForWriting().SetAsString(rows.back().second);
+        buffer.Append();
+    }
+    buffer.FinishSorted();
+
+    std::ranges::stable_sort(rows, {}, [](const auto& row) { return row.first; });
+    ASSERT_EQ(buffer.Count(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        buffer.Restore(i);
+        ASSERT_EQ(key.Value().AsInteger(), rows[i].first) << "row " << i;
+        ASSERT_EQ(text.Value().AsString(), rows[i].second) << "row " << i;
+        if (i > 0 && rows[i - 1].first == rows[i].first) {
+            ASSERT_LT(buffer.ArrivalOf(i - 1), buffer.ArrivalOf(i));
         }
     }
 }
