@@ -88,6 +88,8 @@ TKESPrefixSorter::TKESPrefixSorter() : FPlaces(DigitCount), FRowPlaces(DigitCoun
 void TKESPrefixSorter::Clear() {
     FCount = 0;
     FRowsSize = 0;
+    FLowestPrefix = std::numeric_limits<std::uint64_t>::max();
+    FHighestPrefix = 0;
     FDifferences = 0;
     std::ranges::fill(FPlaces, 0);
     std::ranges::fill(FRowPlaces, 0);
@@ -96,6 +98,8 @@ void TKESPrefixSorter::Clear() {
 void TKESPrefixSorter::Learn(std::uint64_t prefix, std::size_t rowSize) {
     if (FCount++ == 0) FFirstPrefix = prefix;
     FRowsSize += rowSize;
+    FLowestPrefix = std::min(FLowestPrefix, prefix);
+    FHighestPrefix = std::max(FHighestPrefix, prefix);
     FDifferences |= prefix ^ FFirstPrefix;
     ++FPlaces[prefix % DigitCount];
     FRowPlaces[prefix % DigitCount] += rowSize;
@@ -107,13 +111,19 @@ bool TKESPrefixSorter::Begin(TKESSortEntries& entries) {
     LEntries = &entries;
     platform::ReserveToFill(entries, FCount);
     entries.resize(FCount);
+    // Prefixes that lie closer together than the digit's values are ordered by it, beginning with that of the lowest.
+    const std::size_t firstDigit = IsOrderFinal() ? FLowestPrefix % DigitCount : 0;
+    std::rotate(FPlaces.begin(), FPlaces.begin() + firstDigit, FPlaces.end());
+    std::rotate(FRowPlaces.begin(), FRowPlaces.begin() + firstDigit, FRowPlaces.end());
     std::exclusive_scan(FPlaces.begin(), FPlaces.end(), FPlaces.begin(), std::size_t{0});
     std::exclusive_scan(FRowPlaces.begin(), FRowPlaces.end(), FRowPlaces.begin(), std::uint64_t{0});
+    std::rotate(FPlaces.begin(), FPlaces.end() - firstDigit, FPlaces.end());
+    std::rotate(FRowPlaces.begin(), FRowPlaces.end() - firstDigit, FRowPlaces.end());
     return true;
 }
 
 bool TKESPrefixSorter::IsOrderFinal() const {
-    return FDifferences < DigitCount;
+    return FHighestPrefix - FLowestPrefix < DigitCount;
 }
 
 void TKESPrefixSorter::Place(const TKESSortEntry& entry) {
@@ -128,6 +138,7 @@ std::uint64_t TKESPrefixSorter::PlaceRow(std::uint64_t prefix, std::size_t rowSi
 }
 
 void TKESPrefixSorter::End() {
+    if (IsOrderFinal()) return;
     TKESSortEntries spare;
     if (SortFromDigit(*LEntries, spare, DigitBits, FDifferences).data() == spare.data()) LEntries->swap(spare);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -61,6 +62,8 @@ private:
     std::size_t FCount = 0;
     std::uint64_t FRowsSize = 0;
     std::uint64_t FFirstPrefix = 0;
+    std::uint64_t FLowestPrefix = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t FHighestPrefix = 0;
     /// The bits in which some prefix differs from the first.
     std::uint64_t FDifferences = 0;
     /// For each value of the lowest digit, how many prefixes have it and how much room their rows take, and then where

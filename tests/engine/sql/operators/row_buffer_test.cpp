@@ -86,7 +86,8 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
     }
 }
 
-// A key of few values without NULL, where the rows move into their order, with texts that make them long and short.
+// A key of few values without NULL, negative and positive, where the rows move into their order, with texts that make
+// them long and short.
 TEST(RowBuffer, MovesRowsIntoTheOrderOfASmallKey) {
     TKESFieldLink key("", aftInteger, 0);
     TKESFieldLink text("", aftString, 0);
@@ -96,7 +97,7 @@ TEST(RowBuffer, MovesRowsIntoTheOrderOfASmallKey) {
     std::mt19937 random(5);
     std::vector<std::pair<int, std::string>> rows;
     for (int i = 0; i < 5000; ++i) {
-        rows.emplace_back(static_cast<int>(random() % 300), std::to_string(i) + std::string(random() % 40, 'x'));
+        rows.emplace_back(static_cast<int>(random() % 300) - 100, std::to_string(i) + std::string(random() % 40, 'x'));
         key.SlotForWriting().SetAsInteger(rows.back().first);
         text.SlotForWriting().SetAsString(rows.back().second);
         buffer.Append();
