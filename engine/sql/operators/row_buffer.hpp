@@ -26,8 +26,7 @@ public:
     void Append();
     /// Comes after the last Append and before everything below, and leaves the rows in the order of their arrival.
     void Finish();
-    /// Finish and Sort in one, which saves a pass and memory. The rows may move, in which case ArrivalOf tells the
-    /// order of arrival only among rows with equal keys.
+    /// Finish and Sort in one, which saves a pass and memory, and may move the rows into their order.
     void FinishSorted();
     /// Replaces the rows by all those of `input`, sorted.
     void Fill(TKESAO& input);
@@ -39,7 +38,8 @@ public:
     void Keep(const std::vector<std::size_t>& positions);
 
     std::size_t Count() const { return FRows.size(); }
-    /// A number that is greater for each row that was appended later, provided that a row has any field.
+    /// A number that is greater for each row that was appended later, provided that a row has any field. After
+    /// FinishSorted, only among rows with equal keys.
     std::uint64_t ArrivalOf(std::size_t position) const { return FRows[position].Offset; }
     /// Makes a row the current row of the field links.
     void Restore(std::size_t position) const;
