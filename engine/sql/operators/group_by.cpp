@@ -23,7 +23,6 @@ void TKESAOGroupBy::Execute() {
         FRows.Clear();
     } else {
         FRows.Fill(*FInput);
-        FRows.Sort();
     }
 }
 

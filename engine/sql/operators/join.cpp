@@ -57,14 +57,18 @@ TKESSortKeys TKESAOJoin::TSide::MakeSortKeys(const std::vector<TKESJoinKey>& key
     return AscendingKeys(fields);
 }
 
-TKESRowBuffer& TKESAOJoin::TSide::Fill() {
+TKESRowBuffer& TKESAOJoin::TSide::Fill(bool sorted) {
     FRows.Clear();
     for (FInput->Execute(); FInput->Next();) {
         for (TComputedValue* value : LComputedValues) value->Compute();
         for (TConvertedKey& key : FConvertedKeys) key.Convert();
         FRows.Append();
     }
-    FRows.Finish();
+    if (sorted) {
+        FRows.FinishSorted();
+    } else {
+        FRows.Finish();
+    }
     return FRows;
 }
 
@@ -107,12 +111,11 @@ std::vector<TKESAOJoin::TComputedValue*> TKESAOJoin::ComputedValues(TKESFieldLin
 }
 
 void TKESAOJoin::Execute() {
-    LOuter = &FLeft.Fill();
-    LInner = &FRight.Fill();
+    // The outer side of a cross join is the left one, in its own order.
+    LOuter = &FLeft.Fill(FJoinType != ajtCross);
+    LInner = &FRight.Fill(true);
     const bool isSymmetric = FJoinType == ajtInner || FJoinType == ajtFullOuter;
     if (FJoinType == ajtRightOuter || (isSymmetric && LInner->Count() < LOuter->Count())) std::swap(LOuter, LInner);
-    if (FJoinType != ajtCross) LOuter->Sort();
-    LInner->Sort();
 
     FInnerHasPartner.assign(FJoinType == ajtFullOuter ? LInner->Count() : 0, false);
     FInnerRowsSettled = 0;

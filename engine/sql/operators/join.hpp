@@ -54,8 +54,8 @@ private:
               std::vector<TComputedValue*> computedValues);
 
         const TKESFieldLinks& FieldLinks() const { return FInput->FieldLinks(); }
-        /// Reads the input anew.
-        TKESRowBuffer& Fill();
+        /// Reads the input anew, and sorts its rows by the keys if `sorted`.
+        TKESRowBuffer& Fill(bool sorted);
 
     private:
         struct TConvertedKey {

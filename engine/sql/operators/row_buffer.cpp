@@ -76,6 +76,7 @@ void TKESRowBuffer::Clear() {
     if (FColumns.empty()) ChooseColumns();
     FBlocks.clear();
     FAppendedCount = 0;
+    FSorter.Clear();
     FRows.clear();
 }
 
@@ -90,6 +91,10 @@ void TKESRowBuffer::Append() {
         platform::CopyBytes(data, rest.subspan(sizeof(TValueSize)));
         rest = rest.subspan(sizeof(TValueSize) + data.size());
     }
+    if (!FKeys.empty()) {
+        const TKESVariant& key = FColumns.front().Field->Slot();
+        FSorter.Learn(PrefixOfValue(0, key.IsNull() ? std::nullopt : std::optional(key.Data())), rowSize);
+    }
 }
 
 platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
@@ -98,24 +103,60 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
             FBlocks.empty() ? MinBlockSize : std::min(2 * FBlocks.back().capacity(), MaxBlockSize);
         platform::ReserveToFill(FBlocks.emplace_back(), std::max(blockSize, size));
     }
-    platform::TByteVector& block = FBlocks.back();
+    auto& block = FBlocks.back();
     block.resize(block.size() + size);
     ++FAppendedCount;
     return std::span(block).last(size);
 }
 
+template <class TVisit>
+void TKESRowBuffer::ForEachRow(TVisit visit) const {
+    for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
+        const TBytes block = FBlocks[blockNo];
+        for (TRowReader reader(block); reader.BytesLeft() > 0;) {
+            const std::size_t begin = block.size() - reader.BytesLeft();
+            for (std::size_t i = 0; i < FColumns.size(); ++i) reader.Next();
+            visit(blockNo << 32 | begin, block.subspan(begin, block.size() - reader.BytesLeft() - begin));
+        }
+    }
+}
+
 // The list of rows is made only now, when its length is known.
 void TKESRowBuffer::Finish() {
     platform::ReserveToFill(FRows, FAppendedCount);
-    for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
-        for (TRowReader reader(FBlocks[blockNo]); reader.BytesLeft() > 0;) {
-            const std::uint64_t offset = blockNo << 32 | (FBlocks[blockNo].size() - reader.BytesLeft());
-            FRows.push_back({FKeys.empty() ? 0 : PrefixOf(RowAt(offset), 0), offset});
-            for (std::size_t i = 0; i < FColumns.size(); ++i) reader.Next();
-        }
-    }
+    ForEachRow([this](std::uint64_t offset, TBytes row) {
+        FRows.push_back({FKeys.empty() ? 0 : PrefixOf(row, 0), offset});
+    });
     // Rows without a column have left no trace in the blocks.
-    FRows.resize(FAppendedCount);
+    FRows.resize(FAppendedCount, {});
+}
+
+// Each row goes to its place in the order of the first key's prefixes at once, which saves the list in the order of
+// arrival, and a pass of the sort.
+void TKESRowBuffer::FinishSorted() {
+    if (FKeys.empty() || !FSorter.Begin(FRows)) {
+        Finish();
+        return Sort();
+    }
+    if (FSorter.IsOrderFinal() && FSorter.RowsSize() <= std::numeric_limits<std::uint32_t>::max()) {
+        MoveRowsToPlaces();
+    } else {
+        ForEachRow([this](std::uint64_t offset, TBytes row) { FSorter.Place({PrefixOf(row, 0), offset}); });
+    }
+    FSorter.End();
+    SortRuns(FRows, 0);
+}
+
+// Rows that lie in their order are read one after the other, not from all over the blocks.
+void TKESRowBuffer::MoveRowsToPlaces() {
+    TBlock sorted;
+    platform::ReserveToFill(sorted, FSorter.RowsSize());
+    sorted.resize(FSorter.RowsSize());
+    ForEachRow([&](std::uint64_t /*offset*/, TBytes row) {
+        platform::CopyBytes(row, std::span(sorted).subspan(FSorter.PlaceRow(PrefixOf(row, 0), row.size())));
+    });
+    FBlocks.clear();
+    FBlocks.push_back(std::move(sorted));
 }
 
 TBytes TKESRowBuffer::RowAt(std::uint64_t offset) const {
@@ -136,11 +177,11 @@ TBytes TKESRowBuffer::RowInPass(std::span<const TKESSortEntry> rows, std::size_t
 void TKESRowBuffer::Fill(TKESAO& input) {
     Clear();
     for (input.Execute(); input.Next();) Append();
-    Finish();
+    FinishSorted();
 }
 
 void TKESRowBuffer::Keep(const std::vector<std::size_t>& positions) {
-    std::vector<TKESSortEntry> kept;
+    TKESSortEntries kept;
     kept.reserve(positions.size());
     for (const std::size_t position : positions) kept.push_back(FRows[position]);
     FRows = std::move(kept);
@@ -164,7 +205,10 @@ void TKESRowBuffer::RestoreNulls() const {
 std::uint64_t TKESRowBuffer::PrefixOf(TBytes row, std::size_t keyNo) const {
     TRowReader reader(row);
     for (std::size_t i = 0; i < keyNo; ++i) reader.Next();
-    const std::optional<TBytes> value = reader.Next();
+    return PrefixOfValue(keyNo, reader.Next());
+}
+
+std::uint64_t TKESRowBuffer::PrefixOfValue(std::size_t keyNo, std::optional<TBytes> value) const {
     const std::uint64_t prefix = value ? SortPrefix(FKeys[keyNo].Type, *value) : 0;
     return FKeys[keyNo].Descending ? ~prefix : prefix;
 }
@@ -206,6 +250,10 @@ void TKESRowBuffer::Sort() {
 /// The rows are equal in the keys before `keyNo`, and carry the prefixes of that one.
 void TKESRowBuffer::SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo) {
     SortByPrefix(rows);
+    SortRuns(rows, keyNo);
+}
+
+void TKESRowBuffer::SortRuns(std::span<TKESSortEntry> rows, std::size_t keyNo) {
     if (keyNo + 1 == FKeys.size() && IsSortPrefixExact(FKeys[keyNo].Type)) return;
     for (std::size_t begin = 0, end = 0; begin < rows.size(); begin = end) {
         while (end < rows.size() && rows[end].Prefix == rows[begin].Prefix) ++end;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "engine/sql/operators/operator.hpp"
 #include "engine/sql/operators/sort_prefix.hpp"
+#include "platform/system/huge_pages.hpp"
 
 namespace kes {
 
@@ -22,9 +24,11 @@ public:
     void Clear();
     /// Appends the current row of the field links.
     void Append();
-    /// Comes after the last Append and before everything below.
+    /// Comes after the last Append and before everything below, and leaves the rows in the order of their arrival.
     void Finish();
-    /// Replaces the rows by all those of `input`.
+    /// Finish and Sort in one, which saves a pass and memory, and may move the rows into their order.
+    void FinishSorted();
+    /// Replaces the rows by all those of `input`, sorted.
     void Fill(TKESAO& input);
 
     /// Orders the rows by the keys, NULL being the lowest value. Rows with equal keys stay in the order of their
@@ -34,7 +38,8 @@ public:
     void Keep(const std::vector<std::size_t>& positions);
 
     std::size_t Count() const { return FRows.size(); }
-    /// A number that is greater for each row that was appended later, provided that a row has any field.
+    /// A number that is greater for each row that was appended later, provided that a row has any field. After
+    /// FinishSorted, only among rows with equal keys.
     std::uint64_t ArrivalOf(std::size_t position) const { return FRows[position].Offset; }
     /// Makes a row the current row of the field links.
     void Restore(std::size_t position) const;
@@ -59,15 +64,25 @@ private:
         bool Descending;
     };
 
+    using TBlock = platform::TVectorToFill<std::byte>;
+
     void ChooseColumns();
     platform::TMutableBytes AddRow(std::size_t size);
+    /// Moves the rows into one block in the order in which the prefix sorter places them.
+    void MoveRowsToPlaces();
     /// The row at `offset`, and what follows it in its block.
     platform::TBytes RowAt(std::uint64_t offset) const;
     /// The same for a row of a pass over `rows`.
     platform::TBytes RowInPass(std::span<const TKESSortEntry> rows, std::size_t position) const;
+    /// Calls `visit` with the offset and the bytes of each row, and no more, in the order of arrival.
+    template <class TVisit>
+    void ForEachRow(TVisit visit) const;
     std::uint64_t PrefixOf(platform::TBytes row, std::size_t keyNo) const;
+    std::uint64_t PrefixOfValue(std::size_t keyNo, std::optional<platform::TBytes> value) const;
     int CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const;
     void SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo);
+    /// Sorts the runs of rows with equal prefixes of the key `keyNo`, by the rest of that key and the later ones.
+    void SortRuns(std::span<TKESSortEntry> rows, std::size_t keyNo);
     void SortRun(std::span<TKESSortEntry> run, std::size_t keyNo);
 
     TKESFieldLinks FFields;
@@ -78,11 +93,14 @@ private:
     bool FPrefixTellsAll = true;
 
     /// Row after row, and in a row for each column a 32-bit size and that many bytes. A block never moves, and a row's
-    /// offset is the number of its block in the upper half and the place there in the lower.
-    std::vector<platform::TByteVector> FBlocks;
+    /// offset is the number of its block in the upper half and the place there in the lower. FinishSorted may replace
+    /// the blocks by one that holds the rows in their order.
+    std::vector<TBlock> FBlocks;
     std::size_t FAppendedCount = 0;
+    /// Learns the prefixes of the first key as the rows come.
+    TKESPrefixSorter FSorter;
     /// Each with the prefix of its first key, so that most comparisons need not go to the values.
-    std::vector<TKESSortEntry> FRows;
+    TKESSortEntries FRows;
 };
 
 }  // namespace kes

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,9 +35,14 @@ TKESVariant RandomValue(TKESBaseFieldType type, std::mt19937& random) {
 TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
     const TKESAdvancedFieldType types[] = {aftString,   aftWideString, aftShortint, aftInteger,  aftCardinal,
                                            aftLargeint, aftSingle,     aftDouble,   aftExtended, aftDateTime};
+    // Many rows are placed by the prefixes as they are finished, and few are sorted afterwards.
+    const struct {
+        int RowCount;
+        bool SortsAtOnce;
+    } cases[] = {{100, false}, {2500, false}, {100, true}, {2500, true}};
     std::mt19937 random(3);
     for (const TKESAdvancedFieldType type : types) {
-        for (const int rowCount : {100, 2500}) {
+        for (const auto [rowCount, sortsAtOnce] : cases) {
             TKESFieldLink first("", type, 0);
             TKESFieldLink second("", types[random() % std::size(types)], 0);
             TKESFieldLink rowNo("", aftInteger, 0);
@@ -52,8 +58,12 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
                 rowNo.SlotForWriting().SetAsInteger(i);
                 buffer.Append();
             }
-            buffer.Finish();
-            buffer.Sort();
+            if (sortsAtOnce) {
+                buffer.FinishSorted();
+            } else {
+                buffer.Finish();
+                buffer.Sort();
+            }
 
             const auto precedes = [&](int a, int b) {
                 for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -67,10 +77,41 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
             std::stable_sort(expected.begin(), expected.end(), precedes);
             for (int i = 0; i < rowCount; ++i) {
                 buffer.Restore(i);
-                ASSERT_EQ(rowNo.Value().AsInteger(), expected[i]) << AdvancedFieldTypeToSQLName(type) << " row " << i;
+                ASSERT_EQ(rowNo.Value().AsInteger(), expected[i])
+                    << AdvancedFieldTypeToSQLName(type) << " row " << i << (sortsAtOnce ? " at once" : "");
                 if (i == 0) continue;
                 ASSERT_EQ(buffer.CompareKeys(i - 1, buffer, i) < 0, precedes(expected[i - 1], expected[i]));
             }
+        }
+    }
+}
+
+// A key of few values without NULL, negative and positive, where the rows move into their order, with texts that make
+// them long and short.
+TEST(RowBuffer, MovesRowsIntoTheOrderOfASmallKey) {
+    TKESFieldLink key("", aftInteger, 0);
+    TKESFieldLink text("", aftString, 0);
+    text.MarkUsed();
+    TKESRowBuffer buffer({&key, &text}, {{&key, false}});
+    buffer.Clear();
+    std::mt19937 random(5);
+    std::vector<std::pair<int, std::string>> rows;
+    for (int i = 0; i < 5000; ++i) {
+        rows.emplace_back(static_cast<int>(random() % 300) - 100, std::to_string(i) + std::string(random() % 40, 'x'));
+        key.SlotForWriting().SetAsInteger(rows.back().first);
+        text.SlotForWriting().SetAsString(rows.back().second);
+        buffer.Append();
+    }
+    buffer.FinishSorted();
+
+    std::ranges::stable_sort(rows, {}, [](const auto& row) { return row.first; });
+    ASSERT_EQ(buffer.Count(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        buffer.Restore(i);
+        ASSERT_EQ(key.Value().AsInteger(), rows[i].first) << "row " << i;
+        ASSERT_EQ(text.Value().AsString(), rows[i].second) << "row " << i;
+        if (i > 0 && rows[i - 1].first == rows[i].first) {
+            ASSERT_LT(buffer.ArrivalOf(i - 1), buffer.ArrivalOf(i));
         }
     }
 }
