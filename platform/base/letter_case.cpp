@@ -32,10 +32,6 @@ locale_t UnicodeLocale() {
     return locale;
 }
 
-bool IsAscii(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
-}
-
 template <class TChar, class TTraits, class TMap>
 std::basic_string<TChar, TTraits> Mapped(std::basic_string_view<TChar, TTraits> text, TMap map) {
     std::basic_string<TChar, TTraits> mapped(text);

@@ -12,6 +12,9 @@ namespace platform {
 namespace {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
+/// The lowest and the highest bit of each byte of a word.
+constexpr std::uint64_t LowBits = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
 
 struct TMapping {
     char16_t Character;
@@ -73,24 +76,19 @@ std::uint64_t WordAt(TBytes bytes, std::size_t at) {
     return word;
 }
 
-// Tests eight bytes at a time, as every text that a field gives is converted.
-bool IsAscii(std::span<const char> text) {
-    constexpr std::uint64_t HighBits = 0x8080808080808080;
-    std::uint64_t bits = 0;
-    std::size_t i = 0;
-    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        bits |= word;
-    }
-    for (; i < text.size(); ++i) bits |= static_cast<std::uint8_t>(text[i]);
-    return (bits & HighBits) == 0;
-}
-
 std::optional<char> CharacterToAnsi(char32_t character) {
     return character <= 0xFFFF ? WideCharToAnsi(static_cast<char16_t>(character)) : std::nullopt;
 }
 
 }  // namespace
+
+// Tests eight bytes at a time, as every text that a field gives is converted.
+bool IsAscii(std::span<const char> text) {
+    const TBytes bytes = std::as_bytes(text);
+    std::uint64_t bits = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += sizeof bits) bits |= WordAt(bytes, at);
+    return (bits & HighBits) == 0;
+}
 
 std::u16string WideOf(TBytes bytes) {
     std::u16string text(bytes.size() / sizeof(char16_t), u'\0');
@@ -177,8 +175,6 @@ std::string ToUtf8(TAnsiView ansi) {
 }
 
 std::string TerminatedAnsiToUtf8(TBytes bytes) {
-    constexpr std::uint64_t LowBits = 0x0101010101010101;
-    constexpr std::uint64_t HighBits = 0x8080808080808080;
     const auto* text = reinterpret_cast<const char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size(); at += sizeof(std::uint64_t)) {
         // The zeros after the bytes end the text there.

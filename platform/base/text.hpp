@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,8 @@ std::u16string ToWide(std::string_view utf8);
 std::u16string AnsiToWide(TAnsiView ansi);
 std::string ToUtf8(std::u16string_view wide);
 std::string ToUtf8(TAnsiView ansi);
+/// Whether every byte is below 0x80, so that the text reads the same in every coding.
+bool IsAscii(std::span<const char> text);
 /// ToUtf8(TerminatedAnsiOf(bytes)), which for ASCII text is one look at each byte.
 std::string TerminatedAnsiToUtf8(TBytes bytes);
 
