@@ -43,8 +43,9 @@ class TFile {
 public:
     virtual ~TFile() = default;
 
-    /// Fills `buffer` unless the file ends first, and returns the number of bytes read.
-    virtual std::size_t ReadAt(std::int64_t offset, TMutableBytes buffer) = 0;
+    /// Fills the `buffers`, one behind the other, unless the file ends first, and returns the number of bytes read.
+    virtual std::size_t ReadAt(std::int64_t offset, std::span<const TMutableBytes> buffers) = 0;
+    std::size_t ReadAt(std::int64_t offset, TMutableBytes buffer) { return ReadAt(offset, std::span(&buffer, 1)); }
     /// Writes all the `buffers`, one behind the other, in as few system calls as may be.
     virtual void WriteAt(std::int64_t offset, std::span<const TBytes> buffers) = 0;
     void WriteAt(std::int64_t offset, TBytes buffer) { WriteAt(offset, std::span(&buffer, 1)); }

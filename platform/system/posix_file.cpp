@@ -75,16 +75,31 @@ void TPosixFile::SetPermissions(mode_t mode) {
     if (fchmod(FDescriptor, mode & ALLPERMS) != 0 && errno != EPERM) Raise("set the permissions of");
 }
 
-std::size_t TPosixFile::ReadAt(std::int64_t offset, TMutableBytes buffer) {
-    TMutableBytes rest = buffer;
-    while (!rest.empty()) {
-        const ssize_t count = RetryInterrupted([&] { return pread(FDescriptor, rest.data(), rest.size(), offset); });
+std::size_t TPosixFile::ReadAt(std::int64_t offset, std::span<const TMutableBytes> buffers) {
+    std::array<iovec, 256> pieces;
+    std::size_t total = 0;
+    std::size_t done = 0;  // counted from the start of the first buffer that is left
+    while (true) {
+        for (; !buffers.empty() && done >= buffers.front().size(); buffers = buffers.subspan(1)) {
+            done -= buffers.front().size();
+        }
+        if (buffers.empty()) return total;
+
+        const std::size_t pieceCount = std::min(buffers.size(), pieces.size());
+        for (std::size_t i = 0; i < pieceCount; ++i) {
+            const TMutableBytes piece = buffers[i].subspan(i == 0 ? done : 0);
+            pieces[i] = {piece.data(), piece.size()};
+        }
+        const ssize_t count = RetryInterrupted([&] {
+            return pieceCount == 1 ? pread(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, offset)
+                                   : preadv(FDescriptor, pieces.data(), static_cast<int>(pieceCount), offset);
+        });
         if (count < 0) Raise("read");
-        if (count == 0) break;
-        rest = rest.subspan(static_cast<std::size_t>(count));
+        if (count == 0) return total;
+        total += static_cast<std::size_t>(count);
+        done += static_cast<std::size_t>(count);
         offset += count;
     }
-    return buffer.size() - rest.size();
 }
 
 void TPosixFile::WriteAt(std::int64_t offset, std::span<const TBytes> buffers) {

@@ -22,8 +22,9 @@ public:
     struct stat Status() const;
     void SetPermissions(mode_t mode);
 
+    using TFile::ReadAt;
     using TFile::WriteAt;
-    std::size_t ReadAt(std::int64_t offset, TMutableBytes buffer) override;
+    std::size_t ReadAt(std::int64_t offset, std::span<const TMutableBytes> buffers) override;
     void WriteAt(std::int64_t offset, std::span<const TBytes> buffers) override;
     std::int64_t Size() override;
     void SetSize(std::int64_t size) override;

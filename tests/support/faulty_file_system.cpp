@@ -11,9 +11,9 @@ public:
     TWatchedFile(const TFaultyFileSystem& system, path name, std::unique_ptr<TFile> file)
         : LSystem(system), FName(std::move(name)), FFile(std::move(file)) {}
 
-    std::size_t ReadAt(std::int64_t offset, platform::TMutableBytes buffer) override {
+    std::size_t ReadAt(std::int64_t offset, std::span<const platform::TMutableBytes> buffers) override {
         LSystem.Announce(TFileOperation::Read, FName);
-        return FFile->ReadAt(offset, buffer);
+        return FFile->ReadAt(offset, buffers);
     }
 
     void WriteAt(std::int64_t offset, std::span<const platform::TBytes> buffers) override {

@@ -64,29 +64,21 @@ bool FindPageIn(const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position) {
     return tree.FindByCondition(TKESSide::Left, scEqual, {.ShortKey = key}, position);
 }
 
-/// A scan takes a page that a search does not find for one that has just been emptied, and starts again from the end.
-TPageNo FindablePageNoAt(const TKESBTree& tree, const TKESKeyPath& position) {
-    const TPageNo pageNo = PageNoAt(tree, position);
-    TKESKeyPath found;
-    if (!FindPageIn(tree, pageNo, found)) tree.GetLeaf(position).RaiseDamaged(position.Leaf().EntryNo);
-    return pageNo;
-}
-
 }  // namespace
 
 void TKESBTreePageIndex::CreateIndex(TSessionID sessionID) {
-    FFoundEntry.reset();
+    ForgetEntries();
     FRootPageNo = TKESBTree::Create(LPageManager, PageKeyRef, sessionID);
 }
 
 void TKESBTreePageIndex::DropIndex(TSessionID sessionID) {
     Tree(sessionID, 20115).FreeAllPages();
     FRootPageNo = InvalidPageNo;
-    FFoundEntry.reset();
+    ForgetEntries();
 }
 
 void TKESBTreePageIndex::EmptyIndex(TSessionID sessionID) {
-    FFoundEntry.reset();
+    ForgetEntries();
     Tree(sessionID, 20115).Empty();
 }
 
@@ -112,7 +104,20 @@ TKESBTree TKESBTreePageIndex::Tree(TSessionID sessionID, int errorCode) const {
 }
 
 bool TKESBTreePageIndex::FindPage(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) const {
-    return FindPageIn(Tree(sessionID, 20117), pageNo, position);
+    if (IsKnown(FSearchedEntry, sessionID, pageNo)) {
+        position = FSearchedEntry->Position;
+        return true;
+    }
+    if (!FindPageIn(Tree(sessionID, 20117), pageNo, position)) return false;
+    FSearchedEntry = Known(sessionID, pageNo, position);
+    return true;
+}
+
+TPageNo TKESBTreePageIndex::FindablePageNoAt(const TKESBTree& tree, const TKESKeyPath& position) const {
+    const TPageNo pageNo = PageNoAt(tree, position);
+    TKESKeyPath found;
+    if (!FindPage(tree.SessionID(), pageNo, found)) tree.GetLeaf(position).RaiseDamaged(position.Leaf().EntryNo);
+    return pageNo;
 }
 
 std::optional<int> TKESBTreePageIndex::FindUsage(TSessionID sessionID, TPageNo pageNo) const {
@@ -134,7 +139,7 @@ std::optional<TPageNo> TKESBTreePageIndex::FindPageWithRoom(TSessionID sessionID
             const int entryNo = side == TKESSide::Left ? i : count - 1 - i;
             if (UsageAt(leaf, entryNo) < limit) {
                 position.Leaf().EntryNo = entryNo;
-                FFoundEntry = {.SessionID = sessionID, .Generation = LPageManager.Generation(), .Position = position};
+                FFoundEntry = Known(sessionID, PageNoAt(leaf, entryNo), position);
                 return PageNoAt(leaf, entryNo);
             }
         }
@@ -145,7 +150,9 @@ std::optional<TPageNo> TKESBTreePageIndex::FindPageWithRoom(TSessionID sessionID
 void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amount) {
     TKESBTree tree = Tree(sessionID, 20118);
     TKESKeyPath position;
-    if (!TakeFoundEntry(tree, pageNo, position) && !FindPage(sessionID, pageNo, position)) {
+    const bool isListed = TakeFoundEntry(sessionID, pageNo, position) || FindPage(sessionID, pageNo, position);
+    FSearchedEntry.reset();
+    if (!isListed) {
         tree.InsertLeafEntry({.ShortKey = Stored<TPageNo>(pageNo), .Reference = Stored<TUsage>(amount)});
         return;
     }
@@ -155,12 +162,11 @@ void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amou
     leaf.UpdateReference(position.Leaf().EntryNo, Stored<TUsage>(usage + amount));
 }
 
-bool TKESBTreePageIndex::TakeFoundEntry(const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position) {
+bool TKESBTreePageIndex::TakeFoundEntry(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) {
     const std::optional found = std::exchange(FFoundEntry, std::nullopt);
-    if (!found || found->SessionID != tree.SessionID() || found->Generation != LPageManager.Generation()) return false;
-    // Every change of the index forgets the entry, so its leaf holds it still.
+    if (!IsKnown(found, sessionID, pageNo)) return false;
     position = found->Position;
-    return PageNoAt(tree, position) == pageNo;
+    return true;
 }
 
 void TKESBTreePageIndex::RemoveUsage(TSessionID sessionID, TPageNo pageNo, int amount, std::optional<int> newUsage) {
@@ -168,6 +174,7 @@ void TKESBTreePageIndex::RemoveUsage(TSessionID sessionID, TPageNo pageNo, int a
     TKESBTree tree = Tree(sessionID, 20110);
     TKESKeyPath position;
     if (!FindPage(sessionID, pageNo, position)) throw EKESException(20111, "Invalid page number");
+    FSearchedEntry.reset();
     auto leaf = tree.GetLeaf(position);
     const int usage = newUsage.value_or(UsageAt(leaf, position.Leaf().EntryNo) - amount);
     if (usage < 0) throw EKESException(20112, "Index error: page is empty");
@@ -207,7 +214,7 @@ std::vector<TPageNo> TKESBTreeRecordPageIndex::GetRecordPagesWithin(TSessionID s
                                                                     std::int64_t span) const {
     const TKESBTree tree = Tree(sessionID, 20117);
     TKESKeyPath position;
-    if (!FindPageIn(tree, pageNo, position)) return {};
+    if (!FindPage(sessionID, pageNo, position)) return {};
     std::vector<TPageNo> pages{pageNo};
     while (tree.GotoNeighbour(TKESSide::Right, position)) {
         const TPageNo next = PageNoAt(tree, position);

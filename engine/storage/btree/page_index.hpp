@@ -29,7 +29,7 @@ public:
     void CreateIndex(TSessionID sessionID);
     void OpenIndex(TPageNo rootPageNo) {
         FRootPageNo = rootPageNo;
-        FFoundEntry.reset();
+        ForgetEntries();
     }
     void DropIndex(TSessionID sessionID);
     void EmptyIndex(TSessionID sessionID);
@@ -45,6 +45,9 @@ protected:
 
     TKESBTree Tree(TSessionID sessionID, int errorCode) const;
     bool FindPage(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) const;
+    /// The page of the entry at `position`, which a search must find too: a scan takes a page that a search does not
+    /// find for one that has just been emptied, and starts again from the end.
+    TPageNo FindablePageNoAt(const TKESBTree& tree, const TKESKeyPath& position) const;
     std::optional<int> FindUsage(TSessionID sessionID, TPageNo pageNo) const;
     /// AddUsage of the page that this answers starts at its entry.
     std::optional<TPageNo> FindPageWithRoom(TSessionID sessionID, int amount) const;
@@ -55,17 +58,34 @@ protected:
     TKESPageManager& LPageManager;
 
 private:
-    /// The entry that FindPageWithRoom answered, while the index and the pages of the store stay as they were.
-    struct TFoundEntry {
+    /// Where a page's entry was, while the index and the pages of the store stay as they were. Every change of the
+    /// index forgets it.
+    struct TKnownEntry {
         TSessionID SessionID;
         std::uint64_t Generation;
+        TPageNo PageNo;
         TKESKeyPath Position;
     };
 
-    bool TakeFoundEntry(const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position);
+    TKnownEntry Known(TSessionID sessionID, TPageNo pageNo, const TKESKeyPath& position) const {
+        return {.SessionID = sessionID, .Generation = LPageManager.Generation(), .PageNo = pageNo, .Position = position};
+    }
+    bool IsKnown(const std::optional<TKnownEntry>& entry, TSessionID sessionID, TPageNo pageNo) const {
+        return entry && entry->SessionID == sessionID && entry->Generation == LPageManager.Generation() &&
+               entry->PageNo == pageNo;
+    }
+    bool TakeFoundEntry(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position);
+    void ForgetEntries() {
+        FFoundEntry.reset();
+        FSearchedEntry.reset();
+    }
 
     TPageNo FRootPageNo = InvalidPageNo;
-    mutable std::optional<TFoundEntry> FFoundEntry;
+    /// The entry that FindPageWithRoom answered.
+    mutable std::optional<TKnownEntry> FFoundEntry;
+    /// The entry that the last search found. A walk over the table looks each page up as the neighbour of the one
+    /// before it, and then twice more when it leaves the page.
+    mutable std::optional<TKnownEntry> FSearchedEntry;
 };
 
 /// The record pages of a table, with the number of records on each.

@@ -50,6 +50,14 @@ TEST_F(File, WritesAnyNumberOfBuffersAndReadsUpToTheEnd) {
     read.resize(file->ReadAt(5, read));
     EXPECT_EQ(read, content);
     EXPECT_EQ(ErrorOf([&] { Open(ReadOnly)->WriteAt(0, content); }), EBADF);
+
+    // Into as many buffers again, and two more that the end of the file leaves as they were.
+    TByteVector scattered(content.size() + 6, std::byte{0xEE});
+    std::vector<TMutableBytes> pieces = {{}};
+    for (std::size_t at = 0; at < scattered.size(); at += 3) pieces.push_back(TMutableBytes(scattered).subspan(at, 3));
+    EXPECT_EQ(file->ReadAt(5, pieces), content.size());
+    EXPECT_TRUE(std::ranges::equal(TBytes(scattered).first(content.size()), content));
+    EXPECT_TRUE(std::ranges::all_of(TBytes(scattered).last(6), [](std::byte b) { return b == std::byte{0xEE}; }));
 }
 
 TEST_F(File, ShareModesAdmitOnlyOpenersThatAgree) {

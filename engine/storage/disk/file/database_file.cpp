@@ -122,11 +122,14 @@ void TKESDatabaseFile::RaiseTransferError(int errorCode, std::string_view verb, 
                         cause.ErrorText());
 }
 
-std::size_t TKESDatabaseFile::ReadBuffer(platform::TMutableBytes buffer, std::int64_t position, int errorCode) {
+std::size_t TKESDatabaseFile::ReadBuffers(std::span<const platform::TMutableBytes> buffers, std::int64_t position,
+                                          int errorCode) {
     try {
-        return RetryAfterReopening([&] { return FFile->ReadAt(position, buffer); });
+        return RetryAfterReopening([&] { return FFile->ReadAt(position, buffers); });
     } catch (const EOSError& error) {
-        RaiseTransferError(errorCode, "Read from", position, buffer.size(), error);
+        std::size_t count = 0;
+        for (const platform::TMutableBytes buffer : buffers) count += buffer.size();
+        RaiseTransferError(errorCode, "Read from", position, count, error);
     }
 }
 

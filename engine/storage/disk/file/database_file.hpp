@@ -28,8 +28,12 @@ public:
     /// From now on every change fails as it does on a file that was opened for reading.
     void RefuseWrites() { FRefusesWrites = true; }
 
-    /// Returns the number of bytes read, which is short only at the end of the file. Raises `errorCode`.
-    std::size_t ReadBuffer(platform::TMutableBytes buffer, std::int64_t position, int errorCode);
+    /// Fills the buffers one behind the other, and returns the number of bytes read, which is short only at the end of
+    /// the file. Raises `errorCode`.
+    std::size_t ReadBuffers(std::span<const platform::TMutableBytes> buffers, std::int64_t position, int errorCode);
+    std::size_t ReadBuffer(platform::TMutableBytes buffer, std::int64_t position, int errorCode) {
+        return ReadBuffers({&buffer, 1}, position, errorCode);
+    }
     /// Writes the buffers one behind the other. Raises `errorCode`.
     void WriteBuffers(std::span<const platform::TBytes> buffers, std::int64_t position, int errorCode);
     void WriteBuffer(platform::TBytes buffer, std::int64_t position, int errorCode) {

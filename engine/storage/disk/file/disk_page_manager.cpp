@@ -134,12 +134,18 @@ void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageN
         }
         // A single page is read as well when it is asked for.
         if (FPagesReadAhead.size() < 2) return;
-        const TPageNo first = FPagesReadAhead.front()->PageNo();
-        const TMutableBytes run = RunBuffer(FPagesReadAhead.back()->PageNo() - first + 1);
-        FFile.ReadPages(first, run);
+        // Adjacent pages come in one read, straight into their buffers. A page between them that is not wanted would
+        // cost more to copy than a read of its own.
+        for (std::size_t begin = 0, end = 0; begin < FPagesReadAhead.size(); begin = end) {
+            const TPageNo first = FPagesReadAhead[begin]->PageNo();
+            FReadAheadBuffers.clear();
+            for (TPageNo next = first; end < FPagesReadAhead.size() && FPagesReadAhead[end]->PageNo() == next; ++next) {
+                FReadAheadBuffers.push_back(FPagesReadAhead[end++]->PageBuffer());
+            }
+            FFile.ReadPages(first, FReadAheadBuffers);
+        }
         for (std::unique_ptr<TKESPage>& page : FPagesReadAhead) {
             const TMutableBytes bytes = page->PageBuffer();
-            platform::CopyBytes(run.subspan((page->PageNo() - first) * PageSize(), PageSize()), bytes);
             if (TKESDiskPageHeader::PageType.Get(bytes) != type ||
                 TKESDiskPageHeader::ObjectID.Get(bytes) != objectID ||
                 TKESDiskPageHeader::State.Get(bytes) == RemovedPageState) {

@@ -138,6 +138,7 @@ private:
     platform::TByteVector FRunBuffer;
     std::vector<platform::TBytes> FRunPieces;
     std::vector<std::unique_ptr<TKESPage>> FPagesReadAhead;
+    std::vector<platform::TMutableBytes> FReadAheadBuffers;
 };
 
 }  // namespace kes

@@ -112,11 +112,15 @@ std::int64_t TKESPageFile::StoredPageCount() {
     return std::max<std::int64_t>(FDatabaseFile.Size() - FOffsetToFirstPage, 0) / PageSize();
 }
 
-void TKESPageFile::ReadPages(TPageNo first, TMutableBytes pages) {
+void TKESPageFile::ReadPages(TPageNo first, std::span<const TMutableBytes> pages) {
     const std::size_t pageSize = PageSize();
-    const std::size_t count = FDatabaseFile.ReadBuffer(pages, PageOffset(first), 20299);
-    for (std::size_t at = count - count % pageSize; at < pages.size(); at += pageSize) {
-        MakeBlankPage(pages.subspan(at, pageSize));
+    std::size_t count = FDatabaseFile.ReadBuffers(pages, PageOffset(first), 20299);
+    for (const TMutableBytes buffer : pages) {
+        const std::size_t read = std::min(count, buffer.size());
+        count -= read;
+        for (std::size_t at = read - read % pageSize; at < buffer.size(); at += pageSize) {
+            MakeBlankPage(buffer.subspan(at, pageSize));
+        }
     }
 }
 

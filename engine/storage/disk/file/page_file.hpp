@@ -51,7 +51,8 @@ public:
 
     /// Fills `pages` with the pages from `first` on, or raises 20299. A page that the file does not hold in full comes
     /// back blank.
-    void ReadPages(TPageNo first, platform::TMutableBytes pages);
+    void ReadPages(TPageNo first, std::span<const platform::TMutableBytes> pages);
+    void ReadPages(TPageNo first, platform::TMutableBytes pages) { ReadPages(first, std::span(&pages, 1)); }
     /// Writes whole pages from `first` on.
     void WritePages(TPageNo first, std::span<const platform::TBytes> pages);
 
