@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 
 namespace platform {
 namespace {
@@ -29,6 +32,33 @@ auto RetryInterrupted(TCall call) {
     auto result = call();
     while (result < 0 && errno == EINTR) result = call();
     return result;
+}
+
+/// Moves the bytes of `buffers`, one behind the other, from or to the file at `offset` through `transfer`, a read or a
+/// write that takes pieces, in as few calls as may be. Answers the count, which falls short only when a call moves
+/// nothing, or -1 with errno when a call fails.
+template <class TBuffer, class TTransfer>
+ssize_t TransferAt(std::int64_t offset, std::span<const TBuffer> buffers, TTransfer transfer) {
+    std::array<iovec, 256> pieces;
+    ssize_t total = 0;
+    std::size_t done = 0;  // counted from the start of the first buffer that is left
+    while (true) {
+        for (; !buffers.empty() && done >= buffers.front().size(); buffers = buffers.subspan(1)) {
+            done -= buffers.front().size();
+        }
+        if (buffers.empty()) return total;
+
+        const std::size_t pieceCount = std::min(buffers.size(), pieces.size());
+        for (std::size_t i = 0; i < pieceCount; ++i) {
+            const auto piece = buffers[i].subspan(i == 0 ? done : 0);
+            pieces[i] = {const_cast<std::byte*>(piece.data()), piece.size()};
+        }
+        const ssize_t count =
+            RetryInterrupted([&] { return transfer(pieces.data(), static_cast<int>(pieceCount), offset + total); });
+        if (count <= 0) return count < 0 ? count : total;
+        total += count;
+        done += static_cast<std::size_t>(count);
+    }
 }
 
 struct flock LockRequest(TByteRange range, short type) {
@@ -76,54 +106,24 @@ void TPosixFile::SetPermissions(mode_t mode) {
 }
 
 std::size_t TPosixFile::ReadAt(std::int64_t offset, std::span<const TMutableBytes> buffers) {
-    std::array<iovec, 256> pieces;
-    std::size_t total = 0;
-    std::size_t done = 0;  // counted from the start of the first buffer that is left
-    while (true) {
-        for (; !buffers.empty() && done >= buffers.front().size(); buffers = buffers.subspan(1)) {
-            done -= buffers.front().size();
-        }
-        if (buffers.empty()) return total;
-
-        const std::size_t pieceCount = std::min(buffers.size(), pieces.size());
-        for (std::size_t i = 0; i < pieceCount; ++i) {
-            const TMutableBytes piece = buffers[i].subspan(i == 0 ? done : 0);
-            pieces[i] = {piece.data(), piece.size()};
-        }
-        const ssize_t count = RetryInterrupted([&] {
-            return pieceCount == 1 ? pread(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, offset)
-                                   : preadv(FDescriptor, pieces.data(), static_cast<int>(pieceCount), offset);
-        });
-        if (count < 0) Raise("read");
-        if (count == 0) return total;
-        total += static_cast<std::size_t>(count);
-        done += static_cast<std::size_t>(count);
-        offset += count;
-    }
+    const ssize_t count = TransferAt(offset, buffers, [this](const iovec* pieces, int pieceCount, off_t at) {
+        return pieceCount == 1 ? pread(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, at)
+                               : preadv(FDescriptor, pieces, pieceCount, at);
+    });
+    if (count < 0) Raise("read");
+    return static_cast<std::size_t>(count);
 }
 
 void TPosixFile::WriteAt(std::int64_t offset, std::span<const TBytes> buffers) {
-    std::array<iovec, 256> pieces;
-    std::size_t written = 0;  // counted from the start of the first buffer that is left
-    while (true) {
-        for (; !buffers.empty() && written >= buffers.front().size(); buffers = buffers.subspan(1)) {
-            written -= buffers.front().size();
-        }
-        if (buffers.empty()) return;
-
-        const std::size_t pieceCount = std::min(buffers.size(), pieces.size());
-        for (std::size_t i = 0; i < pieceCount; ++i) {
-            const TBytes piece = buffers[i].subspan(i == 0 ? written : 0);
-            pieces[i] = {const_cast<std::byte*>(piece.data()), piece.size()};
-        }
-        const ssize_t count = RetryInterrupted([&] {
-            return pieceCount == 1 ? pwrite(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, offset)
-                                   : pwritev(FDescriptor, pieces.data(), static_cast<int>(pieceCount), offset);
-        });
-        if (count < 0) Raise("write");
-        written += static_cast<std::size_t>(count);
-        offset += count;
-    }
+    std::size_t size = 0;
+    for (const TBytes buffer : buffers) size += buffer.size();
+    const ssize_t count = TransferAt(offset, buffers, [this](const iovec* pieces, int pieceCount, off_t at) {
+        return pieceCount == 1 ? pwrite(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, at)
+                               : pwritev(FDescriptor, pieces, pieceCount, at);
+    });
+    // A write that makes no headway is no success either.
+    if (count >= 0 && static_cast<std::size_t>(count) < size) errno = EIO;
+    if (count < 0 || static_cast<std::size_t>(count) < size) Raise("write");
 }
 
 std::int64_t TPosixFile::Size() {
