@@ -68,7 +68,7 @@ private:
     };
 
     TKnownEntry Known(TSessionID sessionID, TPageNo pageNo, const TKESKeyPath& position) const {
-        return {.SessionID = sessionID, .Generation = LPageManager.Generation(), .PageNo = pageNo, .Position = position};
+        return {sessionID, LPageManager.Generation(), pageNo, position};
     }
     bool IsKnown(const std::optional<TKnownEntry>& entry, TSessionID sessionID, TPageNo pageNo) const {
         return entry && entry->SessionID == sessionID && entry->Generation == LPageManager.Generation() &&
