@@ -121,9 +121,10 @@ void TPosixFile::WriteAt(std::int64_t offset, std::span<const TBytes> buffers) {
         return pieceCount == 1 ? pwrite(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, at)
                                : pwritev(FDescriptor, pieces, pieceCount, at);
     });
+    if (count >= 0 && static_cast<std::size_t>(count) == size) return;
     // A write that makes no headway is no success either.
-    if (count >= 0 && static_cast<std::size_t>(count) < size) errno = EIO;
-    if (count < 0 || static_cast<std::size_t>(count) < size) Raise("write");
+    if (count >= 0) errno = EIO;
+    Raise("write");
 }
 
 std::int64_t TPosixFile::Size() {
