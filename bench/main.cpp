@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -113,6 +115,8 @@ struct TResult {
 
 TAnswer Measure(const TWorkload& workload, TContender& side, TTimeKind timeKind, TTimings& timings) {
     if (workload.StartsClosed) side.Close();
+    // Both sides share one heap. Settling it first keeps either from paying for tidying up what the other freed.
+    ::malloc_trim(0);
     TAnswer answer;
     timings.Measure(timeKind, [&] { answer = workload.Run(side); });
     return answer;
