@@ -104,12 +104,20 @@ TKESBTree TKESBTreePageIndex::Tree(TSessionID sessionID, int errorCode) const {
 }
 
 bool TKESBTreePageIndex::FindPage(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) const {
-    if (IsKnown(FSearchedEntry, sessionID, pageNo)) {
-        position = FSearchedEntry->Position;
-        return true;
-    }
-    if (!FindPageIn(Tree(sessionID, 20117), pageNo, position)) return false;
+    const TKESBTree tree = Tree(sessionID, 20117);
+    if (Recall(FSearchedEntry, tree, pageNo, position)) return true;
+    if (!FindPageIn(tree, pageNo, position)) return false;
     FSearchedEntry = Known(sessionID, pageNo, position);
+    return true;
+}
+
+bool TKESBTreePageIndex::Recall(const std::optional<TKnownEntry>& entry, const TKESBTree& tree, TPageNo pageNo,
+                                TKESKeyPath& position) const {
+    if (!entry || entry->SessionID != tree.SessionID() || entry->Generation != LPageManager.Generation() ||
+        entry->PageNo != pageNo || PageNoAt(tree, entry->Position) != pageNo) {
+        return false;
+    }
+    position = entry->Position;
     return true;
 }
 
@@ -150,7 +158,8 @@ std::optional<TPageNo> TKESBTreePageIndex::FindPageWithRoom(TSessionID sessionID
 void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amount) {
     TKESBTree tree = Tree(sessionID, 20118);
     TKESKeyPath position;
-    const bool isListed = TakeFoundEntry(sessionID, pageNo, position) || FindPage(sessionID, pageNo, position);
+    const bool isListed = Recall(std::exchange(FFoundEntry, std::nullopt), tree, pageNo, position) ||
+                          FindPage(sessionID, pageNo, position);
     FSearchedEntry.reset();
     if (!isListed) {
         tree.InsertLeafEntry({.ShortKey = Stored<TPageNo>(pageNo), .Reference = Stored<TUsage>(amount)});
@@ -160,13 +169,6 @@ void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amou
     const int usage = UsageAt(leaf, position.Leaf().EntryNo);
     if (usage >= UsageLimit(amount)) throw EKESException(20106, "Cannot add data item to page. Page is full");
     leaf.UpdateReference(position.Leaf().EntryNo, Stored<TUsage>(usage + amount));
-}
-
-bool TKESBTreePageIndex::TakeFoundEntry(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) {
-    const std::optional found = std::exchange(FFoundEntry, std::nullopt);
-    if (!IsKnown(found, sessionID, pageNo)) return false;
-    position = found->Position;
-    return true;
 }
 
 void TKESBTreePageIndex::RemoveUsage(TSessionID sessionID, TPageNo pageNo, int amount, std::optional<int> newUsage) {

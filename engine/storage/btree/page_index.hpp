@@ -70,11 +70,9 @@ private:
     TKnownEntry Known(TSessionID sessionID, TPageNo pageNo, const TKESKeyPath& position) const {
         return {sessionID, LPageManager.Generation(), pageNo, position};
     }
-    bool IsKnown(const std::optional<TKnownEntry>& entry, TSessionID sessionID, TPageNo pageNo) const {
-        return entry && entry->SessionID == sessionID && entry->Generation == LPageManager.Generation() &&
-               entry->PageNo == pageNo;
-    }
-    bool TakeFoundEntry(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position);
+    /// Sets `position` to the remembered entry of that page when the leaf there still holds it.
+    bool Recall(const std::optional<TKnownEntry>& entry, const TKESBTree& tree, TPageNo pageNo,
+                TKESKeyPath& position) const;
     void ForgetEntries() {
         FFoundEntry.reset();
         FSearchedEntry.reset();
