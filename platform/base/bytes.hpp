@@ -55,6 +55,14 @@ void Store(TMutableBytes bytes, std::size_t offset, std::type_identity_t<T> valu
     Store<T>(bytes.data() + offset, value);
 }
 
+/// The bytes of all the `buffers` together.
+template <class TBuffer>
+std::size_t TotalSize(std::span<const TBuffer> buffers) {
+    std::size_t size = 0;
+    for (const TBuffer buffer : buffers) size += buffer.size();
+    return size;
+}
+
 /// Copies `source` to the start of `target`, which must have room for it; the two may overlap. Use it in place of
 /// std::ranges::copy, which g++ 12 turns into a loop over single bytes.
 inline void CopyBytes(TBytes source, TMutableBytes target) {

@@ -115,8 +115,7 @@ std::size_t TPosixFile::ReadAt(std::int64_t offset, std::span<const TMutableByte
 }
 
 void TPosixFile::WriteAt(std::int64_t offset, std::span<const TBytes> buffers) {
-    std::size_t size = 0;
-    for (const TBytes buffer : buffers) size += buffer.size();
+    const std::size_t size = TotalSize(buffers);
     const ssize_t count = TransferAt(offset, buffers, [this](const iovec* pieces, int pieceCount, off_t at) {
         return pieceCount == 1 ? pwrite(FDescriptor, pieces[0].iov_base, pieces[0].iov_len, at)
                                : pwritev(FDescriptor, pieces, pieceCount, at);

@@ -127,9 +127,7 @@ std::size_t TKESDatabaseFile::ReadBuffers(std::span<const platform::TMutableByte
     try {
         return RetryAfterReopening([&] { return FFile->ReadAt(position, buffers); });
     } catch (const EOSError& error) {
-        std::size_t count = 0;
-        for (const platform::TMutableBytes buffer : buffers) count += buffer.size();
-        RaiseTransferError(errorCode, "Read from", position, count, error);
+        RaiseTransferError(errorCode, "Read from", position, platform::TotalSize(buffers), error);
     }
 }
 
@@ -138,9 +136,7 @@ void TKESDatabaseFile::WriteBuffers(std::span<const TBytes> buffers, std::int64_
         CheckWritable();
         RetryAfterReopening([&] { FFile->WriteAt(position, buffers); });
     } catch (const EOSError& error) {
-        std::size_t count = 0;
-        for (const TBytes buffer : buffers) count += buffer.size();
-        RaiseTransferError(errorCode, "Write to", position, count, error);
+        RaiseTransferError(errorCode, "Write to", position, platform::TotalSize(buffers), error);
     }
 }
 
