@@ -54,6 +54,8 @@ public:
     void FlushBuffers() override { FPageManager.PageFile().DatabaseFile().FlushFileBuffers(); }
     /// Cuts the unused pages off the end of the file.
     void TruncateDatabase() { FPageManager.TruncateDatabase(); }
+    /// For a repair: the free-space maps as the pages themselves have it.
+    void RebuildSpaceMaps() { FPageManager.RebuildSpaceMaps(); }
 
     // For the tables.
 
