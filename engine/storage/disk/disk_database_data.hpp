@@ -32,7 +32,7 @@ public:
     bool Encrypted() const { return FPageManager.PageFile().DBHeader().Encrypted; }
     double FormatVersion() const { return FPageManager.PageFile().DBHeader().Version; }
 
-    /// For a repair: any page counts as a record page of the table that asks for it.
+    /// Set while a rebuild copies the tables.
     bool SuppressDBHeaderErrors() const { return FSuppressDBHeaderErrors; }
     void SetSuppressDBHeaderErrors(bool suppress) { FSuppressDBHeaderErrors = suppress; }
 
