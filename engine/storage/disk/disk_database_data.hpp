@@ -32,7 +32,8 @@ public:
     bool Encrypted() const { return FPageManager.PageFile().DBHeader().Encrypted; }
     double FormatVersion() const { return FPageManager.PageFile().DBHeader().Version; }
 
-    /// Set while a rebuild copies the tables.
+    /// For a repair or another rebuild: a BLOB value that is not NULL and cannot be read whole raises, where it would
+    /// otherwise read as empty.
     bool SuppressDBHeaderErrors() const { return FSuppressDBHeaderErrors; }
     void SetSuppressDBHeaderErrors(bool suppress) { FSuppressDBHeaderErrors = suppress; }
 
