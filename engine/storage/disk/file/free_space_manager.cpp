@@ -39,17 +39,24 @@ void TKESDatabaseFreeSpaceManager::CheckPageIsAddressable(TPageNo pageNo) const 
     }
 }
 
+// Every write gives a page its whole header, so one whose header is all zero was never written: the data need not be
+// looked at.
 bool IsFreeInFile(platform::TBytes page) {
-    return TKESDiskPageHeader::State.Get(page) == RemovedPageState ||
-           std::ranges::all_of(page, [](std::byte b) { return b == std::byte{0}; });
+    const platform::TBytes header = page.first(TKESDiskPageHeader::Size);
+    return TKESDiskPageHeader::State.Get(header) == RemovedPageState ||
+           std::ranges::all_of(header, [](std::byte b) { return b == std::byte{0}; });
 }
 
 std::vector<TPageNo> TKESDatabaseFreeSpaceManager::GetPages(int count) {
     Reload();
+    const TPageNo lastUsedPageNo = FState.LastUsedPageNo;
     std::vector<TPageNo> pageNumbers(count);
     std::ranges::generate(pageNumbers, [&] { return GetPage(); });
-    // The maps are neither enciphered nor checked, so a damaged one would hand out pages that others hold.
-    CheckPagesAreFree(pageNumbers);
+    // The maps are neither enciphered nor checked, so a damaged one would hand out pages that others hold. The header
+    // knows the last page in use, and the pages behind it are checked by nobody: reading them would cost a large BLOB
+    // twice its writing.
+    const auto firstBeyond = std::ranges::find_if(pageNumbers, [&](TPageNo pageNo) { return pageNo > lastUsedPageNo; });
+    CheckPagesAreFree(std::span(pageNumbers.begin(), firstBeyond));
     SaveAllocation();
     return pageNumbers;
 }

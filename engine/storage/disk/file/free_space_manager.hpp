@@ -26,9 +26,9 @@ public:
     /// Raises 30430 for a page that the file does not have.
     void CheckPageIsAddressable(TPageNo pageNo) const;
 
-    /// The pages that as many single requests would get. On failure the caller gets none. Before a page is handed out
-    /// its own bytes must show it free: removed, or never written. Otherwise the maps are damaged, and the file is
-    /// marked for repair and 30426 raised, with nothing else written.
+    /// The pages that as many single requests would get. On failure the caller gets none. Before a page up to the
+    /// header's LastUsedPageNo is handed out, its own bytes must show it free: removed, or never written. Otherwise the
+    /// maps are damaged, and the file is marked for repair and 30426 raised, with nothing else written.
     std::vector<TPageNo> GetPages(int count);
     /// Raises 30430 for a page that the file does not have, and 30427 for one that is free already.
     void CheckPagesInUse(std::span<const TPageNo> pageNumbers);
@@ -79,7 +79,7 @@ private:
     platform::TByteVector FPagesRead;
 };
 
-/// Whether a page's own bytes say that it is free: it was removed, or it was never written.
+/// Whether a page's own bytes say that it is free: it was removed, or it was never written. Its header tells.
 bool IsFreeInFile(platform::TBytes page);
 
 }  // namespace kes

@@ -103,15 +103,15 @@ TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
         std::int64_t Offset;
         std::string Bytes;
         const char* RebuiltMap;
-    } cases[] = {{"the first page, which a database gives its directory, is called free", OffsetOf(0, 40), "0b", "0f"},
-                 {"a page of data is called free", OffsetOf(0, 40), "07", "0f"},
-                 {"a free page has lost its header, not its data", OffsetOf(4), std::string(80, '0') + "01", "1f"}};
+    } cases[] = {{"the first page, which a database gives its directory, is called free", OffsetOf(0, 40), "2b", "2f"},
+                 {"a page of data is called free", OffsetOf(0, 40), "27", "2f"},
+                 {"a free page says that it is in use", OffsetOf(4, 4), "00000000", "3f"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         Create();
-        Take(3);
+        Take(4);
         Free({4});
-        ASSERT_EQ(HexAt(OffsetOf(0, 40), 1), "0f");
+        ASSERT_EQ(HexAt(OffsetOf(0, 40), 1), "2f");
         Owner.reset();
         Patch(c.Offset, c.Bytes);
         std::string expected = test::FileContent(Settings.DatabaseFileName);
@@ -129,7 +129,7 @@ TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
 
         Store->RebuildSpaceMaps();
         EXPECT_EQ(HexAt(OffsetOf(0, 40), 1), c.RebuiltMap);
-        EXPECT_EQ(Take(1).front(), c.RebuiltMap == std::string("0f") ? 4 : 5);
+        EXPECT_EQ(Take(1).front(), c.RebuiltMap == std::string("2f") ? 4 : 6);
         Owner.reset();
     }
 }
