@@ -175,7 +175,8 @@ std::vector<TRecordPage> RecordPagesOf(const std::string& file, int pageCount) {
             TKESDiskPageHeader::State.Get(header) == RemovedPageState) {
             continue;
         }
-        pages.push_back({pageNo, TKESDiskPageHeader::ObjectID.Get(header), file[FirstPageOffset + pageNo * PageSize + 40]});
+        pages.push_back(
+            {pageNo, TKESDiskPageHeader::ObjectID.Get(header), file[FirstPageOffset + pageNo * PageSize + 40]});
     }
     return pages;
 }

@@ -1,7 +1,7 @@
 #include "tests/faults/sweep.hpp"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/base/format.hpp"

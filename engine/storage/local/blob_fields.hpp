@@ -22,8 +22,9 @@ class TKESBLOBFields {
 public:
     TKESBLOBFields(TKESTableData& table, const TKESCursor& cursor) : LTable(table), LCursor(cursor) {}
 
-    /// A private copy of the field's value, whose Data is never null. Raises 20214 when the table stays locked. During a
-    /// repair it raises 20162, or what the decompression finds, for a value that is not NULL and cannot be read whole.
+    /// A private copy of the field's value, whose Data is never null. Raises 20214 when the table stays locked. During
+    /// a repair it raises 20162, or what the decompression finds, for a value that is not NULL and cannot be read
+    /// whole.
     TKESStoredBLOB GetDirectBlobData(const TKESFieldDef& field, platform::TBytes record);
     /// The empty value makes the field NULL.
     void SetDirectBlobData(const TKESFieldDef& field, platform::TMutableBytes record, TKESStoredBLOB value);

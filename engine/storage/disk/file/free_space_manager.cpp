@@ -286,7 +286,8 @@ void TKESDatabaseFreeSpaceManager::CheckPagesAreFree(std::span<const TPageNo> pa
             TKESDBHeaderState marked = LFile.HeaderState();
             marked.WriteChangesState = TKESDBHeaderState::Writing;
             platform::Quietly([&] { LFile.WriteHeaderState(marked); });
-            throw EKESException(30426, "Page: %d is in use, but the free-space map calls it free. Database needs repair",
+            throw EKESException(30426,
+                                "Page: %d is in use, but the free-space map calls it free. Database needs repair",
                                 pageNumbers[i]);
         }
         pageNumbers = pageNumbers.subspan(count);

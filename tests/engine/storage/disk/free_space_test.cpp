@@ -121,7 +121,8 @@ TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             EXPECT_KES_ERROR(30426, Store->AddPages(0, TKESPageType::Blob, 3));
             Store->CancelChanges(0);
-            EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == expected) << "the file is marked, and that is all";
+            EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == expected)
+                << "the file is marked, and that is all";
         }
         Owner.reset();
         Store = &Owner.emplace(Settings, true).Manager;
