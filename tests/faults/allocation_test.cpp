@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/components/query.hpp"
+#include "platform/base/scope.hpp"
 #include "tests/faults/allocation_fault.hpp"
 #include "tests/faults/sweep.hpp"
 
@@ -32,6 +33,7 @@ protected:
     /// reach the caller as an engine error: the work must then take no memory of its own.
     TOutcome Run(TKESDatabase& database, const TWork& work, std::int64_t n, bool needsCode = false) {
         auto& session = dynamic_cast<TKESLocalSession&>(*database.Handle());
+        if (Prepare) Prepare(database);
         TOutcome outcome;
         n == 0 ? test::CountAllocations() : test::FailAllocation(n);
         try {
@@ -92,6 +94,9 @@ protected:
         TKESQuery query(database.DatabaseName(), sql);
         query.ExecSQL();
     }
+
+    /// Before each run of the work, outside the failures: what the work needs of the test's own.
+    std::function<void(TKESDatabase&)> Prepare;
 };
 
 TEST_P(Allocation, ThatFailsNeverTakesBackACommitOnDisk) {
@@ -119,10 +124,16 @@ TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
         return ReadContent(dynamic_cast<TKESLocalSession&>(*database->Handle()));
     }();
     ASSERT_NE(updated, stage.Content);
+    std::unique_ptr<TKESQuery> update;
+    Prepare = [&](TKESDatabase& database) {
+        update =
+            std::make_unique<TKESQuery>(database.DatabaseName(), "UPDATE games SET title = 'changed' WHERE id > 10");
+    };
     ForEachAllocation(
         stage.File, stage.Content, updated, 20,
-        [&](TKESDatabase& database, TKESLocalSession&) {
-            Query(database, "UPDATE games SET title = 'changed' WHERE id > 10");
+        [&](TKESDatabase&, TKESLocalSession&) {
+            const platform::TScopeExit drop([&] { update.reset(); });
+            update->ExecSQL();
         },
         true);
 }
