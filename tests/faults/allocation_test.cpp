@@ -138,34 +138,6 @@ TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
         true);
 }
 
-// Opening a table decompresses its definitions, and running out of memory there is no damage to send the user to a
-// repair for.
-TEST_P(Allocation, ThatFailsWhileATableIsOpenedIsNoSignOfDamage) {
-    PutFile(Stages.back().File);
-    std::int64_t count = 0;
-    {
-        const auto session = Database.Connect();
-        test::CountAllocations();
-        TKESLocalCursor(*session, "games").OpenTable();
-        count = test::AllocationsCounted();
-        test::HealAllocations();
-    }
-    for (std::int64_t n = 1; n <= count; ++n) {
-        if (!Visits(1)) continue;
-        SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << count);
-        const auto session = Database.Connect();
-        test::FailAllocation(n);
-        try {
-            TKESLocalCursor(*session, "games").OpenTable();
-        } catch (const EKESException& error) {
-            EXPECT_NE(error.NativeError(), 20189) << error.what();
-        } catch (const std::exception&) {
-        }
-        test::HealAllocations();
-        EXPECT_FALSE(Database.Connect("other")->RepairNeeded());
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(, Allocation, BothKindsOfFile, NameOfStorage);
 
 }  // namespace

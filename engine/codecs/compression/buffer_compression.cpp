@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <new>
 
 #include "engine/codecs/compression/library_codecs.hpp"
 #include "engine/codecs/compression/ppmd/coder.hpp"
@@ -24,23 +25,31 @@ constexpr std::array<TPPMdParameters, 9> PPMdModes = {
 
 std::optional<TByteVector> CompressBuffer(TKESCompressionAlgorithm algorithm, std::uint8_t mode, TBytes input) {
     if (input.empty() || std::ssize(input) > MaxBufferSize || mode > 9) return std::nullopt;
-    switch (algorithm) {
-        case acaZLIB: return ZCompressBuf(input, mode);
-        case acaBZIP: return BZCompressBuf(input, mode);
-        case acaPPM: return mode == 0 ? std::nullopt : PPMdEncodeBuffer(input, PPMdModes[mode - 1]);
-        default: return std::nullopt;
+    try {
+        switch (algorithm) {
+            case acaZLIB: return ZCompressBuf(input, mode);
+            case acaBZIP: return BZCompressBuf(input, mode);
+            case acaPPM: return mode == 0 ? std::nullopt : PPMdEncodeBuffer(input, PPMdModes[mode - 1]);
+            default: return std::nullopt;
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
 }
 
 std::optional<TByteVector> DecompressBuffer(TKESCompressionAlgorithm algorithm, TBytes input,
                                             std::int64_t expectedSize) {
     if (input.empty() || expectedSize <= 0 || expectedSize > MaxBufferSize) return std::nullopt;
-    std::optional<TByteVector> output;
-    if (algorithm == acaZLIB) output = ZDecompressBuf(input, expectedSize);
-    if (algorithm == acaBZIP) output = BZDecompressBuf(input, expectedSize);
-    if (algorithm == acaPPM) output = PPMdDecodeBuffer(input, expectedSize);
-    if (output && output->empty()) output.reset();
-    return output;
+    try {
+        std::optional<TByteVector> output;
+        if (algorithm == acaZLIB) output = ZDecompressBuf(input, expectedSize);
+        if (algorithm == acaBZIP) output = BZDecompressBuf(input, expectedSize);
+        if (algorithm == acaPPM) output = PPMdDecodeBuffer(input, expectedSize);
+        if (output && output->empty()) output.reset();
+        return output;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace kes

@@ -11,9 +11,6 @@
 
 namespace kes {
 
-// Both answer nothing for what they cannot do with the data, and raise std::bad_alloc when memory runs out, which
-// says nothing about the data.
-
 /// The mode is zlib's level (0 to 9), bzip2's block size in 100,000 bytes (1 to 9), or the strength of PPMd (1 to 9).
 std::optional<platform::TByteVector> CompressBuffer(TKESCompressionAlgorithm algorithm, std::uint8_t mode,
                                                     platform::TBytes input);

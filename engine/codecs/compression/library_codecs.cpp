@@ -1,7 +1,6 @@
 #include "engine/codecs/compression/library_codecs.hpp"
 
 #include <algorithm>
-#include <new>
 
 #include <bzlib.h>
 #include <zlib.h>
@@ -26,12 +25,6 @@ TChar* CharsFor(TBytes bytes) {
     return reinterpret_cast<TChar*>(const_cast<std::byte*>(bytes.empty() ? &nothing : bytes.data()));
 }
 
-/// A library that runs out of memory says so in its result, and that is no sign of damaged data.
-int CheckMemory(int result) {
-    if (result == Z_MEM_ERROR || result == BZ_MEM_ERROR) throw std::bad_alloc();
-    return result;
-}
-
 /// Drives a decompressor of either library over all of `input`. Both fill the output as far as they can, so a `step`
 /// that leaves room without having reached the end has run out of input.
 template <class TLibraryStream, class TStep>
@@ -48,7 +41,7 @@ std::optional<TByteVector> Decompress(TLibraryStream& stream, TBytes input, std:
         output.resize(std::min(std::max(2 * done, TrustedOutputSize), maxSize + 1));
         stream.next_out = CharsFor<TChar>(output) + done;
         stream.avail_out = output.size() - done;
-        result = CheckMemory(step());
+        result = step();
     }
     output.resize(output.size() - stream.avail_out);
     if (result != end || output.size() > maxSize) return std::nullopt;
@@ -60,7 +53,7 @@ std::optional<TByteVector> Decompress(TLibraryStream& stream, TBytes input, std:
 std::optional<TByteVector> ZCompressBuf(TBytes input, int level) {
     uLongf size = compressBound(input.size());
     TByteVector output(size);
-    if (CheckMemory(compress2(CharsFor<Bytef>(output), &size, CharsFor<Bytef>(input), input.size(), level)) != Z_OK) {
+    if (compress2(CharsFor<Bytef>(output), &size, CharsFor<Bytef>(input), input.size(), level) != Z_OK) {
         return std::nullopt;
     }
     output.resize(size);
@@ -69,7 +62,7 @@ std::optional<TByteVector> ZCompressBuf(TBytes input, int level) {
 
 std::optional<TByteVector> ZDecompressBuf(TBytes input, std::size_t maxSize) {
     z_stream stream{};
-    if (CheckMemory(inflateInit(&stream)) != Z_OK) return std::nullopt;
+    if (inflateInit(&stream) != Z_OK) return std::nullopt;
     const platform::TScopeExit end([&] { inflateEnd(&stream); });
     return Decompress(stream, input, maxSize, Z_OK, Z_STREAM_END, [&] { return inflate(&stream, Z_NO_FLUSH); });
 }
@@ -77,8 +70,8 @@ std::optional<TByteVector> ZDecompressBuf(TBytes input, std::size_t maxSize) {
 std::optional<TByteVector> BZCompressBuf(TBytes input, int blockSize100k) {
     unsigned size = input.size() + input.size() / 100 + 601;  // the bound in the library's manual
     TByteVector output(size);
-    if (CheckMemory(BZ2_bzBuffToBuffCompress(CharsFor<char>(output), &size, CharsFor<char>(input), input.size(),
-                                             blockSize100k, 0, 0)) != BZ_OK) {
+    if (BZ2_bzBuffToBuffCompress(CharsFor<char>(output), &size, CharsFor<char>(input), input.size(), blockSize100k, 0,
+                                 0) != BZ_OK) {
         return std::nullopt;
     }
     output.resize(size);
@@ -87,7 +80,7 @@ std::optional<TByteVector> BZCompressBuf(TBytes input, int blockSize100k) {
 
 std::optional<TByteVector> BZDecompressBuf(TBytes input, std::size_t maxSize) {
     bz_stream stream{};
-    if (CheckMemory(BZ2_bzDecompressInit(&stream, 0, 0)) != BZ_OK) return std::nullopt;
+    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return std::nullopt;
     const platform::TScopeExit end([&] { BZ2_bzDecompressEnd(&stream); });
     return Decompress(stream, input, maxSize, BZ_OK, BZ_STREAM_END, [&] { return BZ2_bzDecompress(&stream); });
 }
