@@ -123,8 +123,10 @@ void TKESDiskDatabaseData::Commit(TSessionID sessionID, bool doFlushBuffers) {
         throw EKESException(20233, "Cannot commit changes. Locks of modified tables failed");
     }
     FPageManager.ApplyChanges(sessionID);
+    // The commit is on disk: its locks go whatever follows, and giving them back raises nothing that could pass for a
+    // failed commit.
+    const platform::TScopeExit unlock([&] { FTableLockManager.ClearTransactionLocks(sessionID); });
     if (doFlushBuffers) FlushBuffers();
-    FTableLockManager.ClearTransactionLocks(sessionID);
 }
 
 void TKESDiskDatabaseData::Rollback(TSessionID sessionID) {
