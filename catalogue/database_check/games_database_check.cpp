@@ -55,8 +55,8 @@ void CheckLayout(kes::TKESTable& table, const TLayout& expected) {
     const auto same = [](const auto& one, const auto& other) { return AreSame(one, other); };
     if (!std::ranges::equal(found.Fields, expected.Fields, same) ||
         !std::ranges::equal(found.Indexes, expected.Indexes, same)) {
-        throw EException(Format("Table '%s' does not have the columns and indexes of a table of games",
-                                table.TableName()));
+        throw EException(
+            Format("Table '%s' does not have the columns and indexes of a table of games", table.TableName()));
     }
 }
 

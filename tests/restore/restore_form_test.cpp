@@ -206,19 +206,22 @@ TEST_F(Restore, TakesOnlyAWholeGamesDatabaseEncryptedUnderOurPassword) {
     } cases[] = {
         {"the FTP database", DatabaseFile("heslo", {"ftp.sql"}), "heslo", "Table 'A-D' is missing"},
         {"an empty database", DatabaseFile("heslo", {}), "heslo", "Table 'A-D' is missing"},
-        {"an unrelated table", DatabaseFile("heslo", {}, [] { kes::TKESQuery("made", "CREATE TABLE t (a INTEGER)").ExecSQL(); }),
-         "heslo", "Table 'A-D' is missing"},
-        {"only A-D", GamesDatabase("heslo", [] {
-             for (const char* name : {"E-H", "I-L", "M-P", "Q-T", "U-Z"}) kes::TKESTable("made", name).DeleteTable();
-         }),
+        {"an unrelated table",
+         DatabaseFile("heslo", {}, [] { kes::TKESQuery("made", "CREATE TABLE t (a INTEGER)").ExecSQL(); }), "heslo",
+         "Table 'A-D' is missing"},
+        {"only A-D",
+         GamesDatabase("heslo",
+                       [] {
+                           for (const char* name : {"E-H", "I-L", "M-P", "Q-T", "U-Z"})
+                               kes::TKESTable("made", name).DeleteTable();
+                       }),
          "heslo", "Table 'E-H' is missing"},
-        {"the games and a table of another layout", GamesDatabase("heslo", [] {
-             kes::TKESQuery("made", "CREATE TABLE 'Nové' (Název VARCHAR(25), Inc AUTOINC)").ExecSQL();
-         }),
+        {"the games and a table of another layout",
+         GamesDatabase(
+             "heslo", [] { kes::TKESQuery("made", "CREATE TABLE 'Nové' (Název VARCHAR(25), Inc AUTOINC)").ExecSQL(); }),
          "heslo", "Table 'Nové' does not have the columns"},
-        {"the games with an index of their own", GamesDatabase("heslo", [] {
-             kes::TKESQuery("made", "CREATE INDEX Popisy ON [U-Z] (zip_name)").ExecSQL();
-         }),
+        {"the games with an index of their own",
+         GamesDatabase("heslo", [] { kes::TKESQuery("made", "CREATE INDEX Popisy ON [U-Z] (zip_name)").ExecSQL(); }),
          "heslo", "Table 'U-Z' does not have the columns"},
         {"the games without a password", GamesDatabase(""), "heslo", "incorrect password"},
         {"the games under another password", GamesDatabase("jiné"), "heslo", "incorrect password"},

@@ -1,7 +1,7 @@
 #include "engine/storage/local/database_file_check.hpp"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -114,7 +114,8 @@ public:
                 RaiseDamage("page %d of %s lies beyond the end of the file", pageNo, FOwners.back());
             }
             std::int32_t& claim = FOwnerOf[pageNo];
-            if (claim != NoOwner) RaiseDamage("page %d belongs to %s and to %s", pageNo, FOwners[claim], FOwners.back());
+            if (claim != NoOwner)
+                RaiseDamage("page %d belongs to %s and to %s", pageNo, FOwners[claim], FOwners.back());
             claim = ownerNo;
         }
     }
@@ -163,8 +164,8 @@ public:
         }
     }
 
-    /// Raises for a claimed page that the map calls free. Answers the used pages that nobody claims, and those beyond the
-    /// header's count.
+    /// Raises for a claimed page that the map calls free. Answers the used pages that nobody claims, and those beyond
+    /// the header's count.
     std::vector<TPageNo> Unclaimed(const TUsage& usage) const {
         const std::vector<bool>& isUsed = usage.IsUsed;
         std::vector<TPageNo> unclaimed;
