@@ -240,6 +240,11 @@ void TKESDiskPageManager::TruncateDatabase() {
     FDatabaseFreeSpaceManager.TruncateFile();
 }
 
+void TKESDiskPageManager::RebuildSpaceMaps() {
+    const TKESByteLock headerLock = FFile.LockDBHeader(20231);
+    FDatabaseFreeSpaceManager.RebuildFromPages();
+}
+
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
