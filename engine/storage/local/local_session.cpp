@@ -117,8 +117,22 @@ void TKESLocalSession::StartTransaction() {
 void TKESLocalSession::Commit(bool doFlushBuffers) {
     CheckInTransaction();
     const auto lock = DatabaseData().Lock();
-    LDatabaseData->Commit(FSessionID, doFlushBuffers);
+    try {
+        LDatabaseData->Commit(FSessionID, doFlushBuffers);
+    } catch (const EKESException& error) {
+        if (error.NativeError() == TKESDatabaseData::CommittedButNotFlushed) FInTransaction = false;
+        throw;
+    }
     FInTransaction = false;
+}
+
+void TKESLocalSession::MarkRepairNeeded() noexcept {
+    TKESDiskDatabaseData* disk = DiskDatabaseData();
+    if (!disk) return;
+    platform::Quietly([&] {
+        const auto lock = disk->Lock();
+        disk->PageManager().MarkRepairNeeded(FSessionID);
+    });
 }
 
 void TKESLocalSession::Rollback() {

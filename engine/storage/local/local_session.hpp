@@ -34,6 +34,7 @@ public:
     void Commit(bool doFlushBuffers) override;
     void Rollback() override;
     void FlushBuffers() override;
+    void MarkRepairNeeded() noexcept override;
 
     /// Raises when the session is not connected.
     TKESDatabaseData& DatabaseData() const;
