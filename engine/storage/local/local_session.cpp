@@ -102,12 +102,18 @@ void TKESLocalSession::CreateDatabase() {
 
 std::vector<std::string> TKESLocalSession::GetTablesList() {
     const auto lock = DatabaseData().Lock();
+    CheckSound();
     return LDatabaseData->GetTablesList();
 }
 
 bool TKESLocalSession::TableExists(std::string_view tableName) {
     const auto lock = DatabaseData().Lock();
+    CheckSound();
     return LDatabaseData->TableExists(tableName);
+}
+
+void TKESLocalSession::CheckSound() const {
+    if (const TKESDiskDatabaseData* disk = DiskDatabaseData()) disk->PageManager().CheckSound(FSessionID);
 }
 
 void TKESLocalSession::StartTransaction() {

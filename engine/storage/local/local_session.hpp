@@ -52,6 +52,8 @@ private:
     void Connect();
     void Disconnect();
     void CheckInTransaction() const;
+    /// Raises 20302 once a failed write has left the file half written under this session.
+    void CheckSound() const;
 
     TKESDatabaseData* LDatabaseData = nullptr;
 };

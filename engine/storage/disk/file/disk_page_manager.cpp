@@ -235,8 +235,11 @@ void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
     }
 }
 
+// The system session works for whichever session needs it, so what it leaves half written stops them all.
 void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
-    if (FSessionsLeftHalfWritten.contains(sessionID)) RaiseRepairNeeded();
+    if (FSessionsLeftHalfWritten.contains(sessionID) || FSessionsLeftHalfWritten.contains(SystemSessionID)) {
+        RaiseRepairNeeded();
+    }
 }
 
 void TKESDiskPageManager::ForgetSession(TSessionID sessionID) {
