@@ -284,8 +284,9 @@ void TKESDiskPageManager::ReleasePages(std::vector<TPageNo>& pageNumbers) {
     for (const TPageNo pageNo : pageNumbers) {
         if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
     }
-    // When the release breaks off, the rest leak: a second attempt could free a page that somebody has taken since.
-    FDatabaseFreeSpaceManager.FreePages(std::exchange(pageNumbers, {}));
+    // The caller decides what becomes of pages whose release breaks off.
+    FDatabaseFreeSpaceManager.FreePages(pageNumbers);
+    pageNumbers.clear();
 }
 
 void TKESDiskPageManager::InternalReadPage(TKESPage& page) {
