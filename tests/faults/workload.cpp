@@ -2,8 +2,8 @@
 
 #include "engine/codecs/compression/crc32.hpp"
 #include "engine/components/database.hpp"
-#include "engine/components/query.hpp"
 #include "engine/components/engine_error.hpp"
+#include "engine/components/query.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
 #include "tests/engine/storage/test_database.hpp"

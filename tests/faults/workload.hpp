@@ -17,7 +17,8 @@ struct TStep {
     std::set<std::string> ChangedTables;
     /// Raises when it fails, and may then leave a transaction open.
     std::function<void(TKESLocalSession&)> Run;
-    /// It works through a connection of its own, as a program's SQL does, which in a multi-user file is another session.
+    /// It works through a connection of its own, as a program's SQL does, which in a multi-user file is another
+    /// session.
     bool HasItsOwnConnection = false;
     /// It is made of several commits: the old table is put aside, a new one filled, the old dropped.
     bool IsRestructure = false;

@@ -138,7 +138,8 @@ bool TKESTable::RestructureTable(std::string& log) {
         return false;
     }
     const platform::TScopeExit named([&] { SetTableName(name); });
-    if (Attempt([this] { DeleteTable(); }, log, "Error restructuring table. Cannot delete table due to error: %s\r\n")) {
+    if (Attempt([this] { DeleteTable(); }, log,
+                "Error restructuring table. Cannot delete table due to error: %s\r\n")) {
         return true;
     }
     // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it.

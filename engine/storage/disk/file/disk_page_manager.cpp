@@ -178,7 +178,6 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
 }
 
 void TKESDiskPageManager::Commit(TSessionID sessionID) {
-
     const TKESByteLock headerLock = FFile.LockDBHeader(20213);
     const platform::TScopedValue holdsHeaderLock(FHoldsHeaderLock, true);
     // Unless the file was marked when it was opened, and its user chose to go on, the mark is that of a writer who died

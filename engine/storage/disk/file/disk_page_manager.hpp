@@ -83,7 +83,8 @@ public:
     void CheckSound(TSessionID sessionID) const {
         if (!FSessionsLeftHalfWritten.empty()) RaiseIfLeftHalfWritten(sessionID);
     }
-    /// Marks the file as a commit cut short does, as far as it can be written, and stops the session as CheckSound says.
+    /// Marks the file as a commit cut short does, as far as it can be written, and stops the session as CheckSound
+    /// says.
     void MarkRepairNeeded(TSessionID sessionID) noexcept;
     /// The session is gone, and its id may be given to another.
     void ForgetSession(TSessionID sessionID);
