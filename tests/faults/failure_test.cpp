@@ -73,14 +73,6 @@ protected:
         return error;
     }
 
-    /// Only the session's slots may be locked.
-    void ExpectNoLocks(TKESLocalSession& session) const {
-        TKESPageFile& file = session.DiskDatabaseData()->PageManager().PageFile();
-        const std::int64_t slots = file.PageOffset(3) + TKESDiskPageHeader::Size;
-        EXPECT_FALSE(file.DatabaseFile().FindLock({0, slots}));
-        EXPECT_FALSE(file.DatabaseFile().FindLock({file.PageOffset(4), 1 << 30}));
-    }
-
     /// Whatever the session reads or changes raises 20302.
     void ExpectRefused(TKESLocalSession& session, const std::string& table) {
         for (const auto& use : {std::function([&] { ReadContent(session); }),

@@ -141,7 +141,7 @@ const std::vector<TStep>& Workload() {
                     TEnd::CommitAndFlush),
         Change("insert a BLOB of many pages", "still", [](TKESCursor& c) { InsertLargeRow(c, 50); }),
         Change("delete it, which shrinks the file", "still", [](TKESCursor& c) { DeleteRow(c, 10); }),
-        Sql("update rows by SQL", "games", "UPDATE games SET title = 'changed', data = NULL WHERE id > 20"),
+        Sql("update rows by SQL", "games", "UPDATE games SET title = 'renamed', data = NULL WHERE id > 20"),
         Sql("delete rows by SQL", "notes", "DELETE FROM notes WHERE id < 4"),
         Restructure(Sql("alter a table", "still", "ALTER TABLE still ADD (extra INTEGER)")),
         {"drop the first table", {"old"}, [](TKESLocalSession& s) { TKESLocalCursor(s, "old").DeleteTable(); }},

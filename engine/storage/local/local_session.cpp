@@ -124,7 +124,7 @@ void TKESLocalSession::Commit(bool doFlushBuffers) {
     CheckInTransaction();
     const auto lock = DatabaseData().Lock();
     try {
-        LDatabaseData->Commit(FSessionID, doFlushBuffers);
+        RaisingOutOfMemory([&] { LDatabaseData->Commit(FSessionID, doFlushBuffers); });
     } catch (const EKESException& error) {
         if (error.NativeError() == TKESDatabaseData::CommittedButNotFlushed) FInTransaction = false;
         throw;
@@ -144,7 +144,7 @@ void TKESLocalSession::MarkRepairNeeded() noexcept {
 void TKESLocalSession::Rollback() {
     CheckInTransaction();
     const auto lock = DatabaseData().Lock();
-    LDatabaseData->Rollback(FSessionID);
+    RaisingOutOfMemory([&] { LDatabaseData->Rollback(FSessionID); });
     FInTransaction = false;
 }
 
@@ -166,7 +166,14 @@ void TKESLocalSession::TruncateDatabase() {
     TKESDiskDatabaseData* disk = DiskDatabaseData();
     if (!disk) return;
     const auto lock = disk->Lock();
-    disk->TruncateDatabase();
+    RaisingOutOfMemory([disk] { disk->TruncateDatabase(); });
+}
+
+void TKESLocalSession::RebuildSpaceMaps() {
+    TKESDiskDatabaseData* disk = DiskDatabaseData();
+    if (!disk) return;
+    const auto lock = disk->Lock();
+    disk->RebuildSpaceMaps();
 }
 
 int TKESLocalSession::GetDBFileConnectionsCount() {

@@ -256,6 +256,11 @@ void TKESDiskPageManager::TruncateDatabase() {
     FDatabaseFreeSpaceManager.TruncateFile();
 }
 
+void TKESDiskPageManager::RebuildSpaceMaps() {
+    const TKESByteLock headerLock = FFile.LockDBHeader(20231);
+    FDatabaseFreeSpaceManager.RebuildFromPages();
+}
+
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
@@ -268,10 +273,12 @@ void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers)
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
     pageNumbers.insert(pageNumbers.end(), FLeftoverPages.begin(), FLeftoverPages.end());
     FLeftoverPages.clear();
+    const std::vector<TPageNo> releasing = pageNumbers;
     try {
         ReleasePages(pageNumbers);
     } catch (const std::exception&) {
-        KeepUnreleased(std::exchange(pageNumbers, {}));
+        pageNumbers.clear();
+        KeepUnreleased(releasing);
         throw;
     }
 }
@@ -283,9 +290,8 @@ void TKESDiskPageManager::ReleasePages(std::vector<TPageNo>& pageNumbers) {
     for (const TPageNo pageNo : pageNumbers) {
         if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
     }
-    // The caller decides what becomes of pages whose release breaks off.
+    // Empties the list once it begins to write. The caller decides what becomes of pages whose release breaks off.
     FDatabaseFreeSpaceManager.FreePages(pageNumbers);
-    pageNumbers.clear();
 }
 
 void TKESDiskPageManager::InternalReadPage(TKESPage& page) {
