@@ -71,7 +71,7 @@ void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> page
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
-void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumbers) {
+void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) {
     Reload();
     std::vector<TPageNo> freedHere(pageNumbers.begin(), pageNumbers.end());
     std::ranges::sort(freedHere);
@@ -83,6 +83,7 @@ void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumber
         const TPageNo freeTail = FState.TotalPageCount - FState.LastUsedPageNo - 1;
         if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
     }
+    pageNumbers.clear();
     SaveRelease();
 }
 
