@@ -123,10 +123,16 @@ void TKESDiskDatabaseData::Commit(TSessionID sessionID, bool doFlushBuffers) {
         throw EKESException(20233, "Cannot commit changes. Locks of modified tables failed");
     }
     FPageManager.ApplyChanges(sessionID);
-    // The commit is on disk: its locks go whatever follows, and giving them back raises nothing that could pass for a
-    // failed commit.
-    const platform::TScopeExit unlock([&] { FTableLockManager.ClearTransactionLocks(sessionID); });
-    if (doFlushBuffers) FlushBuffers();
+    // The commit is on disk, and giving its locks back raises nothing that could pass for a failed commit.
+    FTableLockManager.ClearTransactionLocks(sessionID);
+    if (!doFlushBuffers) return;
+    // Taking the commit back would need writes whose fate is just as unknown, and others may have read it already.
+    try {
+        FlushBuffers();
+    } catch (const EKESException& error) {
+        throw EKESException(CommittedButNotFlushed, "Changes were saved, but may not have reached the disk: %s",
+                            error.what());
+    }
 }
 
 void TKESDiskDatabaseData::Rollback(TSessionID sessionID) {
