@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/patience.hpp"
+
 namespace kes {
 namespace {
 
@@ -55,6 +57,7 @@ bool ArrivalsFollow(const TKESRowBuffer& buffer, const std::vector<std::int64_t>
 // Sizes on both sides of the one where the sort goes by the digits of the prefixes, and first keys of few values, whose
 // runs of equal prefixes go by the digits of the next key at such sizes too.
 TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
+    const test::TTimeLimit limit;
     const TKESAdvancedFieldType types[] = {aftString,   aftWideString, aftShortint, aftInteger,  aftCardinal,
                                            aftLargeint, aftSingle,     aftDouble,   aftExtended, aftDateTime};
     const struct {
@@ -108,6 +111,7 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
 // A key of few values without NULL, negative and positive, with texts that make the rows long and short, and fill
 // blocks of several sizes.
 TEST(RowBuffer, FillsAndRestoresRowsOfASmallKey) {
+    const test::TTimeLimit limit;
     TKESFieldLink key("", aftInteger, 0);
     TKESFieldLink text("", aftString, 0);
     TKESFieldLink rowNo("", aftInteger, 0);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/patience.hpp"
+
 namespace kes {
 namespace {
 
@@ -51,6 +53,7 @@ private:
 // Sizes on both sides of the one where the rows are sorted by the digits of their prefixes, with keys of few values,
 // whose first rows lie far from the order of the keys, and of many, with NULL and without.
 TEST(Distinct, GivesTheFirstRowOfEachKeyInTheOrderOfTheInput) {
+    const test::TTimeLimit limit;
     const struct {
         int RowCount;
         int Spread;
