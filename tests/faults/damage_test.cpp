@@ -1,7 +1,13 @@
 #include <sys/resource.h>
 
-#include <algorithm>
+#include <gmock/gmock.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "engine/storage/disk/disk_database_data.hpp"
+#include "engine/storage/local/database_file_check.hpp"
 #include "engine/storage/pages/page_header.hpp"
 #include "platform/dataset/database_error.hpp"
 #include "tests/faults/sweep.hpp"
@@ -55,9 +61,38 @@ protected:
     int PageCount() const { return (std::ssize(SoundFile()) - FirstPageOffset) / PageSize; }
     static std::size_t OffsetOf(int pageNo) { return FirstPageOffset + pageNo * PageSize; }
 
-    /// Opens, reads, changes and repairs the file. With `rowsMustBeTrue`, any row that is served must be as it was.
-    void Survive(const std::string& file, bool rowsMustBeTrue) {
-        Endure(file, rowsMustBeTrue);
+    bool IsEncrypted() const { return GetParam() == TTestStorage::SharedEncryptedFile; }
+    /// In the sound file: a map page, or one that the map has in use.
+    bool IsInUse(int pageNo) {
+        if (FUsedPages.empty()) {
+            PutFile(SoundFile());
+            const auto session = Database.Connect();
+            TKESDiskPageManager& store = session->DiskDatabaseData()->PageManager();
+            for (TPageNo used = 0; used < PageCount(); ++used) {
+                if (!store.IsOrdinaryPage(used)) FUsedPages.push_back(used);
+            }
+            for (const TPageNo used : store.UsedPages()) FUsedPages.push_back(used);
+        }
+        return std::ranges::find(FUsedPages, pageNo) != FUsedPages.end();
+    }
+    /// Of those, the pages all of whose data mean something: not the maps, most of whose bits are for pages beyond the
+    /// end of the file, nor the files whose bytes are there to be locked.
+    bool HasDataInUse(int pageNo) {
+        constexpr std::array meaningless = {TKESPageType::PFS, TKESPageType::EAM, TKESPageType::ActiveSessionList,
+                                            TKESPageType::TableLocks};
+        const auto type = TKESDiskPageHeader::PageType.Get(platform::BytesOf(SoundFile()).subspan(OffsetOf(pageNo)));
+        return IsInUse(pageNo) && std::ranges::find(meaningless, type) == meaningless.end();
+    }
+
+    /// Checks the file as the engine does, then opens, reads, changes and repairs it. With `rowsMustBeTrue`, any row
+    /// that is served must be as it was; so it must in an encrypted file that the check passes, whose every page in use
+    /// has a checksum.
+    void Survive(const std::string& file, bool rowsMustBeTrue, bool mustBeRefused) {
+        PutFile(file);
+        bool isWhole = false;
+        Attempt([&] { isWhole = CheckDatabaseFile(*Database.Connect()).empty(); });
+        EXPECT_FALSE(mustBeRefused && isWhole) << "The check of the file passes";
+        Endure(file, rowsMustBeTrue || (isWhole && IsEncrypted()));
         if (IsMemoryMeasurable) {
             EXPECT_LT(PeakMemory(), FPeakMemoryBefore + MemoryAllowance);
         }
@@ -112,10 +147,10 @@ private:
     }
 
     const std::int64_t FPeakMemoryBefore = PeakMemory();
+    std::vector<TPageNo> FUsedPages;
 };
 
 TEST_P(Damage, FlippedBytesEndInAResultOrAnError) {
-    const bool isEncrypted = GetParam() == TTestStorage::SharedEncryptedFile;
     for (int seed = 0; seed < 6000; ++seed) {
         if (!Visits(50)) continue;
         std::mt19937 random(seed);
@@ -132,7 +167,7 @@ TEST_P(Damage, FlippedBytesEndInAResultOrAnError) {
         }
         SCOPED_TRACE(testing::Message() << "seed " << seed << ": page " << pageNo << ", byte " << inPage);
         const bool isInData = pageNo >= 0 && inPage >= TKESDiskPageHeader::Size && inPage + 4 <= PageSize;
-        Survive(file, isEncrypted && isInData);
+        Survive(file, IsEncrypted() && isInData, IsEncrypted() && isInData && HasDataInUse(pageNo));
     }
 }
 
@@ -140,21 +175,150 @@ TEST_P(Damage, ZeroedPagesAndLostTailsEndInAResultOrAnError) {
     for (int pageNo = 0; pageNo < PageCount(); ++pageNo) {
         const std::size_t start = OffsetOf(pageNo);
         const std::size_t data = start + TKESDiskPageHeader::Size;
+        const bool isInUse = IsInUse(pageNo);
+        const bool hasDataInUse = HasDataInUse(pageNo);
         const struct {
             const char* What;
             std::string File;
             bool RowsMustBeTrue;
+            bool MustBeRefused;
         } cases[] = {
-            {"zeroed", std::string(SoundFile()).replace(start, PageSize, PageSize, '\0'), true},
+            {"zeroed", std::string(SoundFile()).replace(start, PageSize, PageSize, '\0'), true, isInUse},
             {"data zeroed",
              std::string(SoundFile()).replace(data, OffsetOf(pageNo + 1) - data, OffsetOf(pageNo + 1) - data, '\0'),
-             GetParam() == TTestStorage::SharedEncryptedFile},
-            {"cut off", SoundFile().substr(0, start + pageNo % 2 * 100), true}};
+             IsEncrypted(), IsEncrypted() && hasDataInUse},
+            {"cut off", SoundFile().substr(0, start + pageNo % 2 * 100), true, true}};
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "page " << pageNo << " " << c.What);
-            if (Visits(8)) Survive(c.File, c.RowsMustBeTrue);
+            if (Visits(8)) Survive(c.File, c.RowsMustBeTrue, c.MustBeRefused);
         }
     }
+}
+
+/// Whether the page of a file's bytes is a record page, and then of which table and how full.
+struct TRecordPage {
+    int PageNo;
+    std::int32_t TableID;
+    char Occupancy;
+};
+
+std::vector<TRecordPage> RecordPagesOf(const std::string& file, int pageCount) {
+    std::vector<TRecordPage> pages;
+    for (int pageNo = 0; pageNo < pageCount; ++pageNo) {
+        const auto header = std::as_bytes(std::span(file).subspan(FirstPageOffset + pageNo * PageSize));
+        if (TKESDiskPageHeader::PageType.Get(header) != TKESPageType::Record ||
+            TKESDiskPageHeader::State.Get(header) == RemovedPageState) {
+            continue;
+        }
+        pages.push_back(
+            {pageNo, TKESDiskPageHeader::ObjectID.Get(header), file[FirstPageOffset + pageNo * PageSize + 40]});
+    }
+    return pages;
+}
+
+/// What a refused change says.
+std::string ErrorOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// The maps are neither enciphered nor checked. A page that they call free is taken only when the page itself says so.
+TEST_P(Damage, MapThatCallsUsedPagesFreeIsRefusedAndRepaired) {
+    // The map is written anew: it calls every other page in use, so that the first page to be handed out is one of
+    // those called free.
+    const auto callsFree = [&](const std::function<bool(int pageNo, TKESPageType type)>& isCalledFree) {
+        std::string file = SoundFile();
+        for (int pageNo = 2; pageNo < PageCount(); ++pageNo) {
+            const auto header = std::as_bytes(std::span(file).subspan(OffsetOf(pageNo), TKESDiskPageHeader::Size));
+            char& bits = file[OffsetOf(0) + 40 + pageNo / 8];
+            bits = static_cast<char>(isCalledFree(pageNo, TKESDiskPageHeader::PageType.Get(header))
+                                         ? bits & ~(1 << pageNo % 8)
+                                         : bits | 1 << pageNo % 8);
+        }
+        // Every extent has room, so that the search looks everywhere.
+        std::fill_n(file.begin() + OffsetOf(1) + 40, (PageCount() + 3) / 4, '\x55');
+        return file;
+    };
+    const struct {
+        const char* What;
+        std::string File;
+    } cases[] = {{"the system directory", callsFree([](int pageNo, TKESPageType) { return pageNo == 2; })},
+                 {"every page", callsFree([](int, TKESPageType) { return true; })},
+                 {"the pages of records and BLOBs", callsFree([](int, TKESPageType type) {
+                      return type == TKESPageType::Record || type == TKESPageType::Blob;
+                  })}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!Visits(1)) return;
+        PutFile(c.File);
+        EXPECT_ANY_THROW(CheckDatabaseFile(*Database.Connect()));
+        std::string marked = c.File;
+        marked[42] = 1;
+        {
+            const auto session = Database.Connect();
+            const auto games = OpenCursor(*session, "games");
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                // A row with a large BLOB takes new pages, whatever room the table has.
+                EXPECT_THAT(ErrorOf([&] { InsertRow(*games, 200 + 7 * attempt); }),
+                            testing::AnyOf(testing::HasSubstr("30426"), testing::HasSubstr("20302")));
+                ASSERT_TRUE(ReadFile() == marked) << "only the mark has been written";
+            }
+            EXPECT_THAT(ErrorOf([&] { InsertRow(*OpenCursor(*session, "notes"), 200); }),
+                        testing::AnyOf(testing::HasSubstr("30426"), testing::HasSubstr("20302")));
+            EXPECT_TRUE(ReadFile() == marked);
+        }
+        ASSERT_TRUE(Database.Connect()->RepairNeeded());
+
+        const std::string log = Component()->RepairDatabase();
+        EXPECT_EQ(log, "");
+        const auto session = Database.Connect();
+        EXPECT_FALSE(session->RepairNeeded());
+        EXPECT_EQ(CheckStorage(*session), 0);
+        EXPECT_EQ(ReadContent(*session), Stages.back().Content);
+        InsertRow(*OpenCursor(*session, "games"), 200);
+    }
+}
+
+// As when a damaged map has let one table write over another's record page.
+TEST_P(Damage, RepairGivesNoTableTheRowsOfAnother) {
+    const std::vector<TRecordPage> pages = RecordPagesOf(SoundFile(), PageCount());
+    // A page that holds as many records as the one it replaces agrees with the victim's index. Enciphered pages do not
+    // show how many they hold.
+    const bool isEncrypted = GetParam() == TTestStorage::SharedEncryptedFile;
+    std::optional<std::pair<TRecordPage, TRecordPage>> overwritten;
+    for (const TRecordPage& victim : pages) {
+        for (const TRecordPage& intruder : pages) {
+            if (!overwritten && intruder.TableID != victim.TableID &&
+                (isEncrypted || intruder.Occupancy == victim.Occupancy)) {
+                overwritten.emplace(victim, intruder);
+            }
+        }
+    }
+    ASSERT_TRUE(overwritten && Visits(1));
+    const auto [victim, intruder] = *overwritten;
+    std::string file = SoundFile();
+    file.replace(OffsetOf(victim.PageNo), PageSize, SoundFile(), OffsetOf(intruder.PageNo), PageSize);
+    // A writer died in the commit that took the page.
+    file[42] = 1;
+    PutFile(file);
+
+    const std::string log = Component()->RepairDatabase();
+    SCOPED_TRACE(log);
+    const auto session = Database.Connect();
+    EXPECT_EQ(CheckStorage(*session), 0);
+    const TContent found = ReadContent(*session);
+    std::vector<std::string> shortened;
+    for (const auto& [table, rows] : Stages.back().Content) {
+        const std::multiset<std::string>& repaired = found.at(table);
+        EXPECT_TRUE(std::ranges::includes(rows, repaired)) << table << " has rows that are not its own";
+        if (repaired.size() < rows.size()) shortened.push_back(table);
+    }
+    ASSERT_EQ(shortened.size(), 1U) << "the victim's rows are gone, and only those";
+    EXPECT_THAT(log, testing::HasSubstr("'" + shortened.front() + "'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, Damage, BothKindsOfFile, NameOfStorage);
