@@ -1,6 +1,9 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -17,5 +20,22 @@ inline constexpr std::chrono::seconds Patience{60};
     }
     return true;
 }
+
+/// Ends the test program with a failure where the test takes longer than our patience, for a test that a fault could
+/// make loop without end.
+class TTimeLimit {
+public:
+    TTimeLimit() {
+        std::signal(SIGALRM, [](int /*signal*/) {
+            constexpr char Message[] = "The test took longer than our patience.\n";
+            static_cast<void>(write(STDERR_FILENO, Message, sizeof Message - 1));
+            _exit(1);
+        });
+        alarm(static_cast<unsigned>(Patience.count()));
+    }
+    ~TTimeLimit() { alarm(0); }
+    TTimeLimit(const TTimeLimit&) = delete;
+    TTimeLimit& operator=(const TTimeLimit&) = delete;
+};
 
 }  // namespace test
