@@ -17,7 +17,8 @@ std::filesystem::path BehindLinks(const std::filesystem::path& path) {
     return missing ? path : resolved;
 }
 
-/// The name of a replacement's file is the target's, a dot, eight hexadecimal digits in upper case, as Format writes them, and ".tmp".
+/// The name of a replacement's file is the target's, a dot, eight hexadecimal digits in upper case, as Format writes
+/// them, and ".tmp".
 bool IsReplacementOf(const std::string& name, const std::string& target) {
     constexpr std::size_t DigitCount = 8;
     constexpr std::string_view Ending = ".tmp";

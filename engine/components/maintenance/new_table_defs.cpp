@@ -16,7 +16,8 @@ namespace {
 constexpr int MaxCompressionMode = 9;
 
 template <class T>
-constexpr std::pair<std::int64_t, std::int64_t> RangeOf = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+constexpr std::pair<std::int64_t, std::int64_t> RangeOf = {std::numeric_limits<T>::min(),
+                                                           std::numeric_limits<T>::max()};
 
 /// A conversion between integer types keeps the low bits, so a default that the column cannot hold would be stored as
 /// another number. Refuses it, as a value given in an INSERT is refused.
@@ -35,8 +36,8 @@ void CheckIntegerRange(const TKESVariant& value, TKESBaseFieldType type, const s
     }();
     const double number = value.AsDouble();
     if (number < static_cast<double>(min) || number > static_cast<double>(max)) {
-        throw EKESException(30051, "The default %s of column '%s' lies outside the range %d to %d",
-                            value.AsString(), columnName, min, max);
+        throw EKESException(30051, "The default %s of column '%s' lies outside the range %d to %d", value.AsString(),
+                            columnName, min, max);
     }
 }
 
