@@ -95,11 +95,13 @@ TEST_F(Restore, RemovesWhatAKilledBackupOrRestoreLeftBehind) {
     const platform::TTemporaryFolder staging(BackupStagingPrefix);
     PutFile(staging / GamesDatabaseName, "staged");
     SaveDatabaseSettings({Database, GamesDatabaseName, staging / GamesDatabaseName});
-    PutFile(Database.parent_path() / "gmdbs.ner.0123abcd.tmp", "half");
+    PutFile(Database.parent_path() / "gmdbs.ner.0123ABCD.tmp", "half");
     PutFile(Database.parent_path() / "gmdbs.ner.tmp", "a rebuild's");
+    PutFile(Database.parent_path() / "gmdbs.ner.0123abcd.tmp", "not of our making");
     Run();
     EXPECT_EQ(TakeMessages(), TMessages{Farewell});
-    EXPECT_EQ(test::FilesBelow(Database.parent_path()), (std::vector<std::string>{"gmdbs.ner", "gmdbs.ner.tmp"}));
+    EXPECT_EQ(test::FilesBelow(Database.parent_path()),
+              (std::vector<std::string>{"gmdbs.ner", "gmdbs.ner.0123abcd.tmp", "gmdbs.ner.tmp"}));
     EXPECT_FALSE(exists(staging.Path()));
 }
 
