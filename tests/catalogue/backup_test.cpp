@@ -45,6 +45,7 @@ TEST_F(Backup, IsAnArchiveOfTheDatabaseUnderItsPassword) {
     Run();
     EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
     EXPECT_EQ(ShownGames(), TTexts{});
+    EXPECT_EQ(LabelText("lbSelectedTable"), "");
     EXPECT_FALSE(IsEnabled("btn_download"));
     EXPECT_THROW(test::ExtractWithSevenZip(Archive, "wrong"), std::exception);
 
