@@ -60,6 +60,9 @@ void BackUpDatabase(kes::TKESDatabase& database, const std::filesystem::path& fo
                                       {.Password = database.Password, .OnProgress = progress.OnArchive});
     }
     database.Open();
+    // Where the restore looks first.
+    settings.LastBackup = std::filesystem::absolute(folder / BackupName);
+    SaveDatabaseSettings(settings);
 }
 
 }  // namespace zorvan

@@ -46,6 +46,7 @@ TEST_F(Backup, IsAnArchiveOfTheDatabaseUnderItsPassword) {
     EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
     EXPECT_EQ(ShownGames(), TTexts{});
     EXPECT_EQ(LabelText("lbSelectedTable"), "");
+    EXPECT_EQ(LoadDatabaseSettings().value().LastBackup, Archive);
     EXPECT_FALSE(IsEnabled("btn_download"));
     EXPECT_THROW(test::ExtractWithSevenZip(Archive, "wrong"), std::exception);
 

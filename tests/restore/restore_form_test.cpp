@@ -1,5 +1,7 @@
 #include "restore/restore_form.hpp"
 
+#include <QFileDialog>
+
 #include "engine/engine.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/temporary_folder.hpp"
@@ -200,6 +202,25 @@ TEST_F(Restore, OffersOkOnlyForAnExistingFile) {
     Click(Form, "btn_Close");
     EXPECT_FALSE(Form.isVisible());
     EXPECT_TRUE(Starter.Started.empty());
+}
+
+TEST_F(Restore, StartsTheChoiceAtTheLastBackupOrAtHome) {
+    const platform::TTemporaryFolder backups;
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {{}, User.Home()}, {backups / "Zorvan_backup.unc", backups.Path()}, {User.Home() / "gone/x.unc", User.Home()}};
+    for (const auto& [lastBackup, start] : cases) {
+        SaveDatabaseSettings({Database, GamesDatabaseName, {}, lastBackup});
+        std::filesystem::path shown;
+        std::string name = "(not asked)";
+        WhenDialogOpens([&](QDialog& dialog) {
+            shown = qobject_cast<QFileDialog*>(&dialog)->directory().absolutePath().toStdString();
+            name = test::Find<QLineEdit>(dialog, "fileNameEdit").text().toStdString();
+            dialog.reject();
+        });
+        Click(Edit);
+        EXPECT_EQ(shown, start) << lastBackup;
+        EXPECT_EQ(name, "") << lastBackup;
+    }
 }
 
 TEST_F(Restore, GrowsAndShrinksWithItsDetails) {
