@@ -49,7 +49,6 @@ void Tfrm_main::FormShow() {
     if (!settings || !(installed || platform::FileExists(settings->DatabasePath))) return SearchForDatabase();
 
     LDm.OpenGamesDatabase(*settings);
-    LDm.OpenFtpDatabase();
     QStringList tables;
     for (const std::string& name : LDm.db.GetTablesList()) tables << ToQString(name);
     db_list.addItems(platform::SortedByText(tables));

@@ -66,6 +66,7 @@ private:
     void drop_tabClick();
     void CopyOrMoveRow(TRowCommand command);
     void DownloadArchive();
+    void ShowFtpSettings();
     void btn_save_zipClick();
     void mm_db_backupClick();
     void mm_obnovit_dbClick();

@@ -103,16 +103,29 @@ void Tfrm_main::DownloadArchive() {
     if (TableIsOpen()) fr_down_swf.Download(*this);
 }
 
+void Tfrm_main::ShowFtpSettings() {
+    {
+        const platform::TScopeFail closeFtp([this] { LDm.CloseFtpDatabase(); });
+        frm_ftp.ShowModalInPlaceOf(*this);
+    }
+    LDm.CloseFtpDatabase();
+}
+
 void Tfrm_main::btn_save_zipClick() {
     if (!TableIsOpen()) return;
     const std::string webFolder = LoadFtpSettings().GameDir;
     if (webFolder.empty()) {
         ShowMessage("Nemůžete nahrávat na FTP pokud nebudete mít nastavené přístupové údaje!");
-        frm_ftp.ShowModalInPlaceOf(*this);
-        return;
+        return ShowFtpSettings();
     }
     LDm.tab.CheckBrowseMode();
-    PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder);
+    {
+        // As they are now: another catalogue may have saved them since this one started.
+        LDm.OpenFtpDatabase();
+        const platform::TScopeFail closeFtp([this] { LDm.CloseFtpDatabase(); });
+        PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder);
+    }
+    LDm.CloseFtpDatabase();
     HandOverTo(TProgram::Upload, "Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
 }
 

@@ -92,7 +92,7 @@ void Tfrm_main::BuildMenus() {
     QMenu& games = *mm.addMenu("Hry");
     LDownloadCommand = &AddCommand(games, "Stáhnout", [this] { DownloadArchive(); });
     LUploadCommand = &AddCommand(games, "Nahrát na FTP", [this] { btn_save_zipClick(); });
-    AddCommand(*mm.addMenu("Nastavení"), "FTP", [this] { frm_ftp.ShowModalInPlaceOf(*this); });
+    AddCommand(*mm.addMenu("Nastavení"), "FTP", [this] { ShowFtpSettings(); });
     AddCommand(mm, "Nápověda", [] { platform::OpenDocument(ProgramFolder() / "help" / "help.html"); });
 
     QMenu& pm1 = PopupMenuOf(db_list);
