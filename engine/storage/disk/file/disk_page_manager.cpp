@@ -240,6 +240,11 @@ void TKESDiskPageManager::TruncateDatabase() {
     FDatabaseFreeSpaceManager.TruncateFile();
 }
 
+void TKESDiskPageManager::RebuildSpaceMaps() {
+    const TKESByteLock headerLock = FFile.LockDBHeader(20231);
+    FDatabaseFreeSpaceManager.RebuildFromPages();
+}
+
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
@@ -253,8 +258,9 @@ void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers)
     for (const TPageNo pageNo : pageNumbers) {
         if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
     }
-    // When the release breaks off, the rest leak: a second attempt could free a page that somebody has taken since.
-    FDatabaseFreeSpaceManager.FreePages(std::exchange(pageNumbers, {}));
+    // When the maps are written in part, the rest leak: a second attempt could free a page that somebody has taken
+    // since.
+    FDatabaseFreeSpaceManager.FreePages(pageNumbers);
 }
 
 void TKESDiskPageManager::InternalReadPage(TKESPage& page) {

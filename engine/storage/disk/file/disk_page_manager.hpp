@@ -90,6 +90,8 @@ public:
     std::vector<TPageNo> UsedPages();
     /// Cuts the unused pages off the end of the file.
     void TruncateDatabase();
+    /// For a repair: makes the free-space maps anew from what the pages say of themselves.
+    void RebuildSpaceMaps();
 
 protected:
     std::vector<TPageNo> InternalAddPages(int count) override;
