@@ -68,6 +68,7 @@ void TKESDiskTableData::CreateTable(const TKESCursor& /*cursor*/, TKESTableDefs 
 
 void TKESDiskTableData::OpenTable(TKESCursor& cursor) {
     const TSessionID sessionID = cursor.Session().SessionID();
+    PageManager().CheckSound(sessionID);
     const TKESByteLock listLock = LDatabase.LockTables();
     Attach(cursor, LockTypeOf(cursor));
     const TScopeFail unlock([&] { UnlockTable(sessionID, LockTypeOf(cursor), false); });
