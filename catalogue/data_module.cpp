@@ -9,6 +9,8 @@ void Open(kes::TKESDatabase& database, const std::filesystem::path& file) {
     database.SetDatabaseFileName(file);
     // One that the user has had to type in holds until the program ends.
     if (database.Password.empty()) database.Password = DatabasePassword();
+    // Opening leaves it as the file was opened the last time.
+    if (!database.Connected()) database.ReadOnly = false;
     database.Open();
 }
 
@@ -37,7 +39,14 @@ void Tdm::OpenGamesDatabase(const TDatabaseSettings& settings) {
 
 void Tdm::OpenFtpDatabase() {
     Open(db_ftp, DatabaseFolder() / FtpDatabaseName);
+    // It too keeps what the last opening found.
+    if (!ftp_tab.Active()) ftp_tab.ReadOnly = false;
     ftp_tab.Open();
+}
+
+void Tdm::CloseFtpDatabase() {
+    ftp_tab.Close();
+    db_ftp.Close();
 }
 
 }  // namespace zorvan

@@ -2,12 +2,27 @@
 
 #include "catalogue/game_table.hpp"
 #include "platform/base/scope.hpp"
+#include "platform/system/file_replacement.hpp"
 #include "platform/system/folders.hpp"
 #include "platform/ui/message_box.hpp"
 
 namespace zorvan {
 
 using platform::ShowMessage;
+
+namespace {
+
+/// A download that was killed leaves its unfinished archive in the game's download folder. The folders stay: another
+/// catalogue may be about to download into one.
+void RemoveAbandonedDownloads() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ProductFolder() / "download", error)) {
+        if (!entry.is_directory(error) || entry.is_symlink(error)) continue;
+        platform::RemoveAbandonedReplacements(entry.path() / (entry.path().filename().string() + ".zip"));
+    }
+}
+
+}  // namespace
 
 Tfr_down_swf::Tfr_down_swf(platform::TDataSet& games) : TForm("Zorvan - DownLoader", {.Width = 720}), LGames(games) {
     platform::SetBold(edtStatistic);
@@ -25,6 +40,7 @@ void Tfr_down_swf::Download(TForm& mainForm) {
     const platform::TScopeExit cancel([this] { platform::Quietly([this] { LGames.Cancel(); }); });
     FUrl = LGames.FieldByName(column::Url).AsString();
     FFolder.emplace(LGames.FieldByName(column::Folder).AsString());
+    RemoveAbandonedDownloads();
     platform::CreateFolders(FFolder->DownloadFolder());
 
     pb.SetProgress(0, 0);

@@ -32,10 +32,13 @@ Tfrm_main::Tfrm_main(Tdm& dm, TProgramStarter startProgram)
     FRecordLink.OnDataChange = [this] { ShowArchiveStatus(); };
     FRecordLink.Bind(dm.ds, column::ArchiveName);
     dm.tab.BeforeClose = [this](platform::TDataSet&) { PostPendingEdit(); };
+    // The backup and the row commands close the table as they close the database, and an open can fail.
+    dm.tab.AfterOpen = [this](platform::TDataSet&) { lbSelectedTable.setText(ToQString(LDm.tab.TableName())); };
+    dm.tab.AfterClose = [this](platform::TDataSet&) { lbSelectedTable.clear(); };
 }
 
 Tfrm_main::~Tfrm_main() {
-    LDm.tab.BeforeClose = nullptr;
+    LDm.tab.BeforeClose = LDm.tab.AfterOpen = LDm.tab.AfterClose = nullptr;
     mem_popis.OnExit = mem_instrukce.OnExit = nullptr;
 }
 
@@ -46,7 +49,6 @@ void Tfrm_main::FormShow() {
     if (!settings || !(installed || platform::FileExists(settings->DatabasePath))) return SearchForDatabase();
 
     LDm.OpenGamesDatabase(*settings);
-    LDm.OpenFtpDatabase();
     QStringList tables;
     for (const std::string& name : LDm.db.GetTablesList()) tables << ToQString(name);
     db_list.addItems(platform::SortedByText(tables));
@@ -70,7 +72,6 @@ void Tfrm_main::db_listChange() {
     const std::string name = selected.front()->text().toStdString();
     if (platform::SameText(name, "Dictionary")) return;
 
-    lbSelectedTable.setText(ToQString(name));
     LDm.tab.Close();
     LDm.tab.SetTableName(name);
     OpenTable();
@@ -108,7 +109,7 @@ void Tfrm_main::ShowChosenPreview() {
 }
 
 void Tfrm_main::ed_findChange() {
-    if (db_cb.currentIndex() < 0) return;
+    if (db_cb.currentIndex() < 0 || !TableIsOpen()) return;
     LDm.tab.Locate(db_cb.currentData().toString().toStdString(), ed_find.text().toStdString(),
                    {platform::loPartialKey});
 }
@@ -116,7 +117,7 @@ void Tfrm_main::ed_findChange() {
 void Tfrm_main::EditMemo(platform::TDBMemo& memo) {
     // First, since taking the focus from the other memo ends that one's edit.
     memo.setFocus();
-    if (!EditGame(LDm.tab)) return;
+    if (!TableIsOpen() || !EditGame(LDm.tab)) return;
     memo.AllowTyping();
     memo.SetColor(Qt::green);
 }
@@ -128,10 +129,11 @@ void Tfrm_main::LeaveMemo(platform::TDBMemo& memo) {
 
 void Tfrm_main::pm_edit_imageClick() {
     db_image.setFocus();
-    if (EditGame(LDm.tab)) btn_nahrat_image.show();
+    if (TableIsOpen() && EditGame(LDm.tab)) btn_nahrat_image.show();
 }
 
 void Tfrm_main::btn_nahrat_imageClick() {
+    if (!TableIsOpen()) return;
     const QString file = QFileDialog::getOpenFileName(this, {}, QDir::homePath(), platform::PictureFileFilters);
     if (file.isEmpty() || !EditGame(LDm.tab)) return;
     db_image.LoadFromFile(file.toStdString());
@@ -140,7 +142,13 @@ void Tfrm_main::btn_nahrat_imageClick() {
 }
 
 void Tfrm_main::btn_RepairClick() {
-    if (EditGame(LDm.tab)) ClearArchive(LDm.tab);
+    if (TableIsOpen() && EditGame(LDm.tab)) ClearArchive(LDm.tab);
+}
+
+bool Tfrm_main::TableIsOpen() const {
+    if (LDm.tab.Active()) return true;
+    platform::ShowMessage("Není otevřena žádná tabulka. Otevřete ji kliknutím v seznamu.");
+    return false;
 }
 
 void Tfrm_main::PostPendingEdit() {

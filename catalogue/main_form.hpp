@@ -57,12 +57,16 @@ private:
     void btn_RepairClick();
     /// Ends an edit, if there is one. When the post is refused, the user tries again or gives the changes up.
     void PostPendingEdit();
+    /// For the commands that need a game table: false, after saying so, when none is open.
+    bool TableIsOpen() const;
 
     // The commands of the menus: main_form_commands.cpp
     void mm_create_tabClick();
     void rename_tabClick();
     void drop_tabClick();
     void CopyOrMoveRow(TRowCommand command);
+    void DownloadArchive();
+    void ShowFtpSettings();
     void btn_save_zipClick();
     void mm_db_backupClick();
     void mm_obnovit_dbClick();
@@ -71,6 +75,7 @@ private:
 
     QMenuBar& mm = Add<QMenuBar>("mm");
     QListWidget& db_list = Add<QListWidget>("db_list");
+    /// The open table; empty once it has been closed.
     QLabel& lbSelectedTable = Add<QLabel>("lbSelectedTable", "Dictionary");
     platform::TDBGrid& grid = Add<platform::TDBGrid>("grid");
     QComboBox& db_cb = Add<QComboBox>("db_cb");

@@ -4,6 +4,7 @@
 #include "catalogue/game_table.hpp"
 #include "catalogue/upload_preparation.hpp"
 #include "platform/base/format.hpp"
+#include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/ui/message_box.hpp"
 
@@ -21,6 +22,7 @@ void Tfrm_main::mm_create_tabClick() {
 }
 
 void Tfrm_main::rename_tabClick() {
+    if (!TableIsOpen()) return;
     const std::string name = SelectedTable();
     if (IsProtectedTable(name)) return ShowMessage(Format("Nelze přejmenovat tabulku \"%s\"", name));
     const auto newName = frm_table_name.Ask(name);
@@ -34,15 +36,31 @@ void Tfrm_main::rename_tabClick() {
     FormShow();
 }
 
+namespace {
+
+/// Why "Smazat" refuses the table marked in the list, and what the user can do.
+std::string DropRefusal(const std::string& open, const std::string& marked) {
+    const std::string instead =
+        open.empty() ? "" : Format("Smazala by se otevřená tabulka \"%s\", ne označená \"%s\". ", open, marked);
+    // Selecting such a table never opens it.
+    if (platform::SameText(marked, "Dictionary")) {
+        return instead + Format(
+                             "Tabulku s názvem \"%s\" katalog neotevírá, a proto ji smazat neumí. Smažte ji "
+                             "příkazem DROP TABLE [%s] ve skriptu pro zorvan-mkdb, jako se hry přidávají.",
+                             marked, marked);
+    }
+    return instead + "Tabulku, kterou chcete smazat, nejprve otevřete kliknutím v seznamu.";
+}
+
+}  // namespace
+
 void Tfrm_main::drop_tabClick() {
     // Selecting a table named "Dictionary" leaves another one open, and that is not the one the user means.
     const auto selected = db_list.selectedItems();
     if (!selected.isEmpty() && selected.front()->text() != lbSelectedTable.text()) {
-        return ShowMessage(
-            Format("Smazala by se otevřená tabulka \"%s\", ne označená \"%s\". Tabulku, kterou chcete "
-                   "smazat, nejprve otevřete kliknutím v seznamu.",
-                   SelectedTable(), selected.front()->text().toStdString()));
+        return ShowMessage(DropRefusal(SelectedTable(), selected.front()->text().toStdString()));
     }
+    if (!TableIsOpen()) return;
     if (IsProtectedTable(SelectedTable()))
         return ShowMessage(Format("Nelze odstranit tabulku \"%s\"", SelectedTable()));
     LDm.tab.Close();
@@ -53,6 +71,7 @@ void Tfrm_main::drop_tabClick() {
 
 void Tfrm_main::CopyOrMoveRow(TRowCommand command) {
     kes::TKESTable& tab = LDm.tab;
+    if (!TableIsOpen()) return;
     RefreshTable();
     if (tab.IsEmpty()) return;
 
@@ -80,15 +99,33 @@ void Tfrm_main::CopyOrMoveRow(TRowCommand command) {
     finish();
 }
 
+void Tfrm_main::DownloadArchive() {
+    if (TableIsOpen()) fr_down_swf.Download(*this);
+}
+
+void Tfrm_main::ShowFtpSettings() {
+    {
+        const platform::TScopeFail closeFtp([this] { LDm.CloseFtpDatabase(); });
+        frm_ftp.ShowModalInPlaceOf(*this);
+    }
+    LDm.CloseFtpDatabase();
+}
+
 void Tfrm_main::btn_save_zipClick() {
+    if (!TableIsOpen()) return;
     const std::string webFolder = LoadFtpSettings().GameDir;
     if (webFolder.empty()) {
         ShowMessage("Nemůžete nahrávat na FTP pokud nebudete mít nastavené přístupové údaje!");
-        frm_ftp.ShowModalInPlaceOf(*this);
-        return;
+        return ShowFtpSettings();
     }
     LDm.tab.CheckBrowseMode();
-    PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder);
+    {
+        // As they are now: another catalogue may have saved them since this one started.
+        LDm.OpenFtpDatabase();
+        const platform::TScopeFail closeFtp([this] { LDm.CloseFtpDatabase(); });
+        PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder);
+    }
+    LDm.CloseFtpDatabase();
     HandOverTo(TProgram::Upload, "Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
 }
 

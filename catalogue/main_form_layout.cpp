@@ -58,7 +58,7 @@ void Tfrm_main::ConnectControls() {
     OnClick(btn_nahrat_image, &Tfrm_main::btn_nahrat_imageClick);
     OnClick(btn_upload, &Tfrm_main::btn_save_zipClick);
     OnClick(btn_Repair, &Tfrm_main::btn_RepairClick);
-    Connect(btn_download, &QPushButton::clicked, *this, [this] { fr_down_swf.Download(*this); });
+    Connect(btn_download, &QPushButton::clicked, *this, &Tfrm_main::DownloadArchive);
 
     for (platform::TDBMemo* memo : {&mem_popis, &mem_instrukce}) {
         Connect(*memo, &QPlainTextEdit::textChanged, *this, [memo] { memo->SetColor(Qt::white); });
@@ -90,9 +90,9 @@ void Tfrm_main::BuildMenus() {
     table.addSeparator();
     addRowCommands(table);
     QMenu& games = *mm.addMenu("Hry");
-    LDownloadCommand = &AddCommand(games, "Stáhnout", [this] { fr_down_swf.Download(*this); });
+    LDownloadCommand = &AddCommand(games, "Stáhnout", [this] { DownloadArchive(); });
     LUploadCommand = &AddCommand(games, "Nahrát na FTP", [this] { btn_save_zipClick(); });
-    AddCommand(*mm.addMenu("Nastavení"), "FTP", [this] { frm_ftp.ShowModalInPlaceOf(*this); });
+    AddCommand(*mm.addMenu("Nastavení"), "FTP", [this] { ShowFtpSettings(); });
     AddCommand(mm, "Nápověda", [] { platform::OpenDocument(ProgramFolder() / "help" / "help.html"); });
 
     QMenu& pm1 = PopupMenuOf(db_list);

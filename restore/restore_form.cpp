@@ -2,6 +2,7 @@
 
 #include "platform/ui/message_box.hpp"
 #include "restore/restore_database.hpp"
+#include "suite/settings.hpp"
 
 namespace zorvan {
 
@@ -23,6 +24,10 @@ Tfrm_restore::Tfrm_restore(TProgramStarter startProgram)
     SetCancelButton(btn_Close);
 
     fed.OnChange = [this] { btn_ok.setEnabled(fed.NamesExistingFile()); };
+    fed.StartFolder = [] {
+        const auto settings = LoadDatabaseSettings();
+        return settings ? settings->LastBackup.parent_path() : std::filesystem::path();
+    };
     platform::AfterEvent(fed.Edit(), QEvent::MouseButtonRelease, [this] { fed.Browse(); });
     OnClick(btn_ok, &Tfrm_restore::btn_okClick);
     platform::Connect(btn_Close, &QPushButton::clicked, *this, &QWidget::close);

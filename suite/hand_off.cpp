@@ -16,9 +16,11 @@ struct TKey {
     std::string TRecord::*Value;
 };
 
+constexpr TKey<THandOff> PasswordKey = {"FTP", "Pass", &THandOff::Password};
+
 constexpr TKey<THandOff> HandOffKeys[] = {
     {"FTP", "User", &THandOff::User},           {"FTP", "Server", &THandOff::Server},
-    {"FTP", "Directory", &THandOff::Directory}, {"FTP", "Pass", &THandOff::Password},
+    {"FTP", "Directory", &THandOff::Directory}, PasswordKey,
     {"FTP", "MKDIR", &THandOff::Folder},        {"HTML", "Nazev", &THandOff::Name},
     {"POPIS", "popis", &THandOff::Description}, {"INSTRUKCE", "instrukce", &THandOff::Instructions},
     {"HTML", "GAMEDIR", &THandOff::WebFolder},  {"GAME", "height", &THandOff::Height},
@@ -72,6 +74,13 @@ void SaveHandOff(const THandOff& handOff) {
 
 void SaveUploadedFiles(const TUploadedFiles& files) {
     Save<TUploadedFiles>(UploadedFileKeys, files);
+}
+
+void RemoveHandOffPassword() {
+    if (!platform::FileExists(HandOffFile())) return;
+    platform::TIniFile file(HandOffFile());
+    file.DeleteKey(PasswordKey.Section, PasswordKey.Name);
+    file.Save();
 }
 
 }  // namespace zorvan

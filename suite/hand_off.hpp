@@ -46,4 +46,8 @@ TUploadedFiles LoadUploadedFiles();
 void SaveHandOff(const THandOff& handOff);
 void SaveUploadedFiles(const TUploadedFiles& files);
 
+/// Takes the FTP password out of the file. The uploader, the only reader that needs it, calls this as soon as it has
+/// read it; the catalogue writes it anew for every publication.
+void RemoveHandOffPassword();
+
 }  // namespace zorvan

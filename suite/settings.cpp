@@ -16,6 +16,7 @@ constexpr const char* Section = "Database_Path";
 constexpr const char* PathKey = "Database_Path";
 constexpr const char* NameKey = "Database_Name";
 constexpr const char* BackupPathKey = "Database_Backup_Path";
+constexpr const char* LastBackupKey = "Last_Backup";
 
 }  // namespace
 
@@ -37,7 +38,7 @@ std::optional<TDatabaseSettings> LoadDatabaseSettings() {
     if (!platform::FileExists(DatabaseSettingsFile())) return std::nullopt;
     const platform::TIniFile file(DatabaseSettingsFile());
     return TDatabaseSettings{file.ReadString(Section, PathKey), file.ReadString(Section, NameKey),
-                             file.ReadString(Section, BackupPathKey)};
+                             file.ReadString(Section, BackupPathKey), file.ReadString(Section, LastBackupKey)};
 }
 
 void SaveDatabaseSettings(const TDatabaseSettings& settings) {
@@ -45,6 +46,7 @@ void SaveDatabaseSettings(const TDatabaseSettings& settings) {
     file.WriteString(Section, PathKey, settings.DatabasePath.native());
     file.WriteString(Section, NameKey, settings.DatabaseName);
     file.WriteString(Section, BackupPathKey, settings.BackupPath.native());
+    if (!settings.LastBackup.empty()) file.WriteString(Section, LastBackupKey, settings.LastBackup.native());
     file.Save();
 }
 

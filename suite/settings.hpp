@@ -19,6 +19,8 @@ struct TDatabaseSettings {
     std::string DatabaseName;
     /// Where the last backup staged its copy.
     std::filesystem::path BackupPath;
+    /// The archive that the last complete backup wrote; empty before the first.
+    std::filesystem::path LastBackup;
 };
 
 /// A backup stages its copy in a folder of the system's temporary folder whose name has this prefix.

@@ -1,5 +1,7 @@
 #include "uploader/upload_form.hpp"
 
+#include "platform/base/format.hpp"
+#include "platform/base/text.hpp"
 #include "platform/net/ftp_client.hpp"
 #include "platform/ui/message_box.hpp"
 #include "suite/hand_off.hpp"
@@ -25,7 +27,14 @@ std::string CreateRemoteFolder(const platform::TFtpAccount& account, const std::
     ftp.Open(account);
     ftp.ChangeCurrentDir("/");
     ftp.ChangeCurrentDir(startDirectory);
-    ftp.MakeDir(name);
+    try {
+        ftp.MakeDir(name);
+    } catch (const platform::EException& error) {
+        throw platform::EException(platform::Format(
+            "Na serveru nelze vytvořit složku hry \"%s\" v adresáři \"%s\": %s\n\nJe-li tam už, nejprve ji tam "
+            "smažte. Pak toto okno zavřete, spusťte znovu Zorvan a hru nahrajte znovu.",
+            name, startDirectory, platform::Trim(error.what())));
+    }
     return std::filesystem::path(ftp.CurrentDir()) / name / "";
 }
 
@@ -52,6 +61,7 @@ Tfrm_Upload::Tfrm_Upload(TProgramStarter startProgram)
 
 void Tfrm_Upload::FormShow() {
     const THandOff handOff = LoadHandOff();
+    RemoveHandOffPassword();
     const TGameFolder game(handOff.Folder);
     std::error_code leftBehind;
     std::filesystem::remove(game.ArchiveCopy(), leftBehind);

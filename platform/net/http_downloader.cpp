@@ -1,6 +1,7 @@
 #include "platform/net/http_downloader.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,20 @@ TCurlUrl ParseUrl(std::string_view text) {
     return url;
 }
 
+bool Announces(std::string_view length, std::int64_t received) {
+    for (;;) {
+        const std::size_t comma = std::min(length.find(','), length.size());
+        const std::string_view number = Trim(length.substr(0, comma));
+        std::int64_t value = -1;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (number.empty() || error != std::errc() || end != number.data() + number.size() || value != received) {
+            return false;
+        }
+        if (comma == length.size()) return true;
+        length.remove_prefix(comma + 1);
+    }
+}
+
 /// The Content-Length headers of the last answer, of which libcurl believes only one.
 class TAnnouncedLengths {
 public:
@@ -37,11 +52,11 @@ public:
         }
     }
 
-    /// Raises unless each of them is `received`.
+    /// Raises unless each of them is `received`. A header may repeat its number, separated by commas, and a number may
+    /// have leading zeros.
     void Check(std::int64_t received) const {
-        const std::string expected = std::to_string(received);
         for (const std::string& length : FLengths) {
-            if (length != expected) {
+            if (!Announces(length, received)) {
                 throw ENetError(Format("The server announced %s bytes and sent %d", length, received));
             }
         }
@@ -56,15 +71,28 @@ void Download(TCurlSession& session, TStream& target, TTransferMonitor& monitor)
     session.SetOption(CURLOPT_MAXREDIRS, MaxRedirects);
     session.SetOption(CURLOPT_FAILONERROR, 1L);
     TAnnouncedLengths lengths;
-    session.Perform({
-        .OnData = [&](TBytes data) { target.WriteBuffer(data); },
-        .OnTick =
-            [&] {
-                const auto size = session.Info<curl_off_t>(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T);
-                monitor.Report(target.Position(), std::max<std::int64_t>(size, 0));
-            },
-        .OnLineReceived = [&](std::string_view line) { lengths.Read(line); },
-    });
+    bool bodyBegun = false;
+    try {
+        session.Perform({
+            .OnData =
+                [&](TBytes data) {
+                    bodyBegun = true;
+                    target.WriteBuffer(data);
+                },
+            .OnTick =
+                [&] {
+                    const auto size = session.Info<curl_off_t>(CURLINFO_CONTENT_LENGTH_DOWNLOAD_T);
+                    monitor.Report(target.Position(), std::max<std::int64_t>(size, 0));
+                },
+            .OnLineReceived = [&](std::string_view line) { lengths.Read(line); },
+        });
+    } catch (const ECurlError& error) {
+        // libcurl refuses a header of more than 100 KB as if memory had run out.
+        if (error.Code() == CURLE_OUT_OF_MEMORY && !bodyBegun) {
+            throw ENetError("The answer of the server is too long: its headers exceed 100 KB");
+        }
+        throw;
+    }
     // The other statuses that libcurl lets pass (no content, a part, a redirect to nowhere) bring no whole file.
     const auto status = session.Info<long>(CURLINFO_RESPONSE_CODE);
     if (status != 200 && status != 203) throw ENetError(Format("The server answered with the status %d", status));

@@ -1,10 +1,10 @@
 #include "platform/system/file_replacement.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "platform/base/format.hpp"
+#include "platform/base/scope.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/random.hpp"
 
@@ -17,7 +17,8 @@ std::filesystem::path BehindLinks(const std::filesystem::path& path) {
     return missing ? path : resolved;
 }
 
-/// The name of a replacement's file is the target's, a dot, eight hexadecimal digits and ".tmp".
+/// The name of a replacement's file is the target's, a dot, eight hexadecimal digits in upper case, as Format writes
+/// them, and ".tmp".
 bool IsReplacementOf(const std::string& name, const std::string& target) {
     constexpr std::size_t DigitCount = 8;
     constexpr std::string_view Ending = ".tmp";
@@ -26,7 +27,7 @@ bool IsReplacementOf(const std::string& name, const std::string& target) {
         return false;
     }
     return std::ranges::all_of(std::string_view(name).substr(target.size() + 1, DigitCount),
-                               [](unsigned char c) { return std::isxdigit(c) != 0; });
+                               [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
 }
 
 }  // namespace
@@ -49,7 +50,8 @@ void RemoveAbandonedReplacements(const std::filesystem::path& target) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
         if (IsReplacementOf(entry.path().filename(), file.filename()) && entry.is_regular_file(error)) {
-            std::filesystem::remove(entry.path(), error);
+            // One that is open is still being written.
+            Quietly([&entry] { FileSystem().Delete(entry.path()); });
         }
     }
 }

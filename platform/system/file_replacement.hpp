@@ -27,7 +27,8 @@ private:
 };
 
 /// Removes the new files that replacements of `target` left behind when their process was killed, and no other file.
-/// For a target that nobody is replacing meanwhile.
+/// One that is open through FileSystem() is still being written and stays; a file that a library writes by itself
+/// does not show as open, so for such a target nobody may be replacing it meanwhile.
 void RemoveAbandonedReplacements(const std::filesystem::path& target);
 
 /// Gives the file this content, or raises and leaves it as it was. A new file is owner-only.

@@ -45,6 +45,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     }
 }
 
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    while (const auto line = Locate(section, key).KeyLine)
+        FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(*line));
+}
+
 void TIniFile::Save() const {
     CreateFolders(FPath.parent_path());
     WriteFile(FPath, BytesOf(Join(FLines, "\n") + '\n'));

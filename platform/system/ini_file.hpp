@@ -21,6 +21,8 @@ public:
     std::string ReadString(std::string_view section, std::string_view key) const;
     /// Takes only the first line of `value`. Nothing reaches the disk before Save.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    /// Removes every line of the key. Nothing reaches the disk before Save.
+    void DeleteKey(std::string_view section, std::string_view key);
 
     /// Replaces the file in one step, creating its folder if need be. A new file is owner-only. Raises EOSError and
     /// leaves the file as it was.

@@ -1,5 +1,6 @@
 #include "platform/ui/path_edit.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -8,6 +9,14 @@
 #include "platform/ui/layout.hpp"
 
 namespace platform {
+namespace {
+
+/// The dialogs would take a folder that does not exist for the name of a file in its parent.
+QString ExistingFolderOr(const QString& folder, const QString& otherwise) {
+    return QFileInfo(folder).isDir() ? folder : otherwise;
+}
+
+}  // namespace
 
 TPathEdit::TPathEdit() {
     FButton.setText("…");
@@ -37,7 +46,9 @@ bool TDirectoryEdit::NamesExistingFolder() const {
 
 QString TDirectoryEdit::Choose() {
     const QString start =
-        NamesExistingFolder() ? Edit().text() : QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        NamesExistingFolder()
+            ? Edit().text()
+            : ExistingFolderOr(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::homePath());
     return QFileDialog::getExistingDirectory(this, {}, start);
 }
 
@@ -46,8 +57,10 @@ bool TFilenameEdit::NamesExistingFile() const {
 }
 
 QString TFilenameEdit::Choose() {
-    const QString start =
-        Edit().text().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) : Edit().text();
+    QString start = Edit().text();
+    if (start.isEmpty())
+        start = ExistingFolderOr(StartFolder ? QString::fromStdString(StartFolder().string()) : QString(),
+                                 QDir::homePath());
     return QFileDialog::getOpenFileName(this, {}, start, FFilter);
 }
 

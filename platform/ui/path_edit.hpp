@@ -32,7 +32,7 @@ private:
     QToolButton FButton;
 };
 
-/// Chooses a folder, starting at the desktop.
+/// Chooses a folder, starting at the desktop, or at home where there is no desktop folder.
 class TDirectoryEdit : public TPathEdit {
 public:
     bool NamesExistingFolder() const;
@@ -41,13 +41,17 @@ private:
     QString Choose() override;
 };
 
-/// Chooses an existing file, starting at the desktop while the edit is empty.
+/// Chooses an existing file, starting at the file that the edit names, or else at StartFolder.
 class TFilenameEdit : public TPathEdit {
 public:
     /// `filter` is a description followed by the patterns in parentheses: "Text (*.txt)".
     explicit TFilenameEdit(QString filter) : FFilter(std::move(filter)) {}
 
     bool NamesExistingFile() const;
+
+    /// Asked each time the dialog opens with the edit empty. Without it, or when it names no folder, the dialog starts
+    /// at home.
+    std::function<std::filesystem::path()> StartFolder;
 
 private:
     QString Choose() override;

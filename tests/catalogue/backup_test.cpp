@@ -1,3 +1,4 @@
+#include "platform/base/format.hpp"
 #include "platform/system/file.hpp"
 #include "suite/product_folder.hpp"
 #include "suite/settings.hpp"
@@ -44,6 +45,8 @@ TEST_F(Backup, IsAnArchiveOfTheDatabaseUnderItsPassword) {
     Run();
     EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
     EXPECT_EQ(ShownGames(), TTexts{});
+    EXPECT_EQ(LabelText("lbSelectedTable"), "");
+    EXPECT_EQ(LoadDatabaseSettings().value().LastBackup, Archive);
     EXPECT_FALSE(IsEnabled("btn_download"));
     EXPECT_THROW(test::ExtractWithSevenZip(Archive, "wrong"), std::exception);
 
@@ -60,7 +63,7 @@ TEST_F(Backup, RemovesWhatAKilledBackupLeftBehind) {
     TDatabaseSettings settings = LoadDatabaseSettings().value();
     settings.BackupPath = staging / GamesDatabaseName;
     SaveDatabaseSettings(settings);
-    PutFile(Archive.string() + ".0123abcd.tmp", "half");
+    PutFile(Archive.string() + ".0123ABCD.tmp", "half");
     Run();
     EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
     EXPECT_FALSE(exists(staging.Path()));
@@ -72,8 +75,7 @@ TEST_F(Backup, FailsWhileAnotherProgramCanWriteAndKeepsTheEarlierOne) {
         platform::FileSystem().Open(Database, platform::TFileAccess::ReadWrite, platform::TFileShare::DenyNone);
     Run();
     const TTexts messages = TakeMessages();
-    ASSERT_EQ(messages.size(), 1U);
-    EXPECT_NE(messages[0], "Hotovo");
+    EXPECT_EQ(messages, TTexts{platform::Format("Databáze \"%s\" je otevřena v jiném programu.", Database)});
     EXPECT_EQ(test::FileContent(Archive), "earlier");
 }
 

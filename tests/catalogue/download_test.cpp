@@ -1,4 +1,5 @@
 #include "catalogue/game_table.hpp"
+#include "platform/system/file.hpp"
 #include "suite/product_folder.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
 #include "tests/support/desktop/servers.hpp"
@@ -55,6 +56,24 @@ TEST_F(Download, AFailedTransferLeavesTheRecordAsItWas) {
         EXPECT_EQ(messages[1], "Archiv je poškozen, nebo bylo ukončeno spojení.");
         EXPECT_EQ(StoredArchive(), before) << url;
     }
+}
+
+TEST_F(Download, RemovesWhatKilledDownloadsLeftAndNothingElse) {
+    const std::filesystem::path folder = ProductFolder() / "download";
+    const std::vector<std::filesystem::path> abandoned = {folder / "hra/hra.zip.0123ABCD.tmp",
+                                                          folder / "pexeso/pexeso.zip.FFFFFFFF.tmp"};
+    const std::vector<std::filesystem::path> others = {
+        folder / "hra/hra.zip.0123abcd.tmp", folder / "hra/jiny.zip.0123ABCD.tmp", folder / "hra/hra.zip",
+        folder / "hra.zip.0123ABCD.tmp", folder / "dalsi/dalsi.zip.00000001.tmp"};
+    for (const auto& path : abandoned) test::PutFile(path, "cut");
+    for (const auto& path : others) test::PutFile(path, "other");
+    // Another catalogue is downloading that one.
+    const auto beingWritten = platform::FileSystem().Create(folder / "dalsi/dalsi.zip.00000001.tmp");
+
+    Run(Server.Url("hra.zip"));
+    EXPECT_EQ(TakeMessages(), TTexts{"Archiv byl nahrán do databáze."});
+    for (const auto& path : abandoned) EXPECT_FALSE(exists(path)) << path;
+    for (const auto& path : others) EXPECT_TRUE(exists(path)) << path;
 }
 
 TEST_F(Download, AFullDiskIsReportedInPlaceOfSuccess) {

@@ -1,13 +1,16 @@
 #include "catalogue/ftp_settings.hpp"
 #include "catalogue/game_table.hpp"
+#include "engine/engine.hpp"
 #include "platform/system/folders.hpp"
 #include "suite/hand_off.hpp"
 #include "suite/product_folder.hpp"
+#include "suite/settings.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
 #include "tests/support/desktop/sample_files.hpp"
 #include "tests/support/desktop/servers.hpp"
 #include "tests/support/faulty_file_system.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/forked_process.hpp"
 
 namespace zorvan {
 namespace {
@@ -67,6 +70,66 @@ TEST_F(FtpSettings, AreTriedOnTheServerWithoutShowingThePasswordAndSaved) {
     EXPECT_EQ(Dm.ftp_tab.FieldByName("password").AsString(), server.Account().Password);
 }
 
+/// Another catalogue, a process of its own, that saves the FTP access data with `value` in each and keeps them open as
+/// long as this object lives.
+class TOtherCatalogue {
+public:
+    explicit TOtherCatalogue(const std::string& value)
+        : FProcess([value](test::TForkedProcess& parent) {
+              kes::TKESDatabase database("other.ner", DatabaseFolder() / FtpDatabaseName);
+              database.Password = DatabasePassword();
+              kes::TKESTable table("other.ner", "ftp");
+              table.Open();
+              EXPECT_FALSE(database.ReadOnly);
+              table.Edit();
+              for (platform::TField* field : table.Fields()) field->SetAsString(value + ' ' + field->FieldName());
+              table.Post();
+              parent.Yield();
+          }) {
+        EXPECT_TRUE(FProcess.Await());
+    }
+    ~TOtherCatalogue() {
+        FProcess.Signal();
+        EXPECT_EQ(FProcess.Finish(), 0);
+    }
+
+private:
+    test::TForkedProcess FProcess;
+};
+
+TEST_F(FtpSettings, CannotBeSavedWhileAnotherCatalogueHasThemOpenAndSaySoInCzech) {
+    const auto open = [this](bool canSave) {
+        WhenDialogOpens([this, canSave](QDialog& dialog) {
+            EXPECT_TRUE(WaitForMessage().starts_with("Doporučení:"));
+            if (!canSave) {
+                EXPECT_EQ(WaitForMessage(),
+                          "Nastavení FTP teď nelze uložit: má je otevřená jiný spuštěný katalog "
+                          "Zorvan v okně Nastavení FTP. Zavřete tam to okno a otevřete nastavení "
+                          "znovu.");
+            }
+            EXPECT_EQ(Find<QWidget>(dialog, "btn_save").isEnabled(), canSave);
+            dialog.reject();
+        });
+        Choose("FTP");
+        EXPECT_EQ(TakeMessages(), TTexts{});
+    };
+    {
+        const TOtherCatalogue other("the other's");
+        open(false);
+    }
+    // The one that was refused first gets its turn, as does the other after it.
+    open(true);
+    WhenDialogOpens([this](QDialog& dialog) {
+        WaitForMessage();
+        TypeInto(dialog, "edtServer", "mine");
+        Click(dialog, "btn_save");
+        if (dialog.isVisible()) dialog.reject();
+    });
+    Choose("FTP");
+    EXPECT_EQ(TakeMessages(), TTexts{"Nastavení bylo uloženo."});
+    const TOtherCatalogue other("the other's again");
+}
+
 TEST_F(FtpSettings, AreAskedForBeforeTheFirstUploadAndAFailedSaveIsNoSuccess) {
     test::TFaultyFileSystem files;
     files.Fail(test::TFileOperation::Replace, 1);
@@ -87,9 +150,11 @@ class Publishing : public TCatalogueTest {
 protected:
     Publishing() {
         SaveFtpSettings({.GameDir = "hry"});
+        Dm.OpenFtpDatabase();
         Dm.ftp_tab.Edit();
         for (platform::TField* field : Dm.ftp_tab.Fields()) field->SetAsString("the " + field->FieldName());
         Dm.ftp_tab.Post();
+        Dm.CloseFtpDatabase();
     }
 
     void ExpectRefusal() {
@@ -118,6 +183,15 @@ TEST_F(Publishing, UnpacksTheGameAfreshAndHandsOverToTheUploader) {
               (TTexts{"bludiste", "Bludiště", "Šipky", "640", "480"}));
     EXPECT_EQ(Starter.Started, std::vector{TProgram::Upload});
     EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(Publishing, SendsTheAccessDataAsTheFileHasThemNow) {
+    const TOtherCatalogue other("newer");
+    Choose("Nahrát na FTP");
+    EXPECT_EQ(TakeMessages(), TTexts{Farewell});
+    const THandOff sent = LoadHandOff();
+    EXPECT_EQ((TTexts{sent.User, sent.Server, sent.Directory, sent.Password}),
+              (TTexts{"newer user", "newer server", "newer dir", "newer password"}));
 }
 
 TEST_F(Publishing, StopsAtAnUnsafeArchive) {

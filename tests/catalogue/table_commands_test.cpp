@@ -102,8 +102,38 @@ TEST_F(TableCommands, DroppingATableThatDoesNotOpenSparesTheOpenOne) {
     EXPECT_EQ(LabelText("lbSelectedTable"), "New_Tab");
     Choose("Smazat", "db_list");
     EXPECT_EQ(Tables().size(), 8U);
-    EXPECT_EQ(TakeMessages(), TTexts{"Smazala by se otevřená tabulka \"New_Tab\", ne označená \"dictionary\". "
-                                     "Tabulku, kterou chcete smazat, nejprve otevřete kliknutím v seznamu."});
+    EXPECT_EQ(TakeMessages(),
+              TTexts{"Smazala by se otevřená tabulka \"New_Tab\", ne označená \"dictionary\". Tabulku s názvem "
+                     "\"dictionary\" katalog neotevírá, a proto ji smazat neumí. Smažte ji příkazem DROP TABLE "
+                     "[dictionary] ve skriptu pro zorvan-mkdb, jako se hry přidávají."});
+    Sql("DROP TABLE [dictionary]");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM [A-D]"), TTexts{"2"});
+}
+
+TEST_F(TableCommands, AClosedTableIsNotNamedAndTheCommandsThatNeedOneSaySo) {
+    const std::string noTable = "Není otevřena žádná tabulka. Otevřete ji kliknutím v seznamu.";
+    Choose("Vytvořit");
+    SendRow(Copy, "New_Tab");
+    EXPECT_EQ(LabelText("lbSelectedTable"), "");
+    Click(Form, "btn_Repair");
+    Choose("Přejmenovat");
+    Choose("Smazat");
+    Choose(Copy, "grid");
+    Choose("Upravit popis", "mem_popis");
+    Choose("Změnit obrázek", "db_image");
+    Control<QComboBox>("db_cb").setCurrentIndex(1);
+    test::Type(Control<QLineEdit>("ed_find"), "B");
+    EXPECT_EQ(TakeMessages(), TTexts(7, noTable));
+
+    SelectTable("A-D");
+    EXPECT_EQ(LabelText("lbSelectedTable"), "A-D");
+    // A table that another program has dropped does not open, and is not named either.
+    Sql("DROP TABLE New_Tab");
+    SelectTable("New_Tab");
+    EXPECT_EQ(TakeMessages().size(), 1U);
+    EXPECT_EQ(LabelText("lbSelectedTable"), "");
+    Choose("Smazat");
+    EXPECT_EQ(TakeMessages(), TTexts{"Tabulku, kterou chcete smazat, nejprve otevřete kliknutím v seznamu."});
 }
 
 TEST_F(TableCommands, CopyAndMoveCarryTheWholeGameUnderANewNumber) {

@@ -105,9 +105,8 @@ protected:
             }
         } else if (fault.ForGood() &&
                    (step.HasItsOwnConnection || IsRepairNeeded(ErrorOf([&] { ReadContent(*session); })))) {
-            // Where no write can be made, a change of several commits can be neither undone nor marked, and a
-            // restructure may leave the table under the name that it was put aside under; only the session knows.
-            return;
+            // Where no write can be made, a change of several commits can be neither undone nor marked. The session
+            // that knows it is stopped, and the next open must find the step undone or ask for the repair.
         } else {
             // What the session has in memory must be as whole as the file, and all must agree with it.
             EXPECT_EQ(ReadContent(*session), expected);
@@ -200,19 +199,18 @@ TEST_P(Failure, InARestructureLeavesTheTableAsItWasOrToTheRepair) {
     ForEachFault(stage.File, 50, restructureOnce, [&](TFault fault) {
         ExpectFailure(fault, restructure);
         Files.Heal();
-        const bool isFlagged = ReadFile()[42] != 2;
+        // Where no write can be made, neither the undo nor the mark can be, and the next open asks for the repair.
+        const bool isFlagged = ReadFile()[42] != 2 || Database.Connect()->RepairNeeded();
+        EXPECT_TRUE(isFlagged || !fault.ForGood() || ReadContent(*Database.Connect()) == stage.Content);
         if (isFlagged) Component()->RepairDatabase();
         const auto session = Database.Connect();
+        ASSERT_FALSE(session->RepairNeeded());
         const TContent found = ReadContent(*session);
-        // Where no write can be made, neither the undo nor the mark can be, and the pages of the failed step leak.
-        if (fault.ForGood()) {
-            EXPECT_TRUE(found == restructured || std::ranges::any_of(found, [&](const auto& table) {
-                            return table.second == stage.Content.at("still");
-                        }));
-            return;
-        }
         EXPECT_TRUE(found == stage.Content || (isFlagged && found == restructured));
-        EXPECT_EQ(CheckStorage(*session), 0) << "pages leaked";
+        // Without the repair, the pages of a step that could not be undone leak.
+        if (isFlagged || !fault.ForGood()) {
+            EXPECT_EQ(CheckStorage(*session), 0) << "pages leaked";
+        }
     });
 }
 

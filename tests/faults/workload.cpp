@@ -98,11 +98,6 @@ TStep Sql(const std::string& name, const std::string& table, const std::string& 
             true};
 }
 
-TStep Restructure(TStep step) {
-    step.IsRestructure = true;
-    return step;
-}
-
 void DeleteManyInABatch(TKESCursor& cursor) {
     cursor.LockTable(ltRW, {});
     const platform::TScopeExit unlock([&] { cursor.UnlockTable(ltRW); });
@@ -143,7 +138,7 @@ const std::vector<TStep>& Workload() {
         Change("delete it, which shrinks the file", "still", [](TKESCursor& c) { DeleteRow(c, 10); }),
         Sql("update rows by SQL", "games", "UPDATE games SET title = 'renamed', data = NULL WHERE id > 20"),
         Sql("delete rows by SQL", "notes", "DELETE FROM notes WHERE id < 4"),
-        Restructure(Sql("alter a table", "still", "ALTER TABLE still ADD (extra INTEGER)")),
+        Sql("alter a table", "still", "ALTER TABLE still ADD (extra INTEGER)"),
         {"drop the first table", {"old"}, [](TKESLocalSession& s) { TKESLocalCursor(s, "old").DeleteTable(); }},
         Change("drop an index", "games", [](TKESCursor& c) { c.DeleteIndex("down"); }),
         {"truncate the file", {}, [](TKESLocalSession& s) { s.TruncateDatabase(); }},

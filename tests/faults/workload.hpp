@@ -20,8 +20,6 @@ struct TStep {
     /// It works through a connection of its own, as a program's SQL does, which in a multi-user file is another
     /// session.
     bool HasItsOwnConnection = false;
-    /// It is made of several commits: the old table is put aside, a new one filled, the old dropped.
-    bool IsRestructure = false;
 };
 
 /// What all sweeps do to an empty database: rows, indexes, BLOBs, transactions and changes of structure. It ends with

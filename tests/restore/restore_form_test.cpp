@@ -1,5 +1,7 @@
 #include "restore/restore_form.hpp"
 
+#include <QFileDialog>
+
 #include "catalogue/game_table.hpp"
 #include "engine/engine.hpp"
 #include "platform/system/file.hpp"
@@ -127,11 +129,13 @@ TEST_F(Restore, RemovesWhatAKilledBackupOrRestoreLeftBehind) {
     const platform::TTemporaryFolder staging(BackupStagingPrefix);
     PutFile(staging / GamesDatabaseName, "staged");
     SaveDatabaseSettings({Database, GamesDatabaseName, staging / GamesDatabaseName});
-    PutFile(Database.parent_path() / "gmdbs.ner.0123abcd.tmp", "half");
+    PutFile(Database.parent_path() / "gmdbs.ner.0123ABCD.tmp", "half");
     PutFile(Database.parent_path() / "gmdbs.ner.tmp", "a rebuild's");
+    PutFile(Database.parent_path() / "gmdbs.ner.0123abcd.tmp", "not of our making");
     Run();
     EXPECT_EQ(TakeMessages(), TMessages{Farewell});
-    EXPECT_EQ(test::FilesBelow(Database.parent_path()), (std::vector<std::string>{"gmdbs.ner", "gmdbs.ner.tmp"}));
+    EXPECT_EQ(test::FilesBelow(Database.parent_path()),
+              (std::vector<std::string>{"gmdbs.ner", "gmdbs.ner.0123abcd.tmp", "gmdbs.ner.tmp"}));
     EXPECT_FALSE(exists(staging.Path()));
 }
 
@@ -295,6 +299,25 @@ TEST_F(Restore, OffersOkOnlyForAnExistingFile) {
     Click(Form, "btn_Close");
     EXPECT_FALSE(Form.isVisible());
     EXPECT_TRUE(Starter.Started.empty());
+}
+
+TEST_F(Restore, StartsTheChoiceAtTheLastBackupOrAtHome) {
+    const platform::TTemporaryFolder backups;
+    const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
+        {{}, User.Home()}, {backups / "Zorvan_backup.unc", backups.Path()}, {User.Home() / "gone/x.unc", User.Home()}};
+    for (const auto& [lastBackup, start] : cases) {
+        SaveDatabaseSettings({Database, GamesDatabaseName, {}, lastBackup});
+        std::filesystem::path shown;
+        std::string name = "(not asked)";
+        WhenDialogOpens([&](QDialog& dialog) {
+            shown = qobject_cast<QFileDialog*>(&dialog)->directory().absolutePath().toStdString();
+            name = test::Find<QLineEdit>(dialog, "fileNameEdit").text().toStdString();
+            dialog.reject();
+        });
+        Click(Edit);
+        EXPECT_EQ(shown, start) << lastBackup;
+        EXPECT_EQ(name, "") << lastBackup;
+    }
 }
 
 TEST_F(Restore, GrowsAndShrinksWithItsDetails) {

@@ -35,7 +35,7 @@ protected:
         test::Show(Form);
     }
 
-    void ExpectStoppedBy(std::string_view words) {
+    std::string ExpectStoppedBy(std::string_view words) {
         const std::string message = WaitForMessage();
         EXPECT_NE(message.find(words), std::string::npos) << message;
         EXPECT_NE(Status(), "Hotovo");
@@ -46,6 +46,14 @@ protected:
         EXPECT_EQ(TakeMessages(), TMessages{});
         EXPECT_TRUE(Starter.Started.empty());
         EXPECT_EQ(LoadUploadedFiles(), TUploadedFiles{});
+        return message;
+    }
+
+    /// Whatever happens next, the password is not left in the file for it.
+    void ExpectNoPasswordInHandOff() const {
+        const std::string content = FileContent(HandOffFile());
+        EXPECT_EQ(content.find(HandOff.Password), std::string::npos) << content;
+        EXPECT_EQ(LoadHandOff().Server, HandOff.Server);
     }
 
     std::string Status() const { return test::Find<QLabel>(Form, "lb").text().toStdString(); }
@@ -79,6 +87,7 @@ TEST_F(Upload, SendsTheGameNamesItsFilesAndStartsTheGenerator) {
     EXPECT_FALSE(exists(Game.ArchiveCopy()));
     EXPECT_EQ(Starter.Started, std::vector{TProgram::Generator});
     EXPECT_FALSE(Form.isVisible());
+    ExpectNoPasswordInHandOff();
 }
 
 TEST_F(Upload, FinishesAnEmptyGameAndStaysOpenWhenTheGeneratorCannotStart) {
@@ -104,10 +113,13 @@ TEST_F(Upload, StopsAtAWrongPassword) {
     ExpectStoppedBy("530");
 }
 
-TEST_F(Upload, StopsAtAFolderThatExistsOnTheServer) {
+TEST_F(Upload, StopsAtAFolderThatExistsOnTheServerAndSaysWhatToDo) {
     create_directory(Remote);
     Start();
-    ExpectStoppedBy("550");
+    const std::string message =
+        ExpectStoppedBy("Na serveru nelze vytvořit složku hry \"žlutý had\" v adresáři \"/www/moje hry\": 550 ");
+    EXPECT_NE(message.find("Je-li tam už, nejprve ji tam smažte."), std::string::npos) << message;
+    ExpectNoPasswordInHandOff();
 }
 
 TEST_F(Upload, StopsAtARefusedFile) {
@@ -144,6 +156,7 @@ TEST_F(Upload, EndsWithoutTheGeneratorWhenClosedDuringATransfer) {
     EXPECT_EQ(TakeMessages(), TMessages{"Process stopped"});
     EXPECT_TRUE(Starter.Started.empty());
     EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"upload.dat", "žlutý had/stalled.swf"}));
+    ExpectNoPasswordInHandOff();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/components/maintenance/database_rebuild.hpp"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -8,6 +9,7 @@
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
 #include "engine/foundation/exception.hpp"
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "engine/storage/local/local_cursor.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
@@ -128,13 +130,27 @@ private:
         if (!LOptions.IgnoreErrors) return targets;
         std::set<std::string> putBack;
         for (const std::string& name : names) {
-            const std::optional<std::string> original = NameBeforeRestructure(name);
+            std::optional<std::string> original = NameBeforeRestructure(name);
+            if (original) original = FullName(*original, names);
             if (!original || !putBack.insert(*original).second) continue;
             targets.erase(*original);
             targets[name] = *original;
             LLog += Format("Table '%s' was put back as it was before a restructure that did not finish\r\n", *original);
         }
         return targets;
+    }
+
+    /// The name that a restructure cut short to make the name of its copy: that of the one other table whose name
+    /// begins so. Without such a table, what there is of the name.
+    static std::string FullName(const std::string& name, const std::vector<std::string>& names) {
+        if (!MayHaveBeenCut(name) || std::ranges::find(names, name) != names.end()) return name;
+        std::optional<std::string> found;
+        for (const std::string& other : names) {
+            if (!other.starts_with(name) || NameBeforeRestructure(other)) continue;
+            if (found) return name;
+            found = other;
+        }
+        return found.value_or(name);
     }
 
     /// False when it was stopped.

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <exception>
 #include <functional>
 
@@ -6,27 +5,13 @@
 #include "engine/components/maintenance/table_copy.hpp"
 #include "engine/components/maintenance/table_scopes.hpp"
 #include "engine/components/table.hpp"
-#include "engine/foundation/unique_name.hpp"
-#include "platform/base/format.hpp"
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "platform/base/scope.hpp"
 
 // A restructure puts the old table aside under another name, fills a new one, and only then drops the old.
 
 namespace kes {
 namespace {
-
-using platform::Format;
-
-constexpr std::string_view OldTablePrefix = "OLD_";
-
-bool IsGuidText(std::string_view text) {
-    if (text.size() != platform::GuidTextSize || text.front() != '{' || text.back() != '}') return false;
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        const bool isDash = i == 9 || i == 14 || i == 19 || i == 24;
-        if (isDash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
 
 /// Runs the undo of a restructure that has failed. When that fails too, the database is left to the repair, which puts
 /// the old table back under its name.
@@ -145,21 +130,6 @@ bool TKESTable::RestructureTable(std::string& log) {
     // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it.
     if (IsFreeToTake(*this, oldName)) undo();
     return false;
-}
-
-std::string NameForOldTable(const std::string& tableName) {
-    // Short enough to be stored, also with the terminator that it gets in a constraint.
-    constexpr int room = MaxNameLength - 1 - (OldTablePrefix.size() + 1) - platform::GuidTextSize;
-    return MakeUniqueName(Format("%s%s_", OldTablePrefix, StoredName(tableName).substr(0, room)));
-}
-
-std::optional<std::string> NameBeforeRestructure(std::string_view tableName) {
-    const std::size_t suffix = 1 + platform::GuidTextSize;
-    if (tableName.size() <= OldTablePrefix.size() + suffix || !tableName.starts_with(OldTablePrefix) ||
-        tableName[tableName.size() - suffix] != '_' || !IsGuidText(tableName.substr(tableName.size() - suffix + 1))) {
-        return std::nullopt;
-    }
-    return std::string(tableName.substr(OldTablePrefix.size(), tableName.size() - suffix - OldTablePrefix.size()));
 }
 
 bool TKESTable::RestructureTable() {

@@ -34,7 +34,8 @@ void AssignVariantToField(const TKESVariant& value, TKESTable& table, platform::
     if (columnType == bftExtended && value.DataType() == bftExtended)
         return table.SetFieldValue(value, field.FieldNo() - 1);
     switch (field.DataType()) {
-        case platform::ftInteger: return field.SetAsInteger(value.AsInteger());
+        // Through 64 bits, so that a number that the column cannot hold is refused and not cut to its low bits.
+        case platform::ftInteger:
         case platform::ftLargeint: return field.SetAsLargeInt(value.AsInt64());
         case platform::ftDate: return field.SetAsDateTime(value.AsTDate());
         case platform::ftTime: return field.SetAsDateTime(value.AsTTime());

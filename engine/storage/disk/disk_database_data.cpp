@@ -1,10 +1,12 @@
 #include "engine/storage/disk/disk_database_data.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "engine/storage/disk/tables/disk_table_data.hpp"
 #include "platform/base/scope.hpp"
 
@@ -59,7 +61,9 @@ TKESDiskDatabaseData::TKESDiskDatabaseData(TKESSessionSettings settings)
       FActiveSessionsFile(FPageManager.PageFile(), FSystemDir.ActiveSessionsPageNo),
       FTableListFile(FPageManager, FSystemDir.TablesListPageNo) {
     TKESPageFile& file = FPageManager.PageFile();
+    FIsSoleUser = !FPageManager.MultiUser();
     if (!FSettings.MultiUser && !FActiveSessionsFile.SingleUserConnect()) {
+        FIsSoleUser = false;
         FSettings.ReadOnly = true;
         file.DatabaseFile().RefuseWrites();
     }
@@ -84,7 +88,17 @@ TKESConnection TKESDiskDatabaseData::ConnectSession(const TKESBaseSession& sessi
     }
     const TSessionID sessionID = FPageManager.MultiUser() ? FActiveSessionsFile.MultiUserConnect() : 0;
     TKESDatabaseData::ConnectSession(session);
+    if (isFirst && !FPageManager.RepairNeeded() && HoldsUnfinishedRestructure()) FPageManager.MarkLeftUnfinished();
     return {.SessionID = sessionID, .RepairNeeded = isFirst && FPageManager.RepairNeeded()};
+}
+
+// The list comes first: a restructure that begins after it is read cannot be taken for one whose writer is gone.
+bool TKESDiskDatabaseData::HoldsUnfinishedRestructure() {
+    const std::vector<std::string> names = GetTablesList();
+    if (std::ranges::none_of(names, [](const std::string& name) { return NameBeforeRestructure(name).has_value(); })) {
+        return false;
+    }
+    return FPageManager.MultiUser() ? GetDBFileConnectionsCount() == 1 : FIsSoleUser;
 }
 
 void TKESDiskDatabaseData::DisconnectSession(const TKESBaseSession& session) {

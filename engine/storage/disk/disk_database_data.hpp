@@ -37,7 +37,8 @@ public:
     bool SuppressDBHeaderErrors() const { return FSuppressDBHeaderErrors; }
     void SetSuppressDBHeaderErrors(bool suppress) { FSuppressDBHeaderErrors = suppress; }
 
-    /// Raises 20235 when a later session is not of the first one's mode, and 20094 when no slot is free.
+    /// Raises 20235 when a later session is not of the first one's mode, and 20094 when no slot is free. The first
+    /// session of a file that a restructure left unfinished finds the file marked as if a commit had broken off.
     TKESConnection ConnectSession(const TKESBaseSession& session) override;
     /// Whatever the session still has, changes or locks, goes before its slot is free for another.
     void DisconnectSession(const TKESBaseSession& session) override;
@@ -74,6 +75,10 @@ protected:
     bool IsSameTableName(std::string_view name1, std::string_view name2) const override;
 
 private:
+    /// Whether the file holds the copy that a restructure puts a table aside as, and nobody else has it open, so that
+    /// the writer who made the copy is gone before the restructure ended.
+    bool HoldsUnfinishedRestructure();
+
     TKESSessionSettings FSettings;
     TKESDiskPageManager FPageManager;
     TKESSystemDirectory FSystemDir;
@@ -81,6 +86,8 @@ private:
     TKESTableListFile FTableListFile;
     TKESDatabaseTableLockManager FTableLockManager;
     bool FSuppressDBHeaderErrors = false;
+    /// No other process can have the file open.
+    bool FIsSoleUser = false;
 };
 
 }  // namespace kes

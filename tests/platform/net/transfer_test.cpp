@@ -76,6 +76,10 @@ TEST_F(HttpDownloader, WritesNothingButACompleteAnswerWithASuccessStatus) {
         {Url + "?lengths=300000,150000", "announced 300000 bytes and sent 150000"},
         {Url + "?lengths=150000,300000", "announced 150000 bytes and sent 300000"},
         {Url + "?lengths=400000", "bytes remaining"},
+        {Url + "?length=300000%2C%20150000", "announced 300000, 150000 bytes and sent 300000"},
+        {Url + "?length=300%2C000", "announced 300,000 bytes"},
+        {Url + "?length=0x493E0", "announced 0x493E0 bytes"},
+        {Url + "?header=200000", "answer of the server is too long"},
         {Url + "?redirect=file:///etc/passwd", "\"file\" not supported"},
         {Url + "?redirect=ftp://127.0.0.1/a", "\"ftp\" not supported"},
         {"file:///etc/passwd", "\"file\" not supported"},
@@ -85,6 +89,17 @@ TEST_F(HttpDownloader, WritesNothingButACompleteAnswerWithASuccessStatus) {
         Transfer.Start(url, Local / "a.zip");
         ExpectFailure(error);
         EXPECT_TRUE(is_empty(Local.Path())) << url;
+    }
+}
+
+TEST_F(HttpDownloader, ComparesTheAnnouncedLengthsAsNumbers) {
+    for (const char* query : {"?length=0300000", "?length=300000%2C%20300000", "?lengths=300000,0300000",
+                              "?length=%20300000%20", "?header=50000"}) {
+        remove(Local / "a.zip");
+        Transfer.Start(Url + query, Local / "a.zip");
+        const TTransferResult result = Outcome();
+        EXPECT_EQ(result.Status, TTransferStatus::Success) << query << ": " << result.Error;
+        EXPECT_EQ(FileContent(Local / "a.zip"), Content) << query;
     }
 }
 

@@ -139,19 +139,24 @@ TEST_F(File, FailedReplacementLeavesTheOldFileAndNothingElse) {
 
 TEST_F(File, RemovesOnlyTheFilesThatKilledReplacementsLeft) {
     using TNames = std::vector<std::string>;
-    const TNames leftovers = {"file.0123abcd.tmp", "file.0123ABCD.tmp", "file.ffffffff.tmp"};
+    const TNames leftovers = {"file.0123ABCD.tmp", "file.FFFFFFFF.tmp"};
+    // Our names have upper-case digits; another program may make the lower-case ones.
     const TNames others = {"file",
                            "file.tmp",
-                           "file.0123abcd.tmp.x",
-                           "file.0123abc.tmp",
-                           "file.0123abcde.tmp",
-                           "file.0123abcg.tmp",
-                           "other.0123abcd.tmp",
-                           "xfile.0123abcd.tmp"};
+                           "file.0123abcd.tmp",
+                           "file.0123Abcd.tmp",
+                           "file.0123ABCD.tmp.x",
+                           "file.0123ABC.tmp",
+                           "file.0123ABCDE.tmp",
+                           "file.0123ABCG.tmp",
+                           "other.0123ABCD.tmp",
+                           "xfile.0123ABCD.tmp"};
     for (const auto& names : {leftovers, others}) {
         for (const std::string& name : names) WriteFile(Folder / name, test::FromHex("01"));
     }
-    fs::create_directory(Folder / "file.abcdef01.tmp");
+    fs::create_directory(Folder / "file.ABCDEF01.tmp");
+    // A replacement that a live process is writing is not abandoned.
+    const auto beingWritten = FileSystem().Create(Folder / "file.0000BEEF.tmp");
     {
         const TFileReplacement killed(Path);
         WriteFile(killed.Path(), test::FromHex("02"));
@@ -163,7 +168,7 @@ TEST_F(File, RemovesOnlyTheFilesThatKilledReplacementsLeft) {
     TNames left;
     for (const auto& entry : fs::directory_iterator(Folder.Path())) left.push_back(entry.path().filename());
     TNames expected = others;
-    expected.insert(expected.end(), {"file.abcdef01.tmp", "killed"});
+    expected.insert(expected.end(), {"file.ABCDEF01.tmp", "file.0000BEEF.tmp", "killed"});
     std::ranges::sort(left);
     std::ranges::sort(expected);
     EXPECT_EQ(left, expected);

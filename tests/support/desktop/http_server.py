@@ -21,8 +21,11 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(302 if "redirect" in query else int(query.get("status", 200 if file.is_file() else 404)))
         if "redirect" in query:
             self.send_header("Location", query["redirect"])
-        for length in query.get("lengths", str(len(body))).split(","):
+        lengths = [query["length"]] if "length" in query else query.get("lengths", str(len(body))).split(",")
+        for length in lengths:
             self.send_header("Content-Length", length)
+        if "header" in query:
+            self.send_header("X-Padding", "a" * int(query["header"]))
         self.end_headers()
         self.wfile.write(body[: len(body) // 2] if "cut" in query or "stalled" in query else body)
         if "stalled" in query:

@@ -38,6 +38,8 @@ private:
 ///     ?redirect=URL  302 to the URL
 ///     ?cut           the connection is closed after half of the file
 ///     ?lengths=N,M   a Content-Length header for each number, in place of the true one
+///     ?length=TEXT   one Content-Length header with that text, in place of the true one
+///     ?header=N      one more header, of N bytes
 ///     ?stalled       nothing follows the first half
 ///     ?agent         the content is the client's User-Agent
 class THttpServer {

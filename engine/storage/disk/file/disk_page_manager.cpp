@@ -227,6 +227,15 @@ void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
     LeaveHalfWritten(sessionID);
 }
 
+void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
+    FRepairNeeded = true;
+    FWasWrittenAtOpen = false;
+    platform::Quietly([&] {
+        const TKESByteLock headerLock = FFile.LockDBHeader(20213);
+        OpenCommit();
+    });
+}
+
 void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
     RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {

@@ -42,6 +42,9 @@ public:
     TKESDiskTablePagesCacheManager& TablePagesCacheManager() { return FTablePagesCacheManager; }
     /// The file was found with an interrupted commit, or is of an old format.
     bool RepairNeeded() const { return FRepairNeeded; }
+    /// For a file that is whole, but holds work that its writer left between two commits: it is marked, as far as it
+    /// can be written, and taken as if it had been found marked.
+    void MarkLeftUnfinished() noexcept;
 
     /// Not negative, and neither a PFS nor an EAM page.
     bool IsOrdinaryPage(TPageNo pageNo) const {

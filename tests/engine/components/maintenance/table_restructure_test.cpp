@@ -1,5 +1,7 @@
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "tests/engine/components/maintenance/maintenance_fixture.hpp"
 #include "tests/support/faulty_file_system.hpp"
+#include "tests/support/files.hpp"
 
 namespace kes {
 namespace {
@@ -131,13 +133,64 @@ TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenTheFileFails) {
             files.Heal();
             EXPECT_EQ(succeeded, !files.HasFailed()) << n;
             Db.Close();
-            // Where only the drop of the old table failed, the old one is left beside the new.
-            for (const std::string& name : platform::Split(TableNames(), ' ')) {
-                if (name.starts_with("OLD_numbers_")) TKESTable("db", name).DeleteTable();
+            // Where only the drop of the old table failed, the old one is left beside the new, for the repair.
+            if (TableNames() != "numbers") {
+                Db.Close();
+                Db.RepairDatabase();
             }
             ASSERT_EQ(TableNames(), "numbers") << n;
             EXPECT_TRUE(Snapshot("db", "numbers").ends_with(records)) << n;
         }
+    }
+}
+
+// A restructure whose writer is gone before its last commit leaves the old table under the name that it put it aside
+// under, perhaps beside a part of the new one.
+TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
+    const std::string longName(230, 'g');
+    const struct {
+        std::string Name;
+        bool WithNewTable;
+        std::string PutBackAs;
+    } cases[] = {{"games", false, "games"},
+                 {"games", true, "games"},
+                 {longName, true, longName},
+                 // Nothing is left of the end of the name.
+                 {longName, false, longName.substr(0, 211)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.PutBackAs.size());
+        CreateNumbers(c.Name, 3);
+        const std::string before = Snapshot("db", c.Name);
+        TKESTable("db", c.Name).RenameTable(NameForOldTable(c.Name));
+        if (c.WithNewTable) CreateNumbers(c.Name, 1);
+        {
+            // While the writer lives, its restructure is not taken for one that nobody will finish.
+            TKESSession session;
+            session.SetSessionName("other");
+            TKESDatabase other("other", File);
+            other.SetSessionName("other");
+            other.MultiUser = true;
+            other.Open();
+            EXPECT_FALSE(other.Handle()->RepairNeeded());
+        }
+        Db.Close();
+        Db.SilentMode = true;
+        for (int open = 0; open < 2; ++open) {
+            Db.Open();
+            EXPECT_TRUE(Db.Handle()->RepairNeeded());
+            Db.Close();
+            EXPECT_EQ(test::FileContent(File)[42], 1) << "the file is marked";
+        }
+        Db.SilentMode = false;
+        User.Agrees = true;
+        Db.Open();
+        EXPECT_FALSE(Db.Handle()->RepairNeeded());
+        EXPECT_EQ(TableNames(), c.PutBackAs);
+        EXPECT_EQ(Snapshot("db", c.PutBackAs), before);
+        EXPECT_TRUE(User.Messages.back().starts_with("Table '" + c.PutBackAs + "' was put back"))
+            << User.Messages.back();
+        TKESTable("db", c.PutBackAs).DeleteTable();
+        User.Agrees = false;
     }
 }
 
