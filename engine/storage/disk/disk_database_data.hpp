@@ -32,9 +32,13 @@ public:
     bool Encrypted() const { return FPageManager.PageFile().DBHeader().Encrypted; }
     double FormatVersion() const { return FPageManager.PageFile().DBHeader().Version; }
 
-    /// For a repair: any page counts as a record page of the table that asks for it.
+    /// For a repair: any page counts as a record page of the table that asks for it, and a file that needs repair
+    /// takes changes.
     bool SuppressDBHeaderErrors() const { return FSuppressDBHeaderErrors; }
-    void SetSuppressDBHeaderErrors(bool suppress) { FSuppressDBHeaderErrors = suppress; }
+    void SetSuppressDBHeaderErrors(bool suppress) {
+        FSuppressDBHeaderErrors = suppress;
+        FPageManager.SetRepairing(suppress);
+    }
 
     /// Raises 20235 when a later session is not of the first one's mode, and 20094 when no slot is free.
     TKESConnection ConnectSession(const TKESBaseSession& session) override;
