@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -17,5 +19,15 @@ inline constexpr std::chrono::seconds Patience{60};
     }
     return true;
 }
+
+/// Ends the process, and with it the test, unless it has gone out of scope within our patience: a fault that makes the
+/// code under test loop or wait without end fails it in time. A forked child needs one of its own.
+class [[nodiscard]] TTimeBound {
+public:
+    TTimeBound() { alarm(Patience.count()); }
+    TTimeBound(const TTimeBound&) = delete;
+    TTimeBound& operator=(const TTimeBound&) = delete;
+    ~TTimeBound() { alarm(0); }
+};
 
 }  // namespace test
