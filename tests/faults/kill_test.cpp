@@ -37,6 +37,7 @@ TEST_P(Kill, AtAnyWriteLeavesTheCommittedWorkOrAsksForRepair) {
             5, [&] { Workload()[stepNo].Run(*Database.Connect()); }, [&] { leftovers.push_back(ReadFile()); });
         for (std::size_t i = 0; i < leftovers.size() && !HasFailure(); ++i) {
             SCOPED_TRACE(testing::Message() << Workload()[stepNo].Name << ", point " << i);
+            const test::TTimeBound bound;
             PutFile(leftovers[i]);
             EXPECT_NO_THROW(CheckInterrupted(stepNo));
         }
@@ -53,6 +54,7 @@ TEST_P(Kill, InARebuildLeavesTheOldFileOrTheNew) {
     leftovers.emplace_back(ReadFile(), "");
 
     for (const auto& [file, halfMade] : leftovers) {
+        const test::TTimeBound bound;
         PutFile(file);
         test::PutFile(newFile, halfMade);
         for (const bool again : {false, true}) {
