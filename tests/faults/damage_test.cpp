@@ -1,6 +1,9 @@
 #include <sys/resource.h>
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "engine/storage/pages/page_header.hpp"
 #include "platform/dataset/database_error.hpp"
@@ -155,6 +158,131 @@ TEST_P(Damage, ZeroedPagesAndLostTailsEndInAResultOrAnError) {
             if (Visits(8)) Survive(c.File, c.RowsMustBeTrue);
         }
     }
+}
+
+/// Whether the page of a file's bytes is a record page, and then of which table and how full.
+struct TRecordPage {
+    int PageNo;
+    std::int32_t TableID;
+    char Occupancy;
+};
+
+std::vector<TRecordPage> RecordPagesOf(const std::string& file, int pageCount) {
+    std::vector<TRecordPage> pages;
+    for (int pageNo = 0; pageNo < pageCount; ++pageNo) {
+        const auto header = std::as_bytes(std::span(file).subspan(FirstPageOffset + pageNo * PageSize));
+        if (TKESDiskPageHeader::PageType.Get(header) != TKESPageType::Record ||
+            TKESDiskPageHeader::State.Get(header) == RemovedPageState) {
+            continue;
+        }
+        pages.push_back(
+            {pageNo, TKESDiskPageHeader::ObjectID.Get(header), file[FirstPageOffset + pageNo * PageSize + 40]});
+    }
+    return pages;
+}
+
+/// What a refused change says.
+std::string ErrorOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "";
+}
+
+// The maps are neither enciphered nor checked. A page that they call free is taken only when the page itself says so.
+TEST_P(Damage, MapThatCallsUsedPagesFreeIsRefusedAndRepaired) {
+    // The map is written anew: it calls every other page in use, so that the first page to be handed out is one of
+    // those called free.
+    const auto callsFree = [&](const std::function<bool(int pageNo, TKESPageType type)>& isCalledFree) {
+        std::string file = SoundFile();
+        for (int pageNo = 2; pageNo < PageCount(); ++pageNo) {
+            const auto header = std::as_bytes(std::span(file).subspan(OffsetOf(pageNo), TKESDiskPageHeader::Size));
+            char& bits = file[OffsetOf(0) + 40 + pageNo / 8];
+            bits = static_cast<char>(isCalledFree(pageNo, TKESDiskPageHeader::PageType.Get(header))
+                                         ? bits & ~(1 << pageNo % 8)
+                                         : bits | 1 << pageNo % 8);
+        }
+        // Every extent has room, so that the search looks everywhere.
+        std::fill_n(file.begin() + OffsetOf(1) + 40, (PageCount() + 3) / 4, '\x55');
+        return file;
+    };
+    const struct {
+        const char* What;
+        std::string File;
+    } cases[] = {{"the system directory", callsFree([](int pageNo, TKESPageType) { return pageNo == 2; })},
+                 {"every page", callsFree([](int, TKESPageType) { return true; })},
+                 {"the pages of records and BLOBs", callsFree([](int, TKESPageType type) {
+                      return type == TKESPageType::Record || type == TKESPageType::Blob;
+                  })}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!Visits(1)) return;
+        PutFile(c.File);
+        std::string marked = c.File;
+        marked[42] = 1;
+        {
+            const auto session = Database.Connect();
+            const auto games = OpenCursor(*session, "games");
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                // A row with a large BLOB takes new pages, whatever room the table has.
+                EXPECT_THAT(ErrorOf([&] { InsertRow(*games, 200 + 7 * attempt); }),
+                            testing::AnyOf(testing::HasSubstr("30426"), testing::HasSubstr("20302")));
+                ASSERT_TRUE(ReadFile() == marked) << "only the mark has been written";
+            }
+            EXPECT_THAT(ErrorOf([&] { InsertRow(*OpenCursor(*session, "notes"), 200); }),
+                        testing::AnyOf(testing::HasSubstr("30426"), testing::HasSubstr("20302")));
+            EXPECT_TRUE(ReadFile() == marked);
+        }
+        ASSERT_TRUE(Database.Connect()->RepairNeeded());
+
+        const std::string log = Component()->RepairDatabase();
+        EXPECT_EQ(log, "");
+        const auto session = Database.Connect();
+        EXPECT_FALSE(session->RepairNeeded());
+        EXPECT_EQ(CheckStorage(*session), 0);
+        EXPECT_EQ(ReadContent(*session), Stages.back().Content);
+        InsertRow(*OpenCursor(*session, "games"), 200);
+    }
+}
+
+// As when a damaged map has let one table write over another's record page.
+TEST_P(Damage, RepairGivesNoTableTheRowsOfAnother) {
+    const std::vector<TRecordPage> pages = RecordPagesOf(SoundFile(), PageCount());
+    // A page that holds as many records as the one it replaces agrees with the victim's index. Enciphered pages do not
+    // show how many they hold.
+    const bool isEncrypted = GetParam() == TTestStorage::SharedEncryptedFile;
+    std::optional<std::pair<TRecordPage, TRecordPage>> overwritten;
+    for (const TRecordPage& victim : pages) {
+        for (const TRecordPage& intruder : pages) {
+            if (!overwritten && intruder.TableID != victim.TableID &&
+                (isEncrypted || intruder.Occupancy == victim.Occupancy)) {
+                overwritten.emplace(victim, intruder);
+            }
+        }
+    }
+    ASSERT_TRUE(overwritten && Visits(1));
+    const auto [victim, intruder] = *overwritten;
+    std::string file = SoundFile();
+    file.replace(OffsetOf(victim.PageNo), PageSize, SoundFile(), OffsetOf(intruder.PageNo), PageSize);
+    // A writer died in the commit that took the page.
+    file[42] = 1;
+    PutFile(file);
+
+    const std::string log = Component()->RepairDatabase();
+    SCOPED_TRACE(log);
+    const auto session = Database.Connect();
+    EXPECT_EQ(CheckStorage(*session), 0);
+    const TContent found = ReadContent(*session);
+    std::vector<std::string> shortened;
+    for (const auto& [table, rows] : Stages.back().Content) {
+        const std::multiset<std::string>& repaired = found.at(table);
+        EXPECT_TRUE(std::ranges::includes(rows, repaired)) << table << " has rows that are not its own";
+        if (repaired.size() < rows.size()) shortened.push_back(table);
+    }
+    ASSERT_EQ(shortened.size(), 1U) << "the victim's rows are gone, and only those";
+    EXPECT_THAT(log, testing::HasSubstr("'" + shortened.front() + "'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(, Damage, BothKindsOfFile, NameOfStorage);

@@ -95,6 +95,10 @@ private:
         TKESBaseSession& session = *FOld.Handle();
         session.SetSuppressDBHeaderErrors(true);
         const platform::TScopeExit beStrictAgain([&] { session.SetSuppressDBHeaderErrors(false); });
+        // The maps may call pages free that are in use, and a mending would then lose them or write over them.
+        if (LOptions.IgnoreErrors && !FOld.ReadOnly) {
+            Attempt([&] { FOld.RebuildSpaceMaps(); }, LLog, "Cannot rebuild the free-space maps: '%s'");
+        }
         const std::vector<std::string> names = session.GetTablesList();
         const int count = static_cast<int>(names.size());
         for (int i = 0; i < count; ++i) {

@@ -51,4 +51,8 @@ void TKESPrivateConnection::Truncate() {
     dynamic_cast<TKESLocalSession&>(*Handle()).TruncateDatabase();
 }
 
+void TKESPrivateConnection::RebuildSpaceMaps() {
+    dynamic_cast<TKESLocalSession&>(*Handle()).RebuildSpaceMaps();
+}
+
 }  // namespace kes

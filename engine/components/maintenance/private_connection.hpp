@@ -21,6 +21,8 @@ public:
 
     /// Cuts the unused pages off the end of the open file.
     void Truncate();
+    /// Makes the free-space maps of the open file anew from its pages, which a repair trusts over the maps.
+    void RebuildSpaceMaps();
 
 private:
     TKESSession FSession;

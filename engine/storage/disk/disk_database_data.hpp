@@ -32,8 +32,8 @@ public:
     bool Encrypted() const { return FPageManager.PageFile().DBHeader().Encrypted; }
     double FormatVersion() const { return FPageManager.PageFile().DBHeader().Version; }
 
-    /// For a repair: any page counts as a record page of the table that asks for it, and a file that needs repair
-    /// takes changes.
+    /// For a repair or another rebuild: a BLOB value that is not NULL and cannot be read whole raises, where it would
+    /// otherwise read as empty; and a file that needs repair takes changes.
     bool SuppressDBHeaderErrors() const { return FSuppressDBHeaderErrors; }
     void SetSuppressDBHeaderErrors(bool suppress) {
         FSuppressDBHeaderErrors = suppress;
@@ -58,6 +58,8 @@ public:
     void FlushBuffers() override { FPageManager.PageFile().DatabaseFile().FlushFileBuffers(); }
     /// Cuts the unused pages off the end of the file.
     void TruncateDatabase() { FPageManager.TruncateDatabase(); }
+    /// For a repair: the free-space maps as the pages themselves have it.
+    void RebuildSpaceMaps() { FPageManager.RebuildSpaceMaps(); }
 
     // For the tables.
 

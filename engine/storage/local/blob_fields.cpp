@@ -34,6 +34,10 @@ void SetLocation(const TKESFieldDef& field, TMutableBytes record, TKESPageItemID
     SetHandle(field, record, 0);
 }
 
+[[noreturn]] void RaiseUnreadable() {
+    throw EKESException(20162, "Cannot read BLOB field value");
+}
+
 bool Writes(const std::shared_ptr<TKESLocalBLOBStream>& stream) {
     return stream->OpenMode() != bomRead;
 }
@@ -48,11 +52,32 @@ TKESStoredBLOB TKESBLOBFields::GetDirectBlobData(const TKESFieldDef& field, TByt
         return copy;
     }
     const TKESPageItemID location = LocationOf(field, record);
-    if (!IsBLOBLocation(location)) return EmptyValue();
+    const bool isRepairing = LCursor.Session().SuppressDBHeaderErrors();
+    if (!IsBLOBLocation(location)) {
+        if (isRepairing) RaiseUnreadable();
+        return EmptyValue();
+    }
 
     const TKESReadScope reading(LTable, SessionID(), 20214);
     TKESStoredBLOB stored = LTable.BLOBManager().Read(SessionID(), location);
+    if (isRepairing) CheckIsWhole(field, stored);
     return stored.Data && stored.UncompressedSize != 0 ? std::move(stored) : EmptyValue();
+}
+
+// A value whose field is not NULL was stored, so an empty one has lost its bytes. Of one that is there, only its own
+// size, its block count and, when it is compressed, the checksums of its blocks can tell that it is not whole.
+void TKESBLOBFields::CheckIsWhole(const TKESFieldDef& field, const TKESStoredBLOB& stored) const {
+    if (!stored.Data || stored.UncompressedSize <= 0) RaiseUnreadable();
+    TKESStoredBLOB copy{stored.NumBlocks, stored.UncompressedSize, EmptyValue().Data};
+    copy.Data->LoadFromStream(*stored.Data);
+    TKESLocalBLOBStream stream(field, std::move(copy), bomRead);
+    const auto contentSize = std::ssize(stream.ReadAll());
+    const TKESStoredBLOB found = stream.TakeValue();
+    const bool isPlain = field.BLOBCompressionAlgorithm == acaNone;
+    if (contentSize != stored.UncompressedSize || found.UncompressedSize != stored.UncompressedSize ||
+        found.NumBlocks != stored.NumBlocks || (isPlain && found.Data->Size() != stored.UncompressedSize)) {
+        RaiseUnreadable();
+    }
 }
 
 void TKESBLOBFields::SetDirectBlobData(const TKESFieldDef& field, TMutableBytes record, TKESStoredBLOB value) {

@@ -22,7 +22,9 @@ class TKESBLOBFields {
 public:
     TKESBLOBFields(TKESTableData& table, const TKESCursor& cursor) : LTable(table), LCursor(cursor) {}
 
-    /// A private copy of the field's value, whose Data is never null. Raises 20214 when the table stays locked.
+    /// A private copy of the field's value, whose Data is never null. Raises 20214 when the table stays locked. During
+    /// a repair it raises 20162, or what the decompression finds, for a value that is not NULL and cannot be read
+    /// whole.
     TKESStoredBLOB GetDirectBlobData(const TKESFieldDef& field, platform::TBytes record);
     /// The empty value makes the field NULL.
     void SetDirectBlobData(const TKESFieldDef& field, platform::TMutableBytes record, TKESStoredBLOB value);
@@ -57,6 +59,8 @@ private:
 
     TSessionID SessionID() const { return LCursor.Session().SessionID(); }
     TKESStoredBLOB EmptyValue() const;
+    /// Raises unless the stored value reads back whole.
+    void CheckIsWhole(const TKESFieldDef& field, const TKESStoredBLOB& stored) const;
     TWaitingValue* FindWaiting(const TKESFieldDef& field, platform::TBytes record);
     template <class TTest>
     void CloseStreamsIf(platform::TMutableBytes record, TTest test);

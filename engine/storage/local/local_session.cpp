@@ -149,6 +149,13 @@ void TKESLocalSession::TruncateDatabase() {
     disk->TruncateDatabase();
 }
 
+void TKESLocalSession::RebuildSpaceMaps() {
+    TKESDiskDatabaseData* disk = DiskDatabaseData();
+    if (!disk) return;
+    const auto lock = disk->Lock();
+    disk->RebuildSpaceMaps();
+}
+
 int TKESLocalSession::GetDBFileConnectionsCount() {
     TKESDiskDatabaseData* disk = DiskDatabaseData();
     if (!disk) return 0;

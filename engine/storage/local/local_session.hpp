@@ -42,6 +42,8 @@ public:
 
     /// Cuts the unused pages off the end of the file. Does nothing for any other database.
     void TruncateDatabase();
+    /// For a repair of a database file: makes its free-space maps anew from the pages. Nothing elsewhere.
+    void RebuildSpaceMaps();
     /// The connections to the file from all processes; 0 for any other database.
     int GetDBFileConnectionsCount();
     /// The format version in the file's header; 0 for any other database.

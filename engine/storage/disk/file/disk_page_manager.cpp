@@ -274,6 +274,11 @@ void TKESDiskPageManager::TruncateDatabase() {
     FDatabaseFreeSpaceManager.TruncateFile();
 }
 
+void TKESDiskPageManager::RebuildSpaceMaps() {
+    const TKESByteLock headerLock = FFile.LockDBHeader(20231);
+    FDatabaseFreeSpaceManager.RebuildFromPages();
+}
+
 // The file would grow, and its maps change, before the commit that refuses.
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
     if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();

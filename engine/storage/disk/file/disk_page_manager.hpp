@@ -103,6 +103,8 @@ public:
     std::vector<TPageNo> UsedPages();
     /// Cuts the unused pages off the end of the file. Raises 20302 for a file that needs repair.
     void TruncateDatabase();
+    /// For a repair: makes the free-space maps anew from what the pages say of themselves.
+    void RebuildSpaceMaps();
 
 protected:
     std::vector<TPageNo> InternalAddPages(int count) override;

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "engine/foundation/exception.hpp"
+#include "platform/base/scope.hpp"
 
 namespace kes {
 namespace {
 
 constexpr TPageNo FirstPagesStep = 6;
+/// The most that one read moves when pages are checked or surveyed.
+constexpr std::size_t MaxRunSize = 256 * 1024;
 
 // The third state of an extent, 0, is that of one that was never touched.
 constexpr unsigned ExtentHasRoom = 1;
@@ -36,10 +39,24 @@ void TKESDatabaseFreeSpaceManager::CheckPageIsAddressable(TPageNo pageNo) const 
     }
 }
 
+// Every write gives a page its whole header, so one whose header is all zero was never written: the data need not be
+// looked at.
+bool IsFreeInFile(platform::TBytes page) {
+    const platform::TBytes header = page.first(TKESDiskPageHeader::Size);
+    return TKESDiskPageHeader::State.Get(header) == RemovedPageState ||
+           std::ranges::all_of(header, [](std::byte b) { return b == std::byte{0}; });
+}
+
 std::vector<TPageNo> TKESDatabaseFreeSpaceManager::GetPages(int count) {
     Reload();
+    const TPageNo lastUsedPageNo = FState.LastUsedPageNo;
     std::vector<TPageNo> pageNumbers(count);
     std::ranges::generate(pageNumbers, [&] { return GetPage(); });
+    // The maps are neither enciphered nor checked, so a damaged one would hand out pages that others hold. The header
+    // knows the last page in use, and the pages behind it are checked by nobody: reading them would cost a large BLOB
+    // twice its writing.
+    const auto firstBeyond = std::ranges::find_if(pageNumbers, [&](TPageNo pageNo) { return pageNo > lastUsedPageNo; });
+    CheckPagesAreFree(std::span(pageNumbers.begin(), firstBeyond));
     SaveAllocation();
     return pageNumbers;
 }
@@ -92,6 +109,42 @@ void TKESDatabaseFreeSpaceManager::TruncateFile() {
     FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);
     Shrink(FState.LastUsedPageNo + 1);
     SaveRelease();
+}
+
+void TKESDatabaseFreeSpaceManager::RebuildFromPages() {
+    FMaps.Forget();
+    FMapsAreCurrent = false;
+    FState = LFile.HeaderState();
+    FState.TotalPageCount = static_cast<TPageNo>(LFile.StoredPageCount());
+    while (FState.TotalPageCount > 0 && FGeometry.IsSystemPage(FState.TotalPageCount - 1)) ++FState.TotalPageCount;
+    FState.LastUsedPageNo = InvalidPageNo;
+
+    const TPageNo total = FState.TotalPageCount;
+    for (std::int64_t map = 0; map < total; map += FGeometry.PagesPerPFS()) FMaps.CreatePage(map, TKESPageType::PFS);
+    for (std::int64_t group = 0; group < total; group += FGeometry.PagesPerEAM()) {
+        const std::int64_t map = FGeometry.EAMPageOf(group);
+        FMaps.CreatePage(map, TKESPageType::EAM);
+        FMaps.Page(FGeometry.PFSPageOf(map), TKESPageType::PFS, 30424).SetEntry(map % FGeometry.PagesPerPFS(), 1);
+    }
+    for (TPageNo first = 0; first < total;) {
+        const auto count = static_cast<TPageNo>(std::min<std::int64_t>(MaxRunLength(), total - first));
+        const platform::TBytes run = ReadRun(first, count);
+        for (TPageNo pageNo = first; pageNo < first + count; ++pageNo) {
+            const platform::TBytes page = run.subspan(std::size_t(pageNo - first) * LFile.PageSize(), LFile.PageSize());
+            if (FGeometry.IsSystemPage(pageNo) || IsFreeInFile(page)) continue;
+            const std::int64_t map = FGeometry.PFSPageOf(pageNo);
+            FMaps.Page(map, TKESPageType::PFS, 30424).SetEntry(pageNo - map, 1);
+            FState.LastUsedPageNo = pageNo;
+        }
+        first += count;
+    }
+    for (std::int64_t extent = 0; extent < total; extent += FGeometry.PageCountInExtent()) UpdateExtentState(extent);
+
+    if (total > LFile.StoredPageCount()) LFile.SetStoredPageCount(total);
+    FMaps.WriteChanged(TKESPageType::PFS);
+    FMaps.WriteChanged(TKESPageType::EAM);
+    LFile.WriteHeaderState(FState);
+    FMaps.Forget();
 }
 
 void TKESDatabaseFreeSpaceManager::Reload() {
@@ -217,6 +270,38 @@ void TKESDatabaseFreeSpaceManager::ExtendBeyond(TPageNo pageNo) {
         FMaps.Page(usageMap, TKESPageType::PFS, 30424).SetEntry(map - usageMap, 1);
     }
     for (std::int64_t map = RoundUp(oldCount, pfsStep); map < newCount; map += pfsStep) UpdateExtentState(map);
+}
+
+void TKESDatabaseFreeSpaceManager::CheckPagesAreFree(std::span<const TPageNo> pageNumbers) {
+    const std::size_t pageSize = LFile.PageSize();
+    while (!pageNumbers.empty()) {
+        const std::size_t limit = std::min(pageNumbers.size(), MaxRunLength());
+        std::size_t count = 1;
+        while (count < limit && pageNumbers[count] == pageNumbers[count - 1] + 1) ++count;
+        const platform::TBytes run = ReadRun(pageNumbers.front(), count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (IsFreeInFile(run.subspan(i * pageSize, pageSize))) continue;
+            // What this allocation has changed lives in memory only, and is forgotten with the maps.
+            FMaps.Forget();
+            TKESDBHeaderState marked = LFile.HeaderState();
+            marked.WriteChangesState = TKESDBHeaderState::Writing;
+            platform::Quietly([&] { LFile.WriteHeaderState(marked); });
+            throw EKESException(30426,
+                                "Page: %d is in use, but the free-space map calls it free. Database needs repair",
+                                pageNumbers[i]);
+        }
+        pageNumbers = pageNumbers.subspan(count);
+    }
+}
+
+platform::TBytes TKESDatabaseFreeSpaceManager::ReadRun(TPageNo first, std::size_t count) {
+    FPagesRead.resize(count * LFile.PageSize());
+    LFile.ReadPages(first, FPagesRead);
+    return FPagesRead;
+}
+
+std::size_t TKESDatabaseFreeSpaceManager::MaxRunLength() const {
+    return std::max<std::size_t>(MaxRunSize / LFile.PageSize(), 1);
 }
 
 TPageNo TKESDatabaseFreeSpaceManager::FindLastUsedPage(TPageNo from) {

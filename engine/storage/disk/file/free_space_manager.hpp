@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,7 +26,9 @@ public:
     /// Raises 30430 for a page that the file does not have.
     void CheckPageIsAddressable(TPageNo pageNo) const;
 
-    /// The pages that as many single requests would get. On failure the caller gets none.
+    /// The pages that as many single requests would get. On failure the caller gets none. Before a page up to the
+    /// header's LastUsedPageNo is handed out, its own bytes must show it free: removed, or never written. Otherwise the
+    /// maps are damaged, and the file is marked for repair and 30426 raised, with nothing else written.
     std::vector<TPageNo> GetPages(int count);
     /// Raises 30430 for a page that the file does not have, and 30427 for one that is free already.
     void CheckPagesInUse(std::span<const TPageNo> pageNumbers);
@@ -37,6 +40,9 @@ public:
     std::vector<TPageNo> UsedPages();
     /// Cuts off all the free pages at the end of the file.
     void TruncateFile();
+    /// For a repair: makes the maps anew from what the pages themselves say, and the header's counts with them. The
+    /// file keeps the pages that it has.
+    void RebuildFromPages();
 
 private:
     void Reload();
@@ -53,6 +59,13 @@ private:
     std::optional<TPageNo> FindFreePageInGroup(std::int64_t groupStart);
     void ExtendBeyond(TPageNo pageNo);
 
+    /// Raises 30426, after marking the file, for the first of the pages that is not free in the file.
+    void CheckPagesAreFree(std::span<const TPageNo> pageNumbers);
+    /// `count` pages from `first` on, as the file has them, in one read. Valid until the next call.
+    platform::TBytes ReadRun(TPageNo first, std::size_t count);
+    /// The most pages that ReadRun is asked for.
+    std::size_t MaxRunLength() const;
+
     TPageNo FindLastUsedPage(TPageNo from);
     void Shrink(TPageNo newPageCount);
 
@@ -63,6 +76,10 @@ private:
     TKESDBHeaderState FState;
     /// False from the start of an operation to its end, and for good when others write to the file too.
     bool FMapsAreCurrent = false;
+    platform::TByteVector FPagesRead;
 };
+
+/// Whether a page's own bytes say that it is free: it was removed, or it was never written. Its header tells.
+bool IsFreeInFile(platform::TBytes page);
 
 }  // namespace kes

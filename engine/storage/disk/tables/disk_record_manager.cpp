@@ -240,7 +240,7 @@ bool TKESDiskRecordManager::IsOwnRecordPage(const TKESPageHandle& page) const {
 }
 
 bool TKESDiskRecordManager::TakesAnyPage() const {
-    return LDatabaseData.SuppressDBHeaderErrors() || LDatabaseData.FormatVersion() < OldestUsableFormatVersion;
+    return LDatabaseData.FormatVersion() < OldestUsableFormatVersion;
 }
 
 }  // namespace kes

@@ -52,7 +52,8 @@ private:
     /// Nothing unless the page is still one of the table's record pages. Any number may be asked for.
     std::optional<TKESPageHandle> FindRecordPage(TSessionID sessionID, TPageNo pageNo);
     bool IsOwnRecordPage(const TKESPageHandle& page) const;
-    /// Old formats did not mark their pages, and a repair takes what it can get.
+    /// Old formats did not mark their pages. Any other file, even one under repair, gives a table its own pages only,
+    /// and never another table's rows.
     bool TakesAnyPage() const;
 
     /// Before a forward walk reaches the page: brings it into the cache with the record pages that follow it closely.

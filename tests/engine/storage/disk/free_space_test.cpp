@@ -9,8 +9,9 @@ namespace {
 class FreeSpace : public TDatabaseFileTest {
 protected:
     struct TNewStore {
-        explicit TNewStore(const TKESSessionSettings& settings)
-            : Manager(TKESDiskPageManager::CreateAndOpenDatabase(settings)) {}
+        explicit TNewStore(const TKESSessionSettings& settings, bool opensFile = false)
+            : Manager(opensFile ? TKESDiskPageManager::OpenDatabase(settings)
+                                : TKESDiskPageManager::CreateAndOpenDatabase(settings)) {}
         TKESDiskPageManager Manager;
     };
 
@@ -91,6 +92,48 @@ TEST_F(FreeSpace, DamagedMapsAndCountsGiveErrors) {
         EXPECT_KES_ERROR(c.Code, TKESDiskPageManager::OpenDatabase(Settings).AddPage(0, TKESPageType::Blob))
             << c.Offset;
         EXPECT_EQ(FileSize(), OffsetOf(6));
+    }
+}
+
+// The maps are neither enciphered nor checked, so only the page itself can tell that a page which they call free is in
+// use. A page that was removed, or never written, is free; any other is not handed out.
+TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
+    const struct {
+        const char* What;
+        std::int64_t Offset;
+        std::string Bytes;
+        const char* RebuiltMap;
+    } cases[] = {{"the first page, which a database gives its directory, is called free", OffsetOf(0, 40), "2b", "2f"},
+                 {"a page of data is called free", OffsetOf(0, 40), "27", "2f"},
+                 {"a free page says that it is in use", OffsetOf(4, 4), "00000000", "3f"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Create();
+        Take(4);
+        Free({4});
+        ASSERT_EQ(HexAt(OffsetOf(0, 40), 1), "2f");
+        Owner.reset();
+        Patch(c.Offset, c.Bytes);
+        std::string expected = test::FileContent(Settings.DatabaseFileName);
+        expected[42] = 1;
+        Store = &Owner.emplace(Settings, true).Manager;
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_KES_ERROR(30426, Store->AddPages(0, TKESPageType::Blob, 3));
+            Store->CancelChanges(0);
+            EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == expected)
+                << "the file is marked, and that is all";
+        }
+        Owner.reset();
+        Store = &Owner.emplace(Settings, true).Manager;
+        EXPECT_TRUE(Store->RepairNeeded());
+
+        // As the repair has it: only it changes a file that needs repair.
+        Store->SetRepairing(true);
+        Store->RebuildSpaceMaps();
+        EXPECT_EQ(HexAt(OffsetOf(0, 40), 1), c.RebuiltMap);
+        EXPECT_EQ(Take(1).front(), c.RebuiltMap == std::string("2f") ? 4 : 6);
+        Owner.reset();
     }
 }
 
