@@ -5,12 +5,17 @@
 namespace kes {
 namespace {
 
+/// The text, and what the engine said of the cause when it said anything.
+std::string WithCause(std::string text, const std::string& cause) {
+    return cause.empty() ? text : text + " - " + cause;
+}
+
 std::string TextOf(TKESRecordError code, const std::string& cause) {
     using enum TKESRecordError;
     switch (code) {
-        case InsertFailed: return "Error adding record";
-        case UpdateFailed: return "Error updating record";
-        case DeleteFailed: return "Error deleting record";
+        case InsertFailed: return WithCause("Error adding record", cause);
+        case UpdateFailed: return WithCause("Error updating record", cause);
+        case DeleteFailed: return WithCause("Error deleting record", cause);
         case UpdateRecordModified: return "Error updating record - record was modified by other process";
         case DeleteRecordModified: return "Error deleting record - record was modified by other process";
         case UpdateRecordDeleted: return "Error updating record - record was deleted by other process";

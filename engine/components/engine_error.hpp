@@ -10,7 +10,8 @@ namespace kes {
 /// The engine refused to edit, post or delete a record.
 class EKESEngineError : public platform::EDatabaseError {
 public:
-    /// `cause` is the text of TKESRecordError::ConstraintViolated; the other codes have texts of their own.
+    /// `cause` is the text of TKESRecordError::ConstraintViolated; the other codes have texts of their own, which a
+    /// failed insert, update or delete follows with the cause.
     explicit EKESEngineError(TKESRecordError errorCode, const std::string& cause = {});
 
     TKESRecordError ErrorCode() const { return FErrorCode; }

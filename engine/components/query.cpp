@@ -112,8 +112,10 @@ void TKESQuery::EndRun() {
 void TKESQuery::ExecSQL() {
     CheckInactive();
     const platform::TScopeExit endRun([this] { EndRun(); });
-    const TKESSQLParams values = BeginRun();
-    FStmtHandle->ExecuteQuery(FSQL, values);
+    RaisingOutOfMemory([this] {
+        const TKESSQLParams values = BeginRun();
+        FStmtHandle->ExecuteQuery(FSQL, values);
+    });
 }
 
 TKESCursor& TKESQuery::CreateHandle() {
@@ -121,7 +123,7 @@ TKESCursor& TKESQuery::CreateHandle() {
     TKESDatabase& database = use->Database();
     const TKESSQLParams values = BeginRun();
     const platform::TScopedValue silent(database.SilentMode, true);
-    const TKESQueryResult result = FStmtHandle->OpenQuery(FSQL, values);
+    const TKESQueryResult result = RaisingOutOfMemory([&] { return FStmtHandle->OpenQuery(FSQL, values); });
     if (!result.Cursor) throw EKESException(20001, "Error creating table handle");
     FCheckRowsAffected = false;
     ReadOnly = result.ReadOnly || database.ReadOnly;

@@ -77,6 +77,10 @@ void TKESCursor::GetFieldValue(TKESVariant& value, int fieldNo, TKESFieldAccess 
 }
 
 void TKESCursor::SetFieldValue(const TKESVariant& value, int fieldNo, TKESFieldAccess access, TMutableBytes record) {
+    RaisingOutOfMemory([&] { SetValueInRecord(value, fieldNo, access, record); });
+}
+
+void TKESCursor::SetValueInRecord(const TKESVariant& value, int fieldNo, TKESFieldAccess access, TMutableBytes record) {
     const TKESFieldDef& field = CheckedField(fieldNo, access, access == TKESFieldAccess::Direct ? 20192 : 20193);
     if (record.empty()) record = LCurrentRecordBuffer;
     if (!field.IsBLOB()) return SetRecordFieldValue(field, record, value);

@@ -271,6 +271,8 @@ protected:
     std::string FErrorMessage;
 
 private:
+    void SetValueInRecord(const TKESVariant& value, int fieldNo, TKESFieldAccess access,
+                          platform::TMutableBytes record);
     TKESBaseSession& LSession;
     std::string FIndexName;
     TObjectID FIndexID = InvalidObjectID;

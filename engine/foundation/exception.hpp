@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <string_view>
+#include <utility>
 
 #include "platform/base/exception.hpp"
 #include "platform/base/format.hpp"
@@ -32,5 +34,15 @@ private:
 
     std::int32_t FNativeError;
 };
+
+/// Runs `work`, and raises a failed allocation in it as the engine's own 30015, which says that memory ran out.
+template <class TWork>
+decltype(auto) RaisingOutOfMemory(TWork&& work) {
+    try {
+        return std::forward<TWork>(work)();
+    } catch (const std::bad_alloc&) {
+        throw EKESException(30015, "GetMem error: %s", "Out of memory");
+    }
+}
 
 }  // namespace kes

@@ -156,6 +156,8 @@ TFileIdentity TPosixFile::Identity() {
 }
 
 bool TPosixFile::TryLock(TByteRange range) {
+    // Room first: a lock that the kernel grants and that is not on the list could never be released.
+    if (FLocks.size() == FLocks.capacity()) FLocks.reserve(std::max<std::size_t>(8, 2 * FLocks.capacity()));
     // A read-only descriptor can take only shared locks. Those keep writers out, and other readers once they look.
     if (FindOwnLock(range) || !SetLock(range, FWritable ? F_WRLCK : F_RDLCK)) return false;
     if (!FWritable && FindForeignLock(range)) {

@@ -45,14 +45,6 @@ protected:
         EXPECT_TRUE(Files.HasFailed());
     }
 
-    /// Only the session's slots may be locked.
-    void ExpectNoLocks(TKESLocalSession& session) const {
-        TKESPageFile& file = session.DiskDatabaseData()->PageManager().PageFile();
-        const std::int64_t slots = file.PageOffset(3) + TKESDiskPageHeader::Size;
-        EXPECT_FALSE(file.DatabaseFile().FindLock({0, slots}));
-        EXPECT_FALSE(file.DatabaseFile().FindLock({file.PageOffset(4), 1 << 30}));
-    }
-
     void FailStep(std::size_t stepNo, TFault fault) {
         const TStep& step = Workload()[stepNo];
         auto session = Database.Connect();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/storage/disk/disk_database_data.hpp"
 #include "platform/base/format.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/storage_checker.hpp"
@@ -49,6 +50,13 @@ int CountOf(const std::string& text, const std::string& part) {
 bool IsFullSweep() {
     const char* setting = std::getenv("KES_FULL_SWEEPS");
     return setting && *setting;
+}
+
+void ExpectNoLocks(TKESLocalSession& session) {
+    TKESPageFile& file = session.DiskDatabaseData()->PageManager().PageFile();
+    const std::int64_t slots = file.PageOffset(3) + TKESDiskPageHeader::Size;
+    EXPECT_FALSE(file.DatabaseFile().FindLock({0, slots}));
+    EXPECT_FALSE(file.DatabaseFile().FindLock({file.PageOffset(4), 1 << 30}));
 }
 
 int CheckStorage(TKESLocalSession& session) {

@@ -18,6 +18,9 @@ namespace kes {
 /// Whether $KES_FULL_SWEEPS asks for every point of each sweep, where the usual run takes a sample.
 bool IsFullSweep();
 
+/// Fails the test unless the session holds no lock in the file but that of its slot.
+void ExpectNoLocks(TKESLocalSession& session);
+
 /// Fails the test unless all indexes agree with their rows and no page has two owners. Answers the leaked pages.
 int CheckStorage(TKESLocalSession& session);
 

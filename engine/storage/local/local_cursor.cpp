@@ -60,7 +60,7 @@ void TKESLocalCursor::WithTableData(TWork work) {
     TKESDatabaseData& database = LSession.DatabaseData();
     TKESTableData& table = database.FindOrCreateTableData(FTableName);
     const platform::TScopeExit release([&] { database.ReleaseTableData(table); });
-    work(table);
+    RaisingOutOfMemory([&] { work(table); });
 }
 
 void TKESLocalCursor::CreateTable(const TKESTableDefs& defs) {
@@ -134,7 +134,7 @@ void TKESLocalCursor::CloseTable() {
 bool TKESLocalCursor::LockTable(TKESLockType lockType, TKESLockWait wait) {
     if (!FOpenTable) throw EKESException(20221, "Pointer is nil");
     const auto lock = TableData().DatabaseData().Lock();
-    return TableData().LockTable(SessionID(), lockType, wait);
+    return RaisingOutOfMemory([&] { return TableData().LockTable(SessionID(), lockType, wait); });
 }
 
 bool TKESLocalCursor::UnlockTable(TKESLockType lockType, bool ignoreIfNoLock) {
@@ -164,14 +164,14 @@ void TKESLocalCursor::RenameField(std::string_view fieldName, std::string_view n
 
 void TKESLocalCursor::AddIndex(const TKESIndexDef& indexDef) {
     const auto lock = TableData().DatabaseData().Lock();
-    kes::AddIndex(TableData(), *this, indexDef);
+    RaisingOutOfMemory([&] { kes::AddIndex(TableData(), *this, indexDef); });
 }
 
 void TKESLocalCursor::DeleteIndex(std::string_view name) {
     const auto lock = TableData().DatabaseData().Lock();
     const TKESIndexDef* indexDef = IndexDefs().GetDefByName(name);
     if (!indexDef) throw EKESException(20021, "Cannot delete index '%s'. Index not found", name);
-    DeleteIndexes(TableData(), *this, {indexDef->ObjectID});
+    RaisingOutOfMemory([&] { DeleteIndexes(TableData(), *this, {indexDef->ObjectID}); });
 }
 
 void TKESLocalCursor::DeleteAllIndexes() {
@@ -200,7 +200,7 @@ void TKESLocalCursor::InternalInitRecord(TMutableBytes record, bool insertMode) 
     ClearRecord(FFieldDefs, record);
     if (!insertMode || FOptions.Temporary) return;
     const auto lock = TableData().DatabaseData().Lock();
-    TableData().FieldManager().ApplyDefaultValuesToRecordBuffer(record);
+    RaisingOutOfMemory([&] { TableData().FieldManager().ApplyDefaultValuesToRecordBuffer(record); });
 }
 
 void TKESLocalCursor::CopyFieldValue(int srcFieldNo, TKESFieldAccess access, int destFieldNo, TKESCursor& destCursor) {
@@ -227,13 +227,14 @@ void TKESLocalCursor::CopyFieldValue(int srcFieldNo, TKESFieldAccess access, int
 TKESGetRecordResult TKESLocalCursor::GetRecordBuffer(TKESGetRecordMode mode) {
     TOpenTable& open = Open();
     const TKESReadScope reading(open.Table, SessionID());
-    return reading.IsGranted() ? open.Navigator.GetRecordBuffer(mode) : grrError;
+    return reading.IsGranted() ? RaisingOutOfMemory([&] { return open.Navigator.GetRecordBuffer(mode); }) : grrError;
 }
 
 TKESGetRecordResult TKESLocalCursor::GetNextRecordBuffers(platform::TMutableBytes records, int& count) {
     TOpenTable& open = Open();
     const TKESReadScope reading(open.Table, SessionID());
-    if (reading.IsGranted()) return open.Navigator.GetNextRecordBuffers(records, count);
+    if (reading.IsGranted())
+        return RaisingOutOfMemory([&] { return open.Navigator.GetNextRecordBuffers(records, count); });
     count = 0;
     return grrError;
 }
@@ -283,7 +284,7 @@ void TKESLocalCursor::DisableRecordBitmap() {
 }
 
 TKESRecordError TKESLocalCursor::InternalEdit() {
-    return Report(Open().Editor.Edit());
+    return Report(RaisingOutOfMemory([this] { return Open().Editor.Edit(); }));
 }
 
 TBytes TKESLocalCursor::EditRecordBuffer() const {
@@ -291,7 +292,7 @@ TBytes TKESLocalCursor::EditRecordBuffer() const {
 }
 
 TKESRecordError TKESLocalCursor::InternalPost(bool toInsert) {
-    return Report(Open().Editor.Post(toInsert));
+    return Report(RaisingOutOfMemory([&] { return Open().Editor.Post(toInsert); }));
 }
 
 void TKESLocalCursor::InternalCancel() {
@@ -300,7 +301,7 @@ void TKESLocalCursor::InternalCancel() {
 }
 
 TKESRecordError TKESLocalCursor::InternalDelete() {
-    return Report(Open().Editor.Delete());
+    return Report(RaisingOutOfMemory([this] { return Open().Editor.Delete(); }));
 }
 
 bool TKESLocalCursor::CheckConstraints(bool toInsert) {
@@ -319,11 +320,11 @@ void TKESLocalCursor::BeginBatchUpdate() {
 }
 
 void TKESLocalCursor::EndBatchUpdate() {
-    Open().Editor.EndBatchUpdate();
+    RaisingOutOfMemory([this] { Open().Editor.EndBatchUpdate(); });
 }
 
 void TKESLocalCursor::CancelBatchUpdate() {
-    Open().Editor.CancelBatchUpdate();
+    RaisingOutOfMemory([this] { Open().Editor.CancelBatchUpdate(); });
 }
 
 bool TKESLocalCursor::CanUndoChanges() const {
@@ -389,7 +390,8 @@ bool TKESLocalCursor::Search(TKESBaseExpression& expression) {
 
 TKESRecordError TKESLocalCursor::Report(TKESRecordError result) {
     FErrorCode = result;
-    if (result == TKESRecordError::ConstraintViolated || result == TKESRecordError::InsertFailed) {
+    using enum TKESRecordError;
+    if (result == ConstraintViolated || result == InsertFailed || result == UpdateFailed || result == DeleteFailed) {
         FErrorMessage = Open().Editor.ErrorMessage();
     } else {
         FErrorMessage.clear();

@@ -117,14 +117,14 @@ void TKESLocalSession::StartTransaction() {
 void TKESLocalSession::Commit(bool doFlushBuffers) {
     CheckInTransaction();
     const auto lock = DatabaseData().Lock();
-    LDatabaseData->Commit(FSessionID, doFlushBuffers);
+    RaisingOutOfMemory([&] { LDatabaseData->Commit(FSessionID, doFlushBuffers); });
     FInTransaction = false;
 }
 
 void TKESLocalSession::Rollback() {
     CheckInTransaction();
     const auto lock = DatabaseData().Lock();
-    LDatabaseData->Rollback(FSessionID);
+    RaisingOutOfMemory([&] { LDatabaseData->Rollback(FSessionID); });
     FInTransaction = false;
 }
 
@@ -146,7 +146,7 @@ void TKESLocalSession::TruncateDatabase() {
     TKESDiskDatabaseData* disk = DiskDatabaseData();
     if (!disk) return;
     const auto lock = disk->Lock();
-    disk->TruncateDatabase();
+    RaisingOutOfMemory([disk] { disk->TruncateDatabase(); });
 }
 
 void TKESLocalSession::RebuildSpaceMaps() {

@@ -25,7 +25,7 @@ public:
 
 TKESPageItemID AddRecord(TKESBaseRecordManager& records, TSessionID sessionID, TBytes record) {
     try {
-        return records.AddRecord(sessionID, record);
+        return RaisingOutOfMemory([&] { return records.AddRecord(sessionID, record); });
     } catch (const std::exception& cause) {
         throw ERecordRefused(cause.what());
     }
@@ -79,6 +79,7 @@ TKESRecordError TKESRecordEditor::Edit() {
 
 TKESRecordError TKESRecordEditor::Post(bool toInsert) {
     auto lock = LTable.DatabaseData().Lock();
+    FErrorMessage.clear();
     // Without other sessions there is no lock to take, and none to give back.
     if (!FLocks.IsShared()) return Store(toInsert);
     TKESRecordError result = FLocks.LockForPost(lock);
@@ -102,6 +103,7 @@ void TKESRecordEditor::Cancel() {
 TKESRecordError TKESRecordEditor::Delete() {
     if (LTable.Kind() == TKESDatabaseKind::Temporary) return TKESRecordError::DeleteOnTemporaryTable;
     auto lock = LTable.DatabaseData().Lock();
+    FErrorMessage.clear();
     const TBytes record = LCursor.CurrentRecordBuffer();
     const TKESPageItemID recordID = LCursor.GetBookmark(record);
     FLocks.ReleaseRecord();
@@ -232,7 +234,8 @@ TKESRecordError TKESRecordEditor::DeleteRecord(TKESPageItemID recordID, TBytes r
             LTable.IndexManager().DeleteRecord(FSessionID, recordID, FStoredRecord);
             LTable.SaveMostUpdated(FSessionID);
         });
-    } catch (const ERecordRefused&) {
+    } catch (const ERecordRefused& refusal) {
+        FErrorMessage = refusal.Message();
         return TKESRecordError::DeleteFailed;
     }
     LBLOBs.DropChanges();

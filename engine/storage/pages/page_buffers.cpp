@@ -29,15 +29,16 @@ void TKESPageBuffers::AddRun() {
     const std::size_t count = FNextRunBufferCount;
     const std::size_t size = count * FBufferSize;
     const std::size_t alignment = size >= HugePageSize ? HugePageSize : SystemPageSize;
+    // The lists first, so that a run that is had is never lost, and giving a buffer back never allocates.
+    FRuns.reserve(FRuns.size() + 1);
+    FFree.reserve(FBufferCount + count);
     auto* const run = static_cast<std::byte*>(std::aligned_alloc(alignment, RoundUp(size, alignment)));
     if (run == nullptr) throw EKESException(30015, "GetMem error: %s", "Out of memory");
     FRuns.emplace_back(run);
     FNextRunBufferCount = std::max(std::min(2 * count, HugePageSize / FBufferSize), count);
 
     platform::PreferHugePages({run, size});
-    // So that giving a buffer back never allocates.
     FBufferCount += count;
-    FFree.reserve(FBufferCount);
     // The lowest first, which is the order in which the system fills the run.
     for (std::size_t i = count; i-- > 0;) FFree.push_back(run + i * FBufferSize);
 }

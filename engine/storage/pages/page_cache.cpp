@@ -19,7 +19,7 @@ void TKESPageCache::SetCapacity(std::size_t capacity, int pageSize) {
         std::min(capacity, BlobRoom / std::max(static_cast<std::size_t>(pageSize), SmallestPageCost));
 }
 
-TKESPage& TKESPageCache::Insert(std::unique_ptr<TKESPage> page, TKESPageType type) {
+TKESPage& TKESPageCache::Insert(std::unique_ptr<TKESPage> page, TKESPageType type) noexcept {
     TKESPage& inserted = FPages.Insert(std::move(page));
     inserted.FRecencyList = type == TKESPageType::Blob ? BlobList : OrdinaryList;
     ++FLists[inserted.FRecencyList].Count;

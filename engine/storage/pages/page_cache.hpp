@@ -28,7 +28,7 @@ public:
     TKESPage* Find(TPageNo pageNo) const { return FPages.Find(pageNo); }
 
     /// Takes the page in as the one used last. The cache must not hold a page of that number.
-    TKESPage& Insert(std::unique_ptr<TKESPage> page, TKESPageType type);
+    TKESPage& Insert(std::unique_ptr<TKESPage> page, TKESPageType type) noexcept;
     /// Null when the cache does not hold the page.
     std::unique_ptr<TKESPage> Extract(TPageNo pageNo);
 

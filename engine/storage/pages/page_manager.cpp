@@ -51,12 +51,15 @@ TKESPageHandle TKESPageManager::AddPage(TSessionID sessionID, TKESPageType type)
 
 std::vector<TKESPageHandle> TKESPageManager::AddPages(TSessionID sessionID, TKESPageType type, int count) {
     TKESSessionPageInfo& session = Session(sessionID);
-    const std::vector<TPageNo> numbers = InternalAddPages(count);
-    if (FChanges == TKESPageChanges::PerSession) {
-        session.AddedPageNumbers.insert(session.AddedPageNumbers.end(), numbers.begin(), numbers.end());
-    }
     std::vector<TKESPageHandle> pages;
-    pages.reserve(numbers.size());
+    pages.reserve(count);
+    // From the moment that the store hands the pages out they must be on the list that CancelChanges gives back.
+    std::vector<TPageNo>& added = session.AddedPageNumbers;
+    if (FChanges == TKESPageChanges::PerSession && added.capacity() < added.size() + count) {
+        added.reserve(std::max(added.size() + count, 2 * added.capacity()));
+    }
+    const std::vector<TPageNo> numbers = InternalAddPages(count);
+    if (FChanges == TKESPageChanges::PerSession) added.insert(added.end(), numbers.begin(), numbers.end());
     for (const TPageNo pageNo : numbers) pages.push_back({*this, CreatePage(session, pageNo, type), session});
     TrimCache();
     return pages;
@@ -206,7 +209,8 @@ void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
     if (!pageNumbers.empty()) InternalRemovePages(pageNumbers);
 }
 
-void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) {
+// The cache holds only clean pages here, so making room writes nothing.
+void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) noexcept {
     ++FGeneration;
     TKESSessionPageInfo& session = Session(sessionID);
     for (TKESPage* page : written) {

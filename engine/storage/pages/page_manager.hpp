@@ -153,8 +153,8 @@ protected:
     /// Releases the pages that the session removed. They stay on its list until KeepChanges.
     void ReleaseRemovedPages(TSessionID sessionID);
     /// When all is in the store: the session's changes are done, and the pages that WriteChangedPages answered join the
-    /// cache.
-    void KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written);
+    /// cache. Never fails, since nothing may then take back what the store holds.
+    void KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) noexcept;
     /// For a store that reads pages ahead: an empty page to read the stored one into, or null when GetPage would not
     /// read it, since the session has changed it or the cache holds it.
     std::unique_ptr<TKESPage> NewPageToReadAhead(TSessionID sessionID, TPageNo pageNo);

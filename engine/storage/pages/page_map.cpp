@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <utility>
 
 namespace kes {
 
-TKESPage& TKESPageMap::Insert(std::unique_ptr<TKESPage> page) {
+TKESPage& TKESPageMap::Insert(std::unique_ptr<TKESPage> page) noexcept {
     assert(!Find(page->FPageNo));
-    if (FCount == FBuckets.size()) Grow();
+    if (FCount >= FBuckets.size()) Grow();
     TKESPage& inserted = *page;
     Link(std::move(page));
     ++FCount;
@@ -44,14 +45,22 @@ std::vector<TKESPage*> TKESPageMap::SortedPages() const {
     return pages;
 }
 
-void TKESPageMap::Link(std::unique_ptr<TKESPage> page) {
+void TKESPageMap::Link(std::unique_ptr<TKESPage> page) noexcept {
     auto& bucket = FBuckets[BucketOf(page->FPageNo)];
     page->FNextInBucket = std::move(bucket);
     bucket = std::move(page);
 }
 
-void TKESPageMap::Grow() {
-    auto oldBuckets = std::exchange(FBuckets, decltype(FBuckets)(2 * FBuckets.size()));
+// Longer chains only cost time, so a map that cannot have more buckets keeps the ones it has. That keeps Insert from
+// failing, and a commit that is in the file from failing as it hands its pages to the cache.
+void TKESPageMap::Grow() noexcept {
+    decltype(FBuckets) newBuckets;
+    try {
+        newBuckets.resize(2 * FBuckets.size());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    auto oldBuckets = std::exchange(FBuckets, std::move(newBuckets));
     for (auto& bucket : oldBuckets) {
         while (auto page = std::move(bucket)) {
             bucket = std::move(page->FNextInBucket);

@@ -25,8 +25,8 @@ public:
         return page;
     }
 
-    /// The map must not hold a page of that number.
-    TKESPage& Insert(std::unique_ptr<TKESPage> page);
+    /// The map must not hold a page of that number. Never fails.
+    TKESPage& Insert(std::unique_ptr<TKESPage> page) noexcept;
     /// Null when the map does not hold the page.
     std::unique_ptr<TKESPage> Extract(TPageNo pageNo);
     void Clear();
@@ -38,8 +38,8 @@ private:
     static constexpr std::size_t InitialBucketCount = 16;
 
     std::size_t BucketOf(TPageNo pageNo) const { return static_cast<std::size_t>(pageNo) & (FBuckets.size() - 1); }
-    void Link(std::unique_ptr<TKESPage> page);
-    void Grow();
+    void Link(std::unique_ptr<TKESPage> page) noexcept;
+    void Grow() noexcept;
 
     std::vector<std::unique_ptr<TKESPage>> FBuckets;
     std::size_t FCount = 0;

@@ -59,8 +59,10 @@ private:
 template <class TChange>
 void PerformChange(TKESTableData& table, TSessionID sessionID, bool deferred, TChange change) {
     try {
-        change();
-        if (!deferred) table.ApplyChanges(sessionID);
+        RaisingOutOfMemory([&] {
+            change();
+            if (!deferred) table.ApplyChanges(sessionID);
+        });
     } catch (const std::exception&) {
         const platform::TScopeFail abandon(
             [&, failure = std::current_exception()] { table.AbandonChange(sessionID, deferred, failure); });

@@ -294,8 +294,9 @@ void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers)
     for (const TPageNo pageNo : pageNumbers) {
         if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
     }
-    // When the release breaks off, the rest leak: a second attempt could free a page that somebody has taken since.
-    FDatabaseFreeSpaceManager.FreePages(std::exchange(pageNumbers, {}));
+    // When the maps are written in part, the rest leak: a second attempt could free a page that somebody has taken
+    // since.
+    FDatabaseFreeSpaceManager.FreePages(pageNumbers);
 }
 
 void TKESDiskPageManager::InternalReadPage(TKESPage& page) {

@@ -70,7 +70,7 @@ void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> page
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
-void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumbers) {
+void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) {
     Reload();
     FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);
     for (const TPageNo pageNo : pageNumbers) {
@@ -80,6 +80,7 @@ void TKESDatabaseFreeSpaceManager::FreePages(std::span<const TPageNo> pageNumber
         const TPageNo freeTail = FState.TotalPageCount - FState.LastUsedPageNo - 1;
         if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
     }
+    pageNumbers.clear();
     SaveRelease();
 }
 

@@ -32,8 +32,9 @@ public:
     std::vector<TPageNo> GetPages(int count);
     /// Raises 30430 for a page that the file does not have, and 30427 for one that is free already.
     void CheckPagesInUse(std::span<const TPageNo> pageNumbers);
-    /// Raises 30427, and frees nothing, when one of the pages is free already.
-    void FreePages(std::span<const TPageNo> pageNumbers);
+    /// Raises 30427, and frees nothing, when one of the pages is free already. Empties the list as it begins to write:
+    /// after a failure before that, such as a failed allocation, nothing is freed and the list may be freed again.
+    void FreePages(std::vector<TPageNo>& pageNumbers);
     /// After a FreePages that broke off: marks the pages as used again, and the header's counts as `before` had them.
     void ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before);
     /// The ordinary pages that are in use, by ascending number.

@@ -1,0 +1,144 @@
+// Each memory allocation in turn fails, once, in the middle of the work of a session. Whatever fails, the change is
+// either undone or made whole, no page or lock is left behind, and the caller hears which: an error means that it is
+// undone, unless the error says that the changes are saved. The workload and the walk over a result take memory of
+// their own, so only a change by SQL, which is all the engine's work, shows that the caller gets the engine's code.
+
+#include <exception>
+#include <new>
+
+#include "engine/components/query.hpp"
+#include "platform/base/scope.hpp"
+#include "tests/faults/allocation_fault.hpp"
+#include "tests/faults/sweep.hpp"
+
+namespace kes {
+namespace {
+
+/// What the caller hears of a change that took effect.
+bool SaysSaved(const std::string& message) {
+    return message.find("saved") != std::string::npos;
+}
+
+class Allocation : public TSweep {
+protected:
+    /// The work of one case, on a session of a database component that is open before and after it.
+    using TWork = std::function<void(TKESDatabase& database, TKESLocalSession& session)>;
+
+    struct TOutcome {
+        bool Failed = false;
+        std::string Message;
+    };
+
+    /// Runs the work with the `n`-th allocation failing, or none for 0. With `needsCode`, a failed allocation must
+    /// reach the caller as an engine error: the work must then take no memory of its own.
+    TOutcome Run(TKESDatabase& database, const TWork& work, std::int64_t n, bool needsCode = false) {
+        auto& session = dynamic_cast<TKESLocalSession&>(*database.Handle());
+        if (Prepare) Prepare(database);
+        TOutcome outcome;
+        n == 0 ? test::CountAllocations() : test::FailAllocation(n);
+        try {
+            work(database, session);
+        } catch (const std::bad_alloc&) {
+            test::HealAllocations();
+            if (needsCode) ADD_FAILURE() << "a failed allocation reaches the caller without a code";
+            outcome = {true, "std::bad_alloc"};
+        } catch (const std::exception& error) {
+            test::HealAllocations();
+            outcome = {true, error.what()};
+        }
+        test::HealAllocations();
+        return outcome;
+    }
+
+    /// For each allocation of the work that this run visits: fails it, and checks that the session, a second one and
+    /// a reopen agree on a file that holds either `before` or `after`, and that the caller was told which.
+    void ForEachAllocation(const std::string& file, const TContent& before, const TContent& after, int stride,
+                           const TWork& work, bool needsCode = false) {
+        PutFile(file);
+        std::int64_t count = 0;
+        {
+            const auto database = Component();
+            database->Open();
+            Run(*database, work, 0);
+            count = test::AllocationsCounted();
+        }
+        // The last ones come after the commit, which they must not take back.
+        constexpr std::int64_t tail = 40;
+        for (std::int64_t n = 1; n <= count; ++n) {
+            if (n <= count - tail ? !Visits(stride) : !Visits(1)) continue;
+            SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << count);
+            PutFile(file);
+            auto database = Component();
+            database->Open();
+            auto& session = dynamic_cast<TKESLocalSession&>(*database->Handle());
+            const TOutcome outcome = Run(*database, work, n, needsCode);
+            if (session.InTransaction()) session.Rollback();
+            ExpectNoLocks(session);
+            const TContent seen = ReadContent(session);
+            const auto other = Database.Connect("other");
+            EXPECT_EQ(ReadContent(*other), seen) << "a second process sees another file";
+            if (!outcome.Failed || SaysSaved(outcome.Message)) {
+                EXPECT_EQ(seen, after) << outcome.Message;
+            } else {
+                EXPECT_EQ(seen, before) << outcome.Message;
+            }
+            EXPECT_EQ(ReadFile()[42], 2) << "the file is marked";
+            database.reset();
+            EXPECT_EQ(ReadContent(*other), seen);
+            ExpectNoLocks(*other);
+            EXPECT_EQ(CheckStorage(*other), 0) << "pages leak";
+        }
+    }
+
+    void Query(TKESDatabase& database, const std::string& sql) {
+        TKESQuery query(database.DatabaseName(), sql);
+        query.ExecSQL();
+    }
+
+    /// Before each run of the work, outside the failures: what the work needs of the test's own.
+    std::function<void(TKESDatabase&)> Prepare;
+};
+
+TEST_P(Allocation, ThatFailsNeverTakesBackACommitOnDisk) {
+    for (std::size_t stepNo = 0; stepNo < Workload().size(); ++stepNo) {
+        SCOPED_TRACE(Workload()[stepNo].Name);
+        ForEachAllocation(Stages[stepNo].File, Stages[stepNo].Content, Stages[stepNo + 1].Content, 60,
+                          [&](TKESDatabase&, TKESLocalSession& session) { Workload()[stepNo].Run(session); });
+    }
+}
+
+TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
+    const TStage& stage = Stages.back();
+    ForEachAllocation(stage.File, stage.Content, stage.Content, 20, [&](TKESDatabase& database, TKESLocalSession&) {
+        TKESQuery query(database.DatabaseName(), "SELECT id, title FROM games WHERE id > 10 ORDER BY title DESC");
+        query.Open();
+        for (query.First(); !query.Eof(); query.Next()) {
+        }
+    });
+
+    const auto updated = [&] {
+        PutFile(stage.File);
+        const auto database = Component();
+        database->Open();
+        Query(*database, "UPDATE games SET title = 'changed' WHERE id > 10");
+        return ReadContent(dynamic_cast<TKESLocalSession&>(*database->Handle()));
+    }();
+    ASSERT_NE(updated, stage.Content);
+    std::unique_ptr<TKESQuery> update;
+    Prepare = [&](TKESDatabase& database) {
+        update =
+            std::make_unique<TKESQuery>(database.DatabaseName(), "UPDATE games SET title = 'changed' WHERE id > 10");
+    };
+    ForEachAllocation(
+        stage.File, stage.Content, updated, 20,
+        [&](TKESDatabase&, TKESLocalSession&) {
+            const platform::TScopeExit drop([&] { update.reset(); });
+            update->ExecSQL();
+        },
+        true);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Allocation, BothKindsOfFile, NameOfStorage);
+
+}  // namespace
+}  // namespace kes
