@@ -15,25 +15,6 @@ namespace {
 
 using platform::TDataSet;
 
-// install/sql/games.sql gives the installed tables the same layout.
-constexpr const char* CreateTableStatement = R"(CREATE TABLE 'New_Tab' (
-  Název VARCHAR(25),
-  Popis MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
-  Instrukce MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
-  Šířka INTEGER,
-  Výška INTEGER,
-  'Malý náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
-  'Střední náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
-  'Velký náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
-  File VARCHAR(70),
-  swf BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
-  Folder VARCHAR(20),
-  zip_name VARCHAR(30),
-  zip_size VARCHAR(20),
-  Inc AUTOINC,
- PRIMARY KEY IndexName (Název, Inc)
-);)";
-
 /// An empty text or BLOB is NULL, so this need not read the value.
 bool IsFilled(const TDataSet& table, const char* fieldName) {
     const platform::TField* field = table.FindField(fieldName);
@@ -50,12 +31,11 @@ void ChangeAndPost(TDataSet& table, const std::function<void()>& change) {
 }  // namespace
 
 void CreateGameTable() {
-    kes::TKESQuery(GamesDatabaseName, CreateTableStatement).ExecSQL();
+    kes::TKESQuery(GamesDatabaseName, CreateGameTableStatement).ExecSQL();
 }
 
 bool IsProtectedTable(std::string_view tableName) {
-    constexpr std::array Installed = {"A-D", "E-H", "I-L", "M-P", "Q-T", "U-Z"};
-    return std::ranges::find(Installed, tableName) != Installed.end();
+    return std::ranges::find(ProtectedTables, tableName) != ProtectedTables.end();
 }
 
 void Copy_tab(const TDataSet& source, TDataSet& target) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -30,6 +31,28 @@ inline constexpr const char* ArchiveName = "zip_name";
 inline constexpr const char* ArchiveSize = "zip_size";
 inline constexpr const char* Number = "Inc";
 }  // namespace column
+
+/// What "Vytvořit" runs: the layout of every game table. install/sql/games.sql gives the installed tables the same.
+inline constexpr const char* CreateGameTableStatement = R"(CREATE TABLE 'New_Tab' (
+  Název VARCHAR(25),
+  Popis MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  Instrukce MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  Šířka INTEGER,
+  Výška INTEGER,
+  'Malý náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  'Střední náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  'Velký náhled' BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  File VARCHAR(70),
+  swf BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,
+  Folder VARCHAR(20),
+  zip_name VARCHAR(30),
+  zip_size VARCHAR(20),
+  Inc AUTOINC,
+ PRIMARY KEY IndexName (Název, Inc)
+);)";
+
+/// The six tables that come with the installation, which cannot be renamed or dropped.
+inline constexpr std::array<const char*, 6> ProtectedTables = {"A-D", "E-H", "I-L", "M-P", "Q-T", "U-Z"};
 
 /// Creates the empty game table "New_Tab" in the games database.
 void CreateGameTable();

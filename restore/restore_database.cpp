@@ -52,12 +52,12 @@ std::unique_ptr<platform::TFile> OpenExclusively(const std::filesystem::path& da
     throw EException(Format("Databáze \"%s\" je otevřena v jiném programu.", database));
 }
 
-/// Raises, saying that the backup is not one, unless `file` is a sound games database under our password.
-void CheckBackup(const std::filesystem::path& backup, const std::filesystem::path& file,
-                 const std::function<void()>& onRecord) {
+/// Runs `step`, and raises what it raises as the reason why `backup` is refused.
+template <typename TError>
+void RefuseOnFailure(const std::filesystem::path& backup, const std::function<void()>& step) {
     try {
-        CheckGamesDatabase(file, onRecord);
-    } catch (const EException& error) {
+        step();
+    } catch (const TError& error) {
         throw EException(
             Format("Soubor \"%s\" není zálohou katalogu her. Databáze zůstala, jak byla.\n\n%s", backup, error.what()));
     }
@@ -80,8 +80,13 @@ void RestoreDatabase(const std::filesystem::path& backup,
     platform::RemoveAbandonedReplacements(database);
 
     platform::TFileReplacement replacement(database);
-    ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
-    CheckBackup(backup, replacement.Path(), [&] { onProgress(extracted.first, extracted.second); });
+    // A full disk or a file that cannot be written is no fault of the backup's, and says so itself.
+    RefuseOnFailure<platform::EArchiveError>(backup, [&] {
+        ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
+    });
+    RefuseOnFailure<EException>(backup, [&] {
+        CheckGamesDatabase(replacement.Path(), [&] { onProgress(extracted.first, extracted.second); });
+    });
     replacement.Commit();
 }
 

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
+#include "engine/storage/disk/disk_database_data.hpp"
+#include "engine/storage/local/database_file_check.hpp"
 #include "engine/storage/pages/page_header.hpp"
 #include "platform/dataset/database_error.hpp"
 #include "tests/faults/sweep.hpp"
@@ -58,9 +61,38 @@ protected:
     int PageCount() const { return (std::ssize(SoundFile()) - FirstPageOffset) / PageSize; }
     static std::size_t OffsetOf(int pageNo) { return FirstPageOffset + pageNo * PageSize; }
 
-    /// Opens, reads, changes and repairs the file. With `rowsMustBeTrue`, any row that is served must be as it was.
-    void Survive(const std::string& file, bool rowsMustBeTrue) {
-        Endure(file, rowsMustBeTrue);
+    bool IsEncrypted() const { return GetParam() == TTestStorage::SharedEncryptedFile; }
+    /// In the sound file: a map page, or one that the map has in use.
+    bool IsInUse(int pageNo) {
+        if (FUsedPages.empty()) {
+            PutFile(SoundFile());
+            const auto session = Database.Connect();
+            TKESDiskPageManager& store = session->DiskDatabaseData()->PageManager();
+            for (TPageNo used = 0; used < PageCount(); ++used) {
+                if (!store.IsOrdinaryPage(used)) FUsedPages.push_back(used);
+            }
+            for (const TPageNo used : store.UsedPages()) FUsedPages.push_back(used);
+        }
+        return std::ranges::find(FUsedPages, pageNo) != FUsedPages.end();
+    }
+    /// Of those, the pages all of whose data mean something: not the maps, most of whose bits are for pages beyond the
+    /// end of the file, nor the files whose bytes are there to be locked.
+    bool HasDataInUse(int pageNo) {
+        constexpr std::array meaningless = {TKESPageType::PFS, TKESPageType::EAM, TKESPageType::ActiveSessionList,
+                                            TKESPageType::TableLocks};
+        const auto type = TKESDiskPageHeader::PageType.Get(platform::BytesOf(SoundFile()).subspan(OffsetOf(pageNo)));
+        return IsInUse(pageNo) && std::ranges::find(meaningless, type) == meaningless.end();
+    }
+
+    /// Checks the file as the engine does, then opens, reads, changes and repairs it. With `rowsMustBeTrue`, any row
+    /// that is served must be as it was; so it must in an encrypted file that the check passes, whose every page in use
+    /// has a checksum.
+    void Survive(const std::string& file, bool rowsMustBeTrue, bool mustBeRefused) {
+        PutFile(file);
+        bool isWhole = false;
+        Attempt([&] { isWhole = CheckDatabaseFile(*Database.Connect()).empty(); });
+        EXPECT_FALSE(mustBeRefused && isWhole) << "The check of the file passes";
+        Endure(file, rowsMustBeTrue || (isWhole && IsEncrypted()));
         if (IsMemoryMeasurable) {
             EXPECT_LT(PeakMemory(), FPeakMemoryBefore + MemoryAllowance);
         }
@@ -115,10 +147,10 @@ private:
     }
 
     const std::int64_t FPeakMemoryBefore = PeakMemory();
+    std::vector<TPageNo> FUsedPages;
 };
 
 TEST_P(Damage, FlippedBytesEndInAResultOrAnError) {
-    const bool isEncrypted = GetParam() == TTestStorage::SharedEncryptedFile;
     for (int seed = 0; seed < 6000; ++seed) {
         if (!Visits(50)) continue;
         std::mt19937 random(seed);
@@ -135,7 +167,7 @@ TEST_P(Damage, FlippedBytesEndInAResultOrAnError) {
         }
         SCOPED_TRACE(testing::Message() << "seed " << seed << ": page " << pageNo << ", byte " << inPage);
         const bool isInData = pageNo >= 0 && inPage >= TKESDiskPageHeader::Size && inPage + 4 <= PageSize;
-        Survive(file, isEncrypted && isInData);
+        Survive(file, IsEncrypted() && isInData, IsEncrypted() && isInData && HasDataInUse(pageNo));
     }
 }
 
@@ -143,19 +175,22 @@ TEST_P(Damage, ZeroedPagesAndLostTailsEndInAResultOrAnError) {
     for (int pageNo = 0; pageNo < PageCount(); ++pageNo) {
         const std::size_t start = OffsetOf(pageNo);
         const std::size_t data = start + TKESDiskPageHeader::Size;
+        const bool isInUse = IsInUse(pageNo);
+        const bool hasDataInUse = HasDataInUse(pageNo);
         const struct {
             const char* What;
             std::string File;
             bool RowsMustBeTrue;
+            bool MustBeRefused;
         } cases[] = {
-            {"zeroed", std::string(SoundFile()).replace(start, PageSize, PageSize, '\0'), true},
+            {"zeroed", std::string(SoundFile()).replace(start, PageSize, PageSize, '\0'), true, isInUse},
             {"data zeroed",
              std::string(SoundFile()).replace(data, OffsetOf(pageNo + 1) - data, OffsetOf(pageNo + 1) - data, '\0'),
-             GetParam() == TTestStorage::SharedEncryptedFile},
-            {"cut off", SoundFile().substr(0, start + pageNo % 2 * 100), true}};
+             IsEncrypted(), IsEncrypted() && hasDataInUse},
+            {"cut off", SoundFile().substr(0, start + pageNo % 2 * 100), true, true}};
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << "page " << pageNo << " " << c.What);
-            if (Visits(8)) Survive(c.File, c.RowsMustBeTrue);
+            if (Visits(8)) Survive(c.File, c.RowsMustBeTrue, c.MustBeRefused);
         }
     }
 }
@@ -220,6 +255,7 @@ TEST_P(Damage, MapThatCallsUsedPagesFreeIsRefusedAndRepaired) {
         SCOPED_TRACE(c.What);
         if (!Visits(1)) return;
         PutFile(c.File);
+        EXPECT_ANY_THROW(CheckDatabaseFile(*Database.Connect()));
         std::string marked = c.File;
         marked[42] = 1;
         {

@@ -1,5 +1,6 @@
 #include "restore/restore_form.hpp"
 
+#include "catalogue/game_table.hpp"
 #include "engine/engine.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/temporary_folder.hpp"
@@ -24,21 +25,50 @@ using test::TMessages;
 constexpr const char* Farewell = "Databáze byla obnovena.\nNyní spustím hlavní program.";
 constexpr const char* Refusal = "není zálohou katalogu her";
 
-/// The file of a games database as the installation makes it, under that password, after `change`.
-std::string GamesDatabase(const std::string& password, const std::function<void()>& change = {}) {
+/// The file of a database under that password, made by the installation's scripts and then `change`.
+std::string DatabaseFile(const std::string& password, std::vector<const char*> scripts,
+                         const std::function<void()>& change = {}) {
     const platform::TTemporaryFolder folder;
     {
         const kes::TKESEngine engine;
         kes::TKESDatabase database("made", folder / GamesDatabaseName);
         database.Password = password;
         database.CreateDatabase();
-        for (const char* script : {"games.sql", "samples.sql"}) {
+        for (const char* script : scripts) {
             kes::TKESQuery("made", FileContent(std::filesystem::path(ZORVAN_SOURCE_DIR) / "install/sql" / script))
                 .ExecSQL();
         }
         if (change) change();
     }
     return FileContent(folder / GamesDatabaseName);
+}
+
+/// The file of a games database as the installation makes it, under that password, after `change`.
+std::string GamesDatabase(const std::string& password, const std::function<void()>& change = {}) {
+    return DatabaseFile(password, {"games.sql", "samples.sql"}, change);
+}
+
+/// Where the preamble puts the header's count of pages, and the first page; the data of a page follow its header.
+constexpr std::size_t TotalPageCountOffset = 30;
+constexpr std::size_t FirstPageOffset = 380;
+constexpr std::size_t PageHeaderSize = 40;
+constexpr std::size_t PageSize = 4096;
+
+/// `file` with the maps calling page `pageNo` free: its bit in the PFS page, page 0, is cleared, and its extent of 8
+/// pages has the state 1 in the EAM page, page 1, that says that it has room.
+std::string WithPageCalledFree(std::string file, std::size_t pageNo) {
+    file[FirstPageOffset + PageHeaderSize + pageNo / 8] &= static_cast<char>(~(1 << pageNo % 8));
+    const std::size_t extent = pageNo / 8;
+    char& states = file[FirstPageOffset + PageSize + PageHeaderSize + extent / 4];
+    states = static_cast<char>((states & ~(3 << extent % 4 * 2)) | 1 << extent % 4 * 2);
+    return file;
+}
+
+/// `file` with one page more than its header counts.
+std::string WithPageUncounted(std::string file) {
+    const auto count = static_cast<unsigned char>(file[TotalPageCountOffset]);
+    EXPECT_EQ((file.size() - FirstPageOffset) / PageSize % 256, count) << "The header is not where it was";
+    return file + std::string(PageSize, '\0');
 }
 
 class Restore : public test::TWindowTest {
@@ -62,6 +92,8 @@ protected:
         const TMessages messages = TakeMessages();
         ASSERT_EQ(messages.size(), 1U) << words;
         EXPECT_NE(messages[0].find(words), std::string::npos) << messages[0];
+        EXPECT_LT(std::ranges::count_if(messages[0], [](char c) { return c >= 0 && c < ' ' && c != '\n'; }), 1)
+            << messages[0];
         EXPECT_TRUE(FileContent(Database) == Live);
         EXPECT_EQ(test::FilesBelow(User.Home()), filesBefore);
         EXPECT_TRUE(Starter.Started.empty());
@@ -162,6 +194,71 @@ TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
     Run();
     EXPECT_EQ(TakeMessages(), TMessages{Farewell});
     EXPECT_TRUE(FileContent(Database) == Saved);
+}
+
+TEST_F(Restore, TakesOnlyAWholeGamesDatabaseEncryptedUnderOurPassword) {
+    const std::string noise = test::Noise(300'000);
+    const struct {
+        const char* What;
+        std::string Archived;
+        const char* ArchivePassword;
+        const char* Reason;
+    } cases[] = {
+        {"the FTP database", DatabaseFile("heslo", {"ftp.sql"}), "heslo", "Table 'A-D' is missing"},
+        {"an empty database", DatabaseFile("heslo", {}), "heslo", "Table 'A-D' is missing"},
+        {"an unrelated table",
+         DatabaseFile("heslo", {}, [] { kes::TKESQuery("made", "CREATE TABLE t (a INTEGER)").ExecSQL(); }), "heslo",
+         "Table 'A-D' is missing"},
+        {"only A-D",
+         GamesDatabase("heslo",
+                       [] {
+                           for (const char* name : {"E-H", "I-L", "M-P", "Q-T", "U-Z"})
+                               kes::TKESTable("made", name).DeleteTable();
+                       }),
+         "heslo", "Table 'E-H' is missing"},
+        {"the games and a table of another layout",
+         GamesDatabase(
+             "heslo", [] { kes::TKESQuery("made", "CREATE TABLE 'Nové' (Název VARCHAR(25), Inc AUTOINC)").ExecSQL(); }),
+         "heslo", "Table 'Nové' does not have the columns"},
+        {"the games with an index of their own",
+         GamesDatabase("heslo", [] { kes::TKESQuery("made", "CREATE INDEX Popisy ON [U-Z] (zip_name)").ExecSQL(); }),
+         "heslo", "Table 'U-Z' does not have the columns"},
+        {"the games without a password", GamesDatabase(""), "heslo", "incorrect password"},
+        {"the games under another password", GamesDatabase("jiné"), "heslo", "incorrect password"},
+        {"the directory called free", WithPageCalledFree(Saved, 2), "heslo", "calls page 2 of the directory free"},
+        {"a page of the games called free", WithPageCalledFree(Saved, 9), "heslo", "calls page 9 of"},
+        {"a header that counts too few pages", WithPageUncounted(Saved), "heslo", "no object owns them"},
+        {"noise", noise, "heslo", "Invalid file format. Found signature: 0x"},
+        {"the games under another password for the archive", Saved, "jiné", "the password is wrong"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        MakeSevenZipArchive(Backup, {{"gmdbs.ner", c.Archived}}, c.ArchivePassword);
+        ExpectRefusal(c.Reason);
+    }
+    PutFile(Backup, noise);
+    ExpectRefusal("not a 7z archive");
+
+    const std::string withTableOfTheUser =
+        GamesDatabase("heslo", [] { kes::TKESQuery("made", CreateGameTableStatement).ExecSQL(); });
+    for (const std::string& sound : {Saved, withTableOfTheUser}) {
+        MakeSevenZipArchive(Backup, {{"gmdbs.ner", sound}}, "heslo");
+        Run();
+        EXPECT_EQ(TakeMessages(), TMessages{Farewell});
+        EXPECT_TRUE(FileContent(Database) == sound);
+    }
+}
+
+TEST_F(Restore, SaysThatAnArchiveWithAChangedByteIsDamaged) {
+    MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "heslo");
+    const std::string whole = FileContent(Backup);
+    for (const std::size_t at : {std::size_t{40}, whole.size() / 3, whole.size() / 2, whole.size() - 40}) {
+        SCOPED_TRACE(at);
+        std::string changed = whole;
+        changed[at] ^= 0x10;
+        PutFile(Backup, changed);
+        ExpectRefusal("damaged");
+    }
 }
 
 TEST_F(Restore, ChangesNothingWithoutItsSettingsOrOnAFullDisk) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -19,6 +21,18 @@ constexpr int PreambleSize = LockedBytesOffset + TKESLockedBytes::Size + LastObj
 
 constexpr std::int32_t HighestPageState = 0x7FFFFFFC;
 constexpr int ReadOnlyObjectIDSpread = 10000;
+
+/// The signature found where ours should be, quoted when it is plain text, else as hex, so that noise is not shown.
+std::string SignatureText(const std::string& signature) {
+    if (std::ranges::all_of(signature, [](char c) { return c >= ' ' && c <= '~'; })) return "'" + signature + "'";
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string hex = "0x";
+    for (const char c : signature) {
+        hex += digits[static_cast<unsigned char>(c) >> 4];
+        hex += digits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return hex;
+}
 
 }  // namespace
 
@@ -42,8 +56,8 @@ void TKESPageFile::ReadPreamble() {
     FDatabaseFile.ReadBuffer(header, FOffsetToDBHeader, 10464);
     FDBHeader = TKESDBHeader::Load(header);
     if (FDBHeader.Signature != DatabaseSignature) {
-        throw EKESException(10470, "Invalid file format. Found signature: '%s', expected: '%s'",
-                            platform::TerminatedAnsiOf(platform::BytesOf(FDBHeader.Signature)), DatabaseSignature);
+        throw EKESException(10470, "Invalid file format. Found signature: %s, expected: '%s'",
+                            SignatureText(FDBHeader.Signature), DatabaseSignature);
     }
     if (FDBHeader.HeaderSize < TKESDBHeader::Size || FDBHeader.PageSize < MinPageSize ||
         FDBHeader.PageCountInExtent == 0) {
