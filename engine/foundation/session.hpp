@@ -73,10 +73,14 @@ public:
     /// Transactions do not nest: a second start changes nothing.
     virtual void StartTransaction() = 0;
     /// Both raise 20229 outside a transaction, and leave it open when they fail. After a change has failed half way,
-    /// Commit raises that failure again and only Rollback ends the transaction.
+    /// Commit raises that failure again and only Rollback ends the transaction. When the commit is in the file and only
+    /// the flush that `doFlushBuffers` asks for fails, Commit raises 20304 and the transaction has ended.
     virtual void Commit(bool doFlushBuffers) = 0;
     virtual void Rollback() = 0;
     virtual void FlushBuffers() = 0;
+    /// For a change of several commits that could be neither finished nor undone: marks the file as needing repair, as
+    /// far as it can be written, and from then on the session raises 20302 on every read and change.
+    virtual void MarkRepairNeeded() noexcept = 0;
 
     /// Replaces the value with the same object id.
     void SetObject(TKESSessionNamedObjectSequenceValue value);

@@ -9,17 +9,40 @@ namespace {
 
 using test::TFileOperation;
 
+/// The text of what `work` raises, or "" when it raises nothing.
+std::string ErrorOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const platform::EException& error) {
+        return error.what();
+    }
+    return {};
+}
+
+bool IsRepairNeeded(const std::string& error) {
+    return error.find("20302") != std::string::npos;
+}
+
 class Failure : public TSweep {
 protected:
     struct TFault {
         TFileOperation Operation;
         int N;
-        bool ForGood;
+        /// How many of the operation fail in a row, from the n-th on.
+        int Count;
+        int ErrorCode;
+
+        bool ForGood() const { return Count == test::TFaultyFileSystem::ForGood; }
     };
 
-    /// Calls `test` with the faults that this run visits, of all that can strike `work` when it starts on `file`.
+    /// Calls `test` with the faults that this run visits, of all that can strike `work` when it starts on `file`: each
+    /// operation failing once, twice in a row and for good, on a full disk and with an error of the device.
     void ForEachFault(const std::string& file, int stride, const std::function<void()>& work,
                       const std::function<void(TFault)>& test) {
+        constexpr struct {
+            int count;
+            int errorCode;
+        } kinds[] = {{1, ENOSPC}, {1, EIO}, {2, ENOSPC}, {2, EIO}, {test::TFaultyFileSystem::ForGood, ENOSPC}};
         PutFile(file);
         std::map<TFileOperation, int> counts;
         Files.BeforeOperation = [&](TFileOperation operation, const std::filesystem::path&) { ++counts[operation]; };
@@ -27,28 +50,42 @@ protected:
         Files.Heal();
         for (const auto operation : {TFileOperation::Write, TFileOperation::Grow, TFileOperation::Shrink,
                                      TFileOperation::Flush, TFileOperation::Replace}) {
-            for (int point = 0; point < 2 * counts[operation]; ++point) {
-                // The others are few, and among them is the full disk.
-                if (!Visits(operation == TFileOperation::Write ? stride : 1)) continue;
-                const TFault fault{operation, 1 + point / 2, point % 2 == 1};
-                SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(operation) << ", number " << fault.N
-                                                << (fault.ForGood ? ", for good" : ", once"));
-                PutFile(file);
-                EXPECT_NO_THROW(test(fault));
+            for (int n = 1; n <= counts[operation]; ++n) {
+                for (const auto& kind : kinds) {
+                    // The others are few, and among them is the full disk.
+                    if (!Visits(operation == TFileOperation::Write ? stride : 1)) continue;
+                    const TFault fault{operation, n, kind.count, kind.errorCode};
+                    SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(operation) << ", number " << n
+                                                    << ", " << kind.count << " in a row, error " << kind.errorCode);
+                    PutFile(file);
+                    EXPECT_NO_THROW(test(fault));
+                }
             }
         }
     }
 
-    void ExpectFailure(TFault fault, const std::function<void()>& work) {
-        Files.Fail(fault.Operation, fault.N, fault.ForGood);
-        EXPECT_THROW(work(), platform::EException);
+    /// Answers the error's text.
+    std::string ExpectFailure(TFault fault, const std::function<void()>& work) {
+        Files.FailInARow(fault.Operation, fault.N, fault.Count, fault.ErrorCode);
+        const std::string error = ErrorOf(work);
+        EXPECT_NE(error, "");
         EXPECT_TRUE(Files.HasFailed());
+        return error;
+    }
+
+    /// Whatever the session reads or changes raises 20302.
+    void ExpectRefused(TKESLocalSession& session, const std::string& table) {
+        for (const auto& use : {std::function([&] { ReadContent(session); }),
+                                std::function([&] { InsertRow(*OpenCursor(session, table), 900); })}) {
+            const std::string error = ErrorOf(use);
+            EXPECT_TRUE(IsRepairNeeded(error)) << (error.empty() ? "the session goes on" : error);
+        }
     }
 
     void FailStep(std::size_t stepNo, TFault fault) {
         const TStep& step = Workload()[stepNo];
         auto session = Database.Connect();
-        ExpectFailure(fault, [&] { step.Run(*session); });
+        const std::string error = ExpectFailure(fault, [&] { step.Run(*session); });
         // A rollback that cannot give its pages back says so, and has dropped the changes and the locks all the same.
         if (session->InTransaction()) platform::Quietly([&] { session->Rollback(); });
         ExpectNoLocks(*session);
@@ -58,16 +95,36 @@ protected:
         const std::string leftover = ReadFile();
         const bool isFlagged = leftover[42] != 2;
         EXPECT_FALSE(isFlagged && fault.Operation == TFileOperation::Grow) << "a full disk must leave the file whole";
-        if (!isFlagged) {
-            // What the session has in memory must be as whole as the file.
-            EXPECT_EQ(ReadContent(*session), Stages[stepNo].Content);
-            step.Run(*session);
+        // The commit is in the file, and only the flush failed: the error says so.
+        const bool isSaved = error.find("20304") != std::string::npos;
+        EXPECT_EQ(isSaved, fault.Operation == TFileOperation::Flush) << error;
+        const TContent& expected = Stages[stepNo + (isSaved ? 1 : 0)].Content;
+        if (isFlagged) {
+            if (!step.HasItsOwnConnection || !Database.Settings.MultiUser) {
+                ExpectRefused(*session, *Workload()[stepNo].ChangedTables.begin());
+            }
+        } else if (fault.ForGood() &&
+                   (step.HasItsOwnConnection || IsRepairNeeded(ErrorOf([&] { ReadContent(*session); })))) {
+            // Where no write can be made, a change of several commits can be neither undone nor marked, and a
+            // restructure may leave the table under the name that it was put aside under; only the session knows.
+            return;
+        } else {
+            // What the session has in memory must be as whole as the file, and all must agree with it.
+            EXPECT_EQ(ReadContent(*session), expected);
+            if (Database.Settings.MultiUser) {
+                EXPECT_EQ(ReadContent(*Database.Connect("other")), expected);
+            }
+            if (!isSaved) step.Run(*session);
             EXPECT_EQ(ReadContent(*session), Stages[stepNo + 1].Content);
-            CheckStorage(*session);
+            // Where no write can be made, the pages of the failed step leak.
+            const int allowedLeaks = fault.ForGood() ? 1 << 20 : 0;
+            EXPECT_LE(CheckStorage(*session), allowedLeaks) << "pages leaked";
+            session.reset();
+            EXPECT_LE(CheckStorage(*Database.Connect()), allowedLeaks) << "pages leaked";
         }
         session.reset();
         PutFile(leftover);
-        CheckInterrupted(stepNo);
+        if (!isSaved) CheckInterrupted(stepNo);
     }
 };
 
@@ -75,7 +132,7 @@ TEST_P(Failure, OfAnyWriteIsReportedAndLeavesTheDatabaseWholeOrFlagged) {
     for (std::size_t stepNo = 0; stepNo < Workload().size(); ++stepNo) {
         SCOPED_TRACE(Workload()[stepNo].Name);
         ForEachFault(
-            Stages[stepNo].File, 12, [&] { Workload()[stepNo].Run(*Database.Connect()); },
+            Stages[stepNo].File, 60, [&] { Workload()[stepNo].Run(*Database.Connect()); },
             [&](TFault fault) { FailStep(stepNo, fault); });
     }
 }
@@ -84,7 +141,7 @@ TEST_P(Failure, InARebuildLeavesTheOldFileAndNoOther) {
     const TStage& stage = Stages.back();
     const auto folder = Database.Settings.DatabaseFileName.parent_path();
     const auto compact = [&] { Component()->CompactDatabase(); };
-    ForEachFault(stage.File, 40, compact, [&](TFault fault) {
+    ForEachFault(stage.File, 100, compact, [&](TFault fault) {
         ExpectFailure(fault, compact);
         Files.Heal();
         EXPECT_EQ(test::FilesBelow(folder).size(), 1U);
@@ -96,7 +153,7 @@ TEST_P(Failure, InARebuildLeavesTheOldFileAndNoOther) {
 TEST_P(Failure, InARepairLosesNothing) {
     const TStage& stage = Stages.back();
     const auto repair = [&] { return Component()->RepairDatabase(); };
-    ForEachFault(stage.File, 40, repair, [&](TFault fault) {
+    ForEachFault(stage.File, 100, repair, [&](TFault fault) {
         ExpectFailure(fault, [&] {
             if (const std::string log = repair(); !log.empty()) throw platform::EException(log);
         });
@@ -122,22 +179,40 @@ TEST_P(Failure, OfAReadInARepairIsNeverPassedOverInSilence) {
     }
 }
 
-TEST_P(Failure, InARestructureKeepsTheRowsUnderSomeName) {
+// The table is as it was, and no copy stands beside it, once the repair that a marked file asks for has run. Only when
+// the drop of the old table is in the file already, and the release of its pages then fails and cannot be taken back,
+// is the repair left with the new table.
+TEST_P(Failure, InARestructureLeavesTheTableAsItWasOrToTheRepair) {
     const TStage& stage = Stages.back();
+    TContent restructured;
     const auto restructure = [&] {
         const auto component = Component();
         TKESTable table(component->DatabaseName(), "still");
         table.Open();
         table.Close();
+        table.RestructureFieldDefs().Add({.Name = "more", .DataType = aftInteger});
         if (std::string log; !table.RestructureTable(log)) throw platform::EException(log);
     };
-    ForEachFault(stage.File, 20, restructure, [&](TFault fault) {
+    const auto restructureOnce = [&] {
+        restructure();
+        if (restructured.empty()) restructured = ReadContent(*Database.Connect());
+    };
+    ForEachFault(stage.File, 50, restructureOnce, [&](TFault fault) {
         ExpectFailure(fault, restructure);
         Files.Heal();
-        if (Database.Connect()->RepairNeeded()) Component()->RepairDatabase();
-        const TContent found = ReadContent(*Database.Connect());
-        EXPECT_TRUE(
-            std::ranges::any_of(found, [&](const auto& table) { return table.second == stage.Content.at("still"); }));
+        const bool isFlagged = ReadFile()[42] != 2;
+        if (isFlagged) Component()->RepairDatabase();
+        const auto session = Database.Connect();
+        const TContent found = ReadContent(*session);
+        // Where no write can be made, neither the undo nor the mark can be, and the pages of the failed step leak.
+        if (fault.ForGood()) {
+            EXPECT_TRUE(found == restructured || std::ranges::any_of(found, [&](const auto& table) {
+                            return table.second == stage.Content.at("still");
+                        }));
+            return;
+        }
+        EXPECT_TRUE(found == stage.Content || (isFlagged && found == restructured));
+        EXPECT_EQ(CheckStorage(*session), 0) << "pages leaked";
     });
 }
 
@@ -235,7 +310,7 @@ TEST_P(Failure, ThatLastsLeavesTheChangeUndoneOrTheSessionStopped) {
     ForEachFault(
         stage.File, 1, [&] { insert(*Database.Connect()); },
         [&](TFault fault) {
-            if (fault.Operation != TFileOperation::Write || !fault.ForGood) return;
+            if (fault.Operation != TFileOperation::Write || !fault.ForGood()) return;
             const auto session = Database.Connect();
             ExpectFailure(fault, [&] { insert(*session); });
             Files.Heal();

@@ -106,6 +106,8 @@ void TSweep::CheckInterrupted(std::size_t stepNo) {
     auto session = Database.Connect();
     TContent expected = Stages[stepNo].Content;
     if (!session->RepairNeeded()) {
+        // Once the commit is written, only a flush may be left: the step is done then.
+        if (ReadContent(*session) == Stages[stepNo + 1].Content) return;
         EXPECT_EQ(ReadContent(*session), expected);
         // The maps may have been caught in the middle of a change, and must still serve.
         Workload()[stepNo].Run(*session);

@@ -47,8 +47,9 @@ protected:
     /// A closed component for the file.
     std::unique_ptr<TKESDatabase> Component() const;
 
-    /// For a file that step `stepNo` did not finish with. Either it is clean and holds the stage before the step, or it
-    /// asks for a repair, which gives a sound file with the tables that the step did not change.
+    /// For a file that step `stepNo` did not finish with. Either it is clean and holds the stage before the step, or
+    /// the one after it when only a flush was left, or it asks for a repair, which gives a sound file with the tables
+    /// that the step did not change.
     void CheckInterrupted(std::size_t stepNo);
 
     test::TFakeClock Clock;

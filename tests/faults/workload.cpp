@@ -1,7 +1,9 @@
 #include "tests/faults/workload.hpp"
 
 #include "engine/codecs/compression/crc32.hpp"
+#include "engine/components/database.hpp"
 #include "engine/components/engine_error.hpp"
+#include "engine/components/query.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
 #include "tests/engine/storage/test_database.hpp"
@@ -36,6 +38,16 @@ void FillRow(TKESCursor& cursor, int id, int version) {
     cursor.SetFieldValue(Blob(test::SeededBytes(dataSizes[seed % 7], seed)), 3);
 }
 
+void Check(const TKESCursor& cursor, TKESRecordError result);
+
+/// A row whose BLOB takes many pages, and whose id is its version.
+void InsertLargeRow(TKESCursor& cursor, int id) {
+    cursor.InternalInitRecord(cursor.CurrentRecordBuffer(), true);
+    FillRow(cursor, id, 0);
+    cursor.SetFieldValue(Blob(test::SeededBytes(40000, id)), 3);
+    Check(cursor, cursor.InternalPost(true));
+}
+
 void Check(const TKESCursor& cursor, TKESRecordError result) {
     RaiseEngineError(result, cursor.ErrorMessage());
 }
@@ -57,15 +69,38 @@ TStep Change(const std::string& name, const std::string& table, const std::funct
     return {name, {table}, [=](TKESLocalSession& session) { change(*OpenCursor(session, table)); }};
 }
 
+enum class TEnd : std::uint8_t { Commit, CommitAndFlush, Rollback };
+
 /// The steps as one transaction.
-TStep Transaction(const std::vector<TStep>& steps, bool commit = true) {
+TStep Transaction(const std::vector<TStep>& steps, TEnd end = TEnd::Commit) {
     TStep whole{"transaction: " + steps.front().Name, {}, [=](TKESLocalSession& session) {
                     session.StartTransaction();
                     for (const TStep& step : steps) step.Run(session);
-                    commit ? session.Commit(false) : session.Rollback();
+                    end == TEnd::Rollback ? session.Rollback() : session.Commit(end == TEnd::CommitAndFlush);
                 }};
     for (const TStep& step : steps) whole.ChangedTables.insert(step.ChangedTables.begin(), step.ChangedTables.end());
     return whole;
+}
+
+/// Runs the statement as a program does, through a database component.
+TStep Sql(const std::string& name, const std::string& table, const std::string& sql) {
+    return {name,
+            {table},
+            [=](TKESLocalSession& session) {
+                const TKESSessionSettings& settings = session.Settings();
+                TKESDatabase database("workload", settings.DatabaseFileName);
+                database.Password = platform::ToUtf8(settings.Password.Password);
+                database.MultiUser = settings.MultiUser;
+                database.SilentMode = true;
+                database.Open();
+                TKESQuery(database.DatabaseName(), sql).ExecSQL();
+            },
+            true};
+}
+
+TStep Restructure(TStep step) {
+    step.IsRestructure = true;
+    return step;
 }
 
 void DeleteManyInABatch(TKESCursor& cursor) {
@@ -95,14 +130,20 @@ const std::vector<TStep>& Workload() {
         Change("delete a row", "notes", [](TKESCursor& c) { DeleteRow(c, 4); }),
         Change("add an index", "games",
                [](TKESCursor& c) { c.AddIndex(IndexOn("down", {{.FieldName = "id", .Descending = true}})); }),
-        Transaction({Change("insert in vain", "notes", [](TKESCursor& c) { InsertRows(c, 10, 9); })}, false),
+        Transaction({Change("insert in vain", "notes", [](TKESCursor& c) { InsertRows(c, 10, 9); })}, TEnd::Rollback),
         Change("delete in a batch", "games", DeleteManyInABatch),
         {"rename a table",
          {"draft", "old"},
          [](TKESLocalSession& s) { TKESLocalCursor(s, "draft").RenameTable("old"); }},
         {"empty a table", {"notes"}, [](TKESLocalSession& s) { TKESLocalCursor(s, "notes").EmptyTable(); }},
         Transaction({Change("update games", "games", [](TKESCursor& c) { UpdateRow(c, 9, 3); }),
-                     Change("refill notes", "notes", [](TKESCursor& c) { InsertRows(c, 2, 6); })}),
+                     Change("refill notes", "notes", [](TKESCursor& c) { InsertRows(c, 2, 6); })},
+                    TEnd::CommitAndFlush),
+        Change("insert a BLOB of many pages", "still", [](TKESCursor& c) { InsertLargeRow(c, 50); }),
+        Change("delete it, which shrinks the file", "still", [](TKESCursor& c) { DeleteRow(c, 10); }),
+        Sql("update rows by SQL", "games", "UPDATE games SET title = 'renamed', data = NULL WHERE id > 20"),
+        Sql("delete rows by SQL", "notes", "DELETE FROM notes WHERE id < 4"),
+        Restructure(Sql("alter a table", "still", "ALTER TABLE still ADD (extra INTEGER)")),
         {"drop the first table", {"old"}, [](TKESLocalSession& s) { TKESLocalCursor(s, "old").DeleteTable(); }},
         Change("drop an index", "games", [](TKESCursor& c) { c.DeleteIndex("down"); }),
         {"truncate the file", {}, [](TKESLocalSession& s) { s.TruncateDatabase(); }},

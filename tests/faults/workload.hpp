@@ -17,6 +17,11 @@ struct TStep {
     std::set<std::string> ChangedTables;
     /// Raises when it fails, and may then leave a transaction open.
     std::function<void(TKESLocalSession&)> Run;
+    /// It works through a connection of its own, as a program's SQL does, which in a multi-user file is another
+    /// session.
+    bool HasItsOwnConnection = false;
+    /// It is made of several commits: the old table is put aside, a new one filled, the old dropped.
+    bool IsRestructure = false;
 };
 
 /// What all sweeps do to an empty database: rows, indexes, BLOBs, transactions and changes of structure. It ends with

@@ -50,10 +50,10 @@ private:
     std::unique_ptr<TFile> FFile;
 };
 
-void TFaultyFileSystem::Fail(TFileOperation operation, int n, bool forGood, int errorCode) {
+void TFaultyFileSystem::FailInARow(TFileOperation operation, int n, int count, int errorCode) {
     FHasFailed = false;
     BeforeOperation = [=, this, seen = 0](TFileOperation announced, const path& name) mutable {
-        if (announced != operation || ++seen < n || (seen > n && !forGood)) return;
+        if (announced != operation || ++seen < n || seen - n >= count) return;
         FHasFailed = true;
         throw platform::EOSError(errorCode, "use", name);
     };

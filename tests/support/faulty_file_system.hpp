@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <limits>
 
 #include "platform/system/file.hpp"
 
@@ -26,8 +27,15 @@ enum class TFileOperation : std::uint8_t {
 /// two of them.
 class TFaultyFileSystem final : public platform::TFileSystem {
 public:
+    /// For FailInARow: every one from the first on.
+    static constexpr int ForGood = std::numeric_limits<int>::max();
+
     /// Makes the `n`-th `operation` from now on (counted from 1) fail, and with `forGood` all that follow it too.
-    void Fail(TFileOperation operation, int n, bool forGood = false, int errorCode = ENOSPC);
+    void Fail(TFileOperation operation, int n, bool forGood = false, int errorCode = ENOSPC) {
+        FailInARow(operation, n, forGood ? ForGood : 1, errorCode);
+    }
+    /// Makes `count` of `operation` in a row fail, from the `n`-th from now on (counted from 1).
+    void FailInARow(TFileOperation operation, int n, int count, int errorCode = ENOSPC);
     void Heal() { BeforeOperation = nullptr; }
     /// Whether the fault of the last Fail has struck.
     bool HasFailed() const { return FHasFailed; }

@@ -1,5 +1,9 @@
 #include "engine/components/maintenance/database_rebuild.hpp"
 
+#include <map>
+#include <optional>
+#include <set>
+
 #include "engine/components/maintenance/private_connection.hpp"
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
@@ -100,10 +104,13 @@ private:
             Attempt([&] { FOld.RebuildSpaceMaps(); }, LLog, "Cannot rebuild the free-space maps: '%s'");
         }
         const std::vector<std::string> names = session.GetTablesList();
+        const std::map<std::string, std::string> targets = TargetNames(names);
         const int count = static_cast<int>(names.size());
         for (int i = 0; i < count; ++i) {
+            const auto target = targets.find(names[i]);
+            if (target == targets.end()) continue;
             try {
-                if (!CopyTable(names[i], i * 100 / count, (i + 1) * 100 / count)) return false;
+                if (!CopyTable(names[i], target->second, i * 100 / count, (i + 1) * 100 / count)) return false;
             } catch (const EException& error) {
                 LogFailure(20199, Format("Problem occured while copying table '%s': '%s'", names[i], error.what()));
                 if (dynamic_cast<const EKESDestinationError*>(&error)) return false;
@@ -112,8 +119,26 @@ private:
         return true;
     }
 
+    /// The name that each table gets in the new file; a table that is left out has none. A restructure that could be
+    /// neither finished nor undone leaves the old table aside, beside what there is of the new one. The repair puts the
+    /// old one back under its name.
+    std::map<std::string, std::string> TargetNames(const std::vector<std::string>& names) {
+        std::map<std::string, std::string> targets;
+        for (const std::string& name : names) targets.emplace(name, name);
+        if (!LOptions.IgnoreErrors) return targets;
+        std::set<std::string> putBack;
+        for (const std::string& name : names) {
+            const std::optional<std::string> original = NameBeforeRestructure(name);
+            if (!original || !putBack.insert(*original).second) continue;
+            targets.erase(*original);
+            targets[name] = *original;
+            LLog += Format("Table '%s' was put back as it was before a restructure that did not finish\r\n", *original);
+        }
+        return targets;
+    }
+
     /// False when it was stopped.
-    bool CopyTable(const std::string& name, int minProgress, int maxProgress) {
+    bool CopyTable(const std::string& name, const std::string& newName, int minProgress, int maxProgress) {
         TKESTable table(FOld.DatabaseName(), name);
         table.SetSessionName(FOld.SessionName());
         // A table that cannot be mended may still give its records, so that failure waits until they are copied.
@@ -121,7 +146,7 @@ private:
         if (LOptions.IgnoreErrors && !FOld.ReadOnly) Attempt([&] { Mend(table); }, mendingError, "%s");
         table.Open();
 
-        TKESTable copy(FNew.DatabaseName(), name);
+        TKESTable copy(FNew.DatabaseName(), newName);
         copy.SetSessionName(FNew.SessionName());
         try {
             CreateEmptyCopy(table, copy, true, FNew.DatabaseFileName().string());

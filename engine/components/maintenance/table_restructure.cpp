@@ -1,4 +1,6 @@
+#include <cctype>
 #include <exception>
+#include <functional>
 
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
@@ -15,10 +17,40 @@ namespace {
 
 using platform::Format;
 
-/// A unique name that can still be stored, also with the terminator that it gets in a constraint.
-std::string NameForOldTable(const std::string& tableName) {
-    constexpr int room = MaxNameLength - 1 - std::string_view("OLD__").size() - platform::GuidTextSize;
-    return MakeUniqueName(Format("OLD_%s_", StoredName(tableName).substr(0, room)));
+constexpr std::string_view OldTablePrefix = "OLD_";
+
+bool IsGuidText(std::string_view text) {
+    if (text.size() != platform::GuidTextSize || text.front() != '{' || text.back() != '}') return false;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        const bool isDash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (isDash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+/// Runs the undo of a restructure that has failed. When that fails too, the database is left to the repair, which puts
+/// the old table back under its name.
+void UndoOrLeaveToRepair(TKESBaseSession& session, const std::function<void()>& undo) {
+    try {
+        undo();
+    } catch (const std::exception&) {
+        session.MarkRepairNeeded();
+        throw;
+    }
+}
+
+/// Whether a cursor of this session could take the table for itself.
+bool IsFreeToTake(const TKESTable& table, const std::string& tableName) {
+    TKESTable probe(table.Owner());
+    PlaceBeside(table, probe, tableName);
+    probe.Exclusive = true;
+    try {
+        probe.Open();
+        probe.Close();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 /// Copies all records, whatever part of them the component shows at other times.
@@ -60,6 +92,7 @@ bool TKESTable::RestructureTable(std::string& log) {
     CheckInactive();
     ValidateTableName();
     const auto use = AttachDatabase();
+    TKESBaseSession& session = use->EngineSession();
     const std::string name = FTableName;
     TKESTable newTable(Owner());
     PlaceBeside(*this, newTable, name);
@@ -73,20 +106,25 @@ bool TKESTable::RestructureTable(std::string& log) {
         const platform::TScopeFail putBack([&] {
             const platform::TScopeExit named([&] { SetTableName(name); });
             SetTableName(oldName);
-            if (TableExists()) RenameTable(name);
+            UndoOrLeaveToRepair(session, [&] {
+                if (TableExists()) RenameTable(name);
+            });
         });
         RenameTable(oldName);
     }
+    // A failure leaves the old table under its name and no other beside it.
     const auto undo = [&] {
-        // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
-        std::exception_ptr dropFailure;
-        try {
-            if (newTable.TableExists()) newTable.DeleteTable();
-        } catch (const std::exception&) {
-            dropFailure = std::current_exception();
-        }
-        RenameTable(name);
-        if (dropFailure) std::rethrow_exception(dropFailure);
+        UndoOrLeaveToRepair(session, [&] {
+            // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
+            std::exception_ptr dropFailure;
+            try {
+                if (newTable.TableExists()) newTable.DeleteTable();
+            } catch (const std::exception&) {
+                dropFailure = std::current_exception();
+            }
+            RenameTable(name);
+            if (dropFailure) std::rethrow_exception(dropFailure);
+        });
     };
     bool copied = false;
     {
@@ -99,11 +137,29 @@ bool TKESTable::RestructureTable(std::string& log) {
         undo();
         return false;
     }
-    // From here on the new table stays: a drop that fails half way has already lost the old one.
-    const bool dropped =
-        Attempt([this] { DeleteTable(); }, log, "Error restructuring table. Cannot delete table due to error: %s\r\n");
-    SetTableName(name);
-    return dropped;
+    const platform::TScopeExit named([&] { SetTableName(name); });
+    if (Attempt([this] { DeleteTable(); }, log,
+                "Error restructuring table. Cannot delete table due to error: %s\r\n")) {
+        return true;
+    }
+    // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it.
+    if (IsFreeToTake(*this, oldName)) undo();
+    return false;
+}
+
+std::string NameForOldTable(const std::string& tableName) {
+    // Short enough to be stored, also with the terminator that it gets in a constraint.
+    constexpr int room = MaxNameLength - 1 - (OldTablePrefix.size() + 1) - platform::GuidTextSize;
+    return MakeUniqueName(Format("%s%s_", OldTablePrefix, StoredName(tableName).substr(0, room)));
+}
+
+std::optional<std::string> NameBeforeRestructure(std::string_view tableName) {
+    const std::size_t suffix = 1 + platform::GuidTextSize;
+    if (tableName.size() <= OldTablePrefix.size() + suffix || !tableName.starts_with(OldTablePrefix) ||
+        tableName[tableName.size() - suffix] != '_' || !IsGuidText(tableName.substr(tableName.size() - suffix + 1))) {
+        return std::nullopt;
+    }
+    return std::string(tableName.substr(OldTablePrefix.size(), tableName.size() - suffix - OldTablePrefix.size()));
 }
 
 bool TKESTable::RestructureTable() {

@@ -123,8 +123,15 @@ void TKESDiskDatabaseData::Commit(TSessionID sessionID, bool doFlushBuffers) {
         throw EKESException(20233, "Cannot commit changes. Locks of modified tables failed");
     }
     FPageManager.ApplyChanges(sessionID);
-    if (doFlushBuffers) FlushBuffers();
     FTableLockManager.ClearTransactionLocks(sessionID);
+    if (!doFlushBuffers) return;
+    // Taking the commit back would need writes whose fate is just as unknown, and others may have read it already.
+    try {
+        FlushBuffers();
+    } catch (const EKESException& error) {
+        throw EKESException(CommittedButNotFlushed, "Changes were saved, but may not have reached the disk: %s",
+                            error.what());
+    }
 }
 
 void TKESDiskDatabaseData::Rollback(TSessionID sessionID) {

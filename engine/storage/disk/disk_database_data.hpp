@@ -64,6 +64,7 @@ public:
     // For the tables.
 
     TKESDiskPageManager& PageManager() { return FPageManager; }
+    const TKESDiskPageManager& PageManager() const { return FPageManager; }
     TKESDatabaseTableLockManager& TableLockManager() { return FTableLockManager; }
     /// To be used under LockTables only.
     TKESTableListFile& TableListFile() { return FTableListFile; }

@@ -102,12 +102,18 @@ void TKESLocalSession::CreateDatabase() {
 
 std::vector<std::string> TKESLocalSession::GetTablesList() {
     const auto lock = DatabaseData().Lock();
+    CheckSound();
     return LDatabaseData->GetTablesList();
 }
 
 bool TKESLocalSession::TableExists(std::string_view tableName) {
     const auto lock = DatabaseData().Lock();
+    CheckSound();
     return LDatabaseData->TableExists(tableName);
+}
+
+void TKESLocalSession::CheckSound() const {
+    if (const TKESDiskDatabaseData* disk = DiskDatabaseData()) disk->PageManager().CheckSound(FSessionID);
 }
 
 void TKESLocalSession::StartTransaction() {
@@ -117,8 +123,22 @@ void TKESLocalSession::StartTransaction() {
 void TKESLocalSession::Commit(bool doFlushBuffers) {
     CheckInTransaction();
     const auto lock = DatabaseData().Lock();
-    RaisingOutOfMemory([&] { LDatabaseData->Commit(FSessionID, doFlushBuffers); });
+    try {
+        RaisingOutOfMemory([&] { LDatabaseData->Commit(FSessionID, doFlushBuffers); });
+    } catch (const EKESException& error) {
+        if (error.NativeError() == TKESDatabaseData::CommittedButNotFlushed) FInTransaction = false;
+        throw;
+    }
     FInTransaction = false;
+}
+
+void TKESLocalSession::MarkRepairNeeded() noexcept {
+    TKESDiskDatabaseData* disk = DiskDatabaseData();
+    if (!disk) return;
+    platform::Quietly([&] {
+        const auto lock = disk->Lock();
+        disk->PageManager().MarkRepairNeeded(FSessionID);
+    });
 }
 
 void TKESLocalSession::Rollback() {

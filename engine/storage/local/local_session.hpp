@@ -34,6 +34,7 @@ public:
     void Commit(bool doFlushBuffers) override;
     void Rollback() override;
     void FlushBuffers() override;
+    void MarkRepairNeeded() noexcept override;
 
     /// Raises when the session is not connected.
     TKESDatabaseData& DatabaseData() const;
@@ -53,6 +54,8 @@ private:
     void Connect();
     void Disconnect();
     void CheckInTransaction() const;
+    /// Raises 20302 once a failed write has left the file half written under this session.
+    void CheckSound() const;
 
     TKESDatabaseData* LDatabaseData = nullptr;
 };

@@ -53,6 +53,9 @@ public:
     /// Frees the object when it has no cursors and is not loaded.
     void ReleaseTableData(const TKESTableData& tableData) noexcept;
 
+    /// Raised by Commit when the changes are in the file and only the flush failed: the transaction is over.
+    static constexpr int CommittedButNotFlushed = 20304;
+
     /// Tables in the process are changed at once, so that a transaction has nothing to write or to take back.
     virtual void Commit(TSessionID /*sessionID*/, bool /*doFlushBuffers*/) {}
     virtual void Rollback(TSessionID /*sessionID*/) {}

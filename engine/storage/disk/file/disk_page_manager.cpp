@@ -174,7 +174,11 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
     CheckChanges(sessionID);
     if (!HasChanges(sessionID)) return;
     CheckPagesReleased(sessionID);
+    Commit(sessionID);
+    if (!FLeftoverPages.empty()) ReleaseLeftovers();
+}
 
+void TKESDiskPageManager::Commit(TSessionID sessionID) {
     const TKESByteLock headerLock = FFile.LockDBHeader(20213);
     const platform::TScopedValue holdsHeaderLock(FHoldsHeaderLock, true);
     // A commit of its own is none of others': the cache has what it writes. After a failure the State kept may be
@@ -220,6 +224,15 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
 void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
     FFailures.erase(sessionID);
     TKESPageManager::CancelChanges(sessionID);
+    if (!FLeftoverPages.empty()) ReleaseLeftovers();
+}
+
+void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
+    platform::Quietly([&] {
+        const TKESByteLock headerLock = FFile.LockDBHeader(20213);
+        OpenCommit();
+    });
+    LeaveHalfWritten(sessionID);
 }
 
 void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
@@ -230,8 +243,12 @@ void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
     }
 }
 
+// The system session works for whichever session needs it, so what it leaves half written stops them all.
 void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
-    if (FWriterDied || FSessionsLeftHalfWritten.contains(sessionID)) RaiseRepairNeeded();
+    if (FWriterDied || FSessionsLeftHalfWritten.contains(sessionID) ||
+        FSessionsLeftHalfWritten.contains(SystemSessionID)) {
+        RaiseRepairNeeded();
+    }
 }
 
 // In a file that was marked when it was opened nothing can be told from the mark. A live writer's mark means a wait for
@@ -286,16 +303,31 @@ std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
     return FDatabaseFreeSpaceManager.GetPages(count);
 }
 
+// Inside a commit a release that breaks off is taken back with the commit. Outside, the pages stay in use for the next
+// release: the header lock, held throughout, keeps anybody else from taking one that the file frees after all.
 void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers) {
-    const TKESByteLock headerLock = FHoldsHeaderLock ? TKESByteLock() : FFile.LockDBHeader(20232);
+    if (FHoldsHeaderLock) return ReleasePages(pageNumbers);
+    const TKESByteLock headerLock = FFile.LockDBHeader(20232);
+    pageNumbers.insert(pageNumbers.end(), FLeftoverPages.begin(), FLeftoverPages.end());
+    FLeftoverPages.clear();
+    const std::vector<TPageNo> releasing = pageNumbers;
+    try {
+        ReleasePages(pageNumbers);
+    } catch (const std::exception&) {
+        pageNumbers.clear();
+        KeepUnreleased(releasing);
+        throw;
+    }
+}
+
+void TKESDiskPageManager::ReleasePages(std::vector<TPageNo>& pageNumbers) {
     FDatabaseFreeSpaceManager.CheckPagesInUse(pageNumbers);
     // What a damaged file lacks reads as removed already, and writing there could make the file of any length.
     const std::int64_t storedCount = FFile.StoredPageCount();
     for (const TPageNo pageNo : pageNumbers) {
         if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
     }
-    // When the maps are written in part, the rest leak: a second attempt could free a page that somebody has taken
-    // since.
+    // Empties the list once it begins to write. The caller decides what becomes of pages whose release breaks off.
     FDatabaseFreeSpaceManager.FreePages(pageNumbers);
 }
 
@@ -446,6 +478,19 @@ bool TKESDiskPageManager::TakeBackRelease(const TRelease& release) noexcept {
 void TKESDiskPageManager::LeaveHalfWritten(TSessionID sessionID) noexcept {
     FSessionsLeftHalfWritten.insert(sessionID);
     ForgetAddedPages(sessionID);
+}
+
+/// Under the header lock of the release that broke off.
+void TKESDiskPageManager::KeepUnreleased(std::span<const TPageNo> pageNumbers) noexcept {
+    // Pages that cannot be looked up leak: to free one again could free what another process has taken since.
+    platform::Quietly([&] {
+        for (const TPageNo pageNo : FDatabaseFreeSpaceManager.PagesInUse(pageNumbers)) FLeftoverPages.push_back(pageNo);
+    });
+}
+
+void TKESDiskPageManager::ReleaseLeftovers() noexcept {
+    std::vector<TPageNo> none;
+    platform::Quietly([&] { InternalRemovePages(none); });
 }
 
 std::size_t TKESDiskPageManager::MaxRunLength() const {

@@ -96,6 +96,9 @@ public:
     std::uint64_t CheckOthersCommits();
     /// A file that was found marked takes changes only while it is being repaired.
     void SetRepairing(bool repairing) { FRefusesChanges = !FWasWrittenAtOpen && !repairing; }
+    /// Marks the file as a commit cut short does, as far as it can be written, and stops the session as CheckSound
+    /// says.
+    void MarkRepairNeeded(TSessionID sessionID) noexcept;
     /// The session is gone, and its id may be given to another.
     void ForgetSession(TSessionID sessionID);
 
@@ -130,12 +133,16 @@ private:
     void RaiseIfLeftHalfWritten(TSessionID sessionID) const;
     /// Counts a commit of others when the header's State is not the last that this object has seen.
     void NoteCommitCount(std::uint32_t state);
+    void Commit(TSessionID sessionID);
+    void ReleasePages(std::vector<TPageNo>& pageNumbers);
     void OpenCommit();
     void CloseCommit(std::uint8_t writeChangesState);
     void WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept;
     TRelease NoteRelease(TSessionID sessionID);
     bool TakeBackRelease(const TRelease& release) noexcept;
     void LeaveHalfWritten(TSessionID sessionID) noexcept;
+    void KeepUnreleased(std::span<const TPageNo> pageNumbers) noexcept;
+    void ReleaseLeftovers() noexcept;
 
     void ReadRun(TPageNo first, platform::TMutableBytes pages);
     void WriteInRuns(std::span<TKESPage* const> pages);
@@ -158,6 +165,8 @@ private:
     bool FHoldsHeaderLock = false;
     std::map<TSessionID, std::exception_ptr> FFailures;
     std::set<TSessionID> FSessionsLeftHalfWritten;
+    /// Pages that a release which broke off has left in use, and that nothing refers to. The next release takes them.
+    std::vector<TPageNo> FLeftoverPages;
     platform::TByteVector FRunBuffer;
     std::vector<platform::TBytes> FRunPieces;
     std::vector<std::unique_ptr<TKESPage>> FPagesReadAhead;

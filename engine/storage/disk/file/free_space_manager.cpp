@@ -70,6 +70,15 @@ void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> page
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
+std::vector<TPageNo> TKESDatabaseFreeSpaceManager::PagesInUse(std::span<const TPageNo> pageNumbers) {
+    Reload();
+    std::vector<TPageNo> used;
+    for (const TPageNo pageNo : pageNumbers) {
+        if (pageNo >= 0 && pageNo < FState.TotalPageCount && GetPageUsageFromPFS(pageNo)) used.push_back(pageNo);
+    }
+    return used;
+}
+
 void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) {
     Reload();
     FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);

@@ -32,6 +32,8 @@ public:
     std::vector<TPageNo> GetPages(int count);
     /// Raises 30430 for a page that the file does not have, and 30427 for one that is free already.
     void CheckPagesInUse(std::span<const TPageNo> pageNumbers);
+    /// Those of the pages that the maps in the file call used.
+    std::vector<TPageNo> PagesInUse(std::span<const TPageNo> pageNumbers);
     /// Raises 30427, and frees nothing, when one of the pages is free already. Empties the list as it begins to write:
     /// after a failure before that, such as a failed allocation, nothing is freed and the list may be freed again.
     void FreePages(std::vector<TPageNo>& pageNumbers);
