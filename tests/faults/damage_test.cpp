@@ -6,11 +6,13 @@
 #include <array>
 #include <optional>
 
+#include "engine/components/engine_error.hpp"
 #include "engine/storage/disk/disk_database_data.hpp"
 #include "engine/storage/local/database_file_check.hpp"
 #include "engine/storage/pages/page_header.hpp"
 #include "platform/dataset/database_error.hpp"
 #include "tests/faults/sweep.hpp"
+#include "tests/support/bytes.hpp"
 
 namespace kes {
 namespace {
@@ -226,8 +228,48 @@ std::string ErrorOf(const std::function<void()>& work) {
     return "";
 }
 
-// The maps are neither enciphered nor checked. A page that they call free is taken only when the page itself says so.
+/// A row whose BLOB takes new pages, whatever room the table has, and more than a dropped table gives back.
+void InsertLargeRow(TKESCursor& cursor, int id) {
+    cursor.InternalInitRecord(cursor.CurrentRecordBuffer(), true);
+    cursor.SetFieldValue(Number(id), 0);
+    cursor.SetFieldValue(Blob(test::SeededBytes(20000, id)), 3);
+    RaiseEngineError(cursor.InternalPost(true), cursor.ErrorMessage());
+}
+
+/// What a change does to the sound file: the pages that it frees, and the rows that it leaves.
+struct TOutcome {
+    std::vector<int> Freed;
+    TContent Content;
+};
+
+// The maps are neither enciphered nor checked. A page that they call free is taken only when the page itself says so,
+// and no release lowers the header's last used page below it, behind which pages are taken unread or cut off.
 TEST_P(Damage, MapThatCallsUsedPagesFreeIsRefusedAndRepaired) {
+    const auto isRemoved = [](const std::string& file, int pageNo) {
+        return TKESDiskPageHeader::State.Get(std::as_bytes(std::span(file).subspan(OffsetOf(pageNo)))) ==
+               RemovedPageState;
+    };
+    const auto outcomeOf = [&](const std::function<void(TKESLocalSession&)>& change) {
+        PutFile(SoundFile());
+        TOutcome outcome;
+        {
+            const auto session = Database.Connect();
+            change(*session);
+            outcome.Content = ReadContent(*session);
+        }
+        const std::string file = ReadFile();
+        for (int pageNo = 0; pageNo < PageCount(); ++pageNo) {
+            if (isRemoved(file, pageNo) && !isRemoved(SoundFile(), pageNo)) outcome.Freed.push_back(pageNo);
+        }
+        return outcome;
+    };
+    // The row's BLOB gives back a page high in the file, between others in use.
+    const auto deletes = [](TKESLocalSession& session) { DeleteRow(*OpenCursor(session, "games"), 8); };
+    const auto drops = [](TKESLocalSession& session) { OpenCursor(session, "still")->DeleteTable(); };
+    const TOutcome deleted = outcomeOf(deletes);
+    const TOutcome dropped = outcomeOf(drops);
+    ASSERT_FALSE(deleted.Freed.empty() || dropped.Freed.empty());
+
     // The map is written anew: it calls every other page in use, so that the first page to be handed out is one of
     // those called free.
     const auto callsFree = [&](const std::function<bool(int pageNo, TKESPageType type)>& isCalledFree) {
@@ -243,31 +285,52 @@ TEST_P(Damage, MapThatCallsUsedPagesFreeIsRefusedAndRepaired) {
         std::fill_n(file.begin() + OffsetOf(1) + 40, (PageCount() + 3) / 4, '\x55');
         return file;
     };
+    // The pages that the release frees are the first to be handed out again, and the pages above them, or all pages
+    // but them, are called free. The change itself may take pages, from those that are free.
+    const auto aboveThoseFreedBy = [&](const TOutcome& outcome) {
+        return callsFree([&](int pageNo, TKESPageType) {
+            return isRemoved(SoundFile(), pageNo) ||
+                   (pageNo > outcome.Freed.front() && !std::ranges::binary_search(outcome.Freed, pageNo));
+        });
+    };
+    const auto allButThoseFreedBy = [&](const TOutcome& outcome) {
+        return callsFree([&](int pageNo, TKESPageType) { return !std::ranges::binary_search(outcome.Freed, pageNo); });
+    };
+    const std::function<void(TKESLocalSession&)> nothing = [](TKESLocalSession&) {};
     const struct {
         const char* What;
         std::string File;
-    } cases[] = {{"the system directory", callsFree([](int pageNo, TKESPageType) { return pageNo == 2; })},
-                 {"every page", callsFree([](int, TKESPageType) { return true; })},
-                 {"the pages of records and BLOBs", callsFree([](int, TKESPageType type) {
-                      return type == TKESPageType::Record || type == TKESPageType::Blob;
-                  })}};
+        /// Succeeds, and may lower the last used page below those that the map calls free.
+        std::function<void(TKESLocalSession&)> Change;
+        TContent Content;
+    } cases[] = {
+        {"the system directory", callsFree([](int pageNo, TKESPageType) { return pageNo == 2; }), nothing,
+         Stages.back().Content},
+        {"every page", callsFree([](int, TKESPageType) { return true; }), nothing, Stages.back().Content},
+        {"the pages of records and BLOBs",
+         callsFree([](int, TKESPageType type) { return type == TKESPageType::Record || type == TKESPageType::Blob; }),
+         nothing, Stages.back().Content},
+        {"the pages above those that a delete frees", aboveThoseFreedBy(deleted), deletes, deleted.Content},
+        {"every page but those that a delete frees", allButThoseFreedBy(deleted), deletes, deleted.Content},
+        {"the pages above those that a dropped table frees", aboveThoseFreedBy(dropped), drops, dropped.Content}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         if (!Visits(1)) return;
         PutFile(c.File);
         EXPECT_ANY_THROW(CheckDatabaseFile(*Database.Connect()));
-        std::string marked = c.File;
-        marked[42] = 1;
         {
             const auto session = Database.Connect();
+            c.Change(*session);
+            std::string marked = ReadFile();
+            ASSERT_EQ(marked.size(), c.File.size()) << "the file has kept its pages";
+            marked[42] = 1;
             const auto games = OpenCursor(*session, "games");
             for (int attempt = 0; attempt < 2; ++attempt) {
-                // A row with a large BLOB takes new pages, whatever room the table has.
-                EXPECT_THAT(ErrorOf([&] { InsertRow(*games, 200 + 7 * attempt); }),
+                EXPECT_THAT(ErrorOf([&] { InsertLargeRow(*games, 200 + 7 * attempt); }),
                             testing::AnyOf(testing::HasSubstr("30426"), testing::HasSubstr("20302")));
                 ASSERT_TRUE(ReadFile() == marked) << "only the mark has been written";
             }
-            EXPECT_THAT(ErrorOf([&] { InsertRow(*OpenCursor(*session, "notes"), 200); }),
+            EXPECT_THAT(ErrorOf([&] { InsertLargeRow(*OpenCursor(*session, "notes"), 200); }),
                         testing::AnyOf(testing::HasSubstr("30426"), testing::HasSubstr("20302")));
             EXPECT_TRUE(ReadFile() == marked);
         }
@@ -278,7 +341,7 @@ TEST_P(Damage, MapThatCallsUsedPagesFreeIsRefusedAndRepaired) {
         const auto session = Database.Connect();
         EXPECT_FALSE(session->RepairNeeded());
         EXPECT_EQ(CheckStorage(*session), 0);
-        EXPECT_EQ(ReadContent(*session), Stages.back().Content);
+        EXPECT_EQ(ReadContent(*session), c.Content);
         InsertRow(*OpenCursor(*session, "games"), 200);
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/storage/disk/file/free_space_manager.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/foundation/exception.hpp"
 #include "platform/base/scope.hpp"
@@ -81,11 +82,13 @@ std::vector<TPageNo> TKESDatabaseFreeSpaceManager::PagesInUse(std::span<const TP
 
 void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) {
     Reload();
-    FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);
+    std::vector<TPageNo> freedHere(pageNumbers.begin(), pageNumbers.end());
+    std::ranges::sort(freedHere);
+    FState.LastUsedPageNo = LastUsedPage(FState.TotalPageCount - 1, freedHere);
     for (const TPageNo pageNo : pageNumbers) {
         CheckPageIsAddressable(pageNo);
         SetPageUsage(pageNo, false);
-        if (pageNo == FState.LastUsedPageNo) FState.LastUsedPageNo = FindLastUsedPage(pageNo);
+        if (pageNo == FState.LastUsedPageNo) FState.LastUsedPageNo = LastUsedPage(pageNo, freedHere);
         const TPageNo freeTail = FState.TotalPageCount - FState.LastUsedPageNo - 1;
         if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
     }
@@ -116,7 +119,7 @@ std::vector<TPageNo> TKESDatabaseFreeSpaceManager::UsedPages() {
 
 void TKESDatabaseFreeSpaceManager::TruncateFile() {
     Reload();
-    FState.LastUsedPageNo = FindLastUsedPage(FState.TotalPageCount - 1);
+    FState.LastUsedPageNo = LastUsedPage(FState.TotalPageCount - 1, {});
     Shrink(FState.LastUsedPageNo + 1);
     SaveRelease();
 }
@@ -283,6 +286,23 @@ void TKESDatabaseFreeSpaceManager::ExtendBeyond(TPageNo pageNo) {
 }
 
 void TKESDatabaseFreeSpaceManager::CheckPagesAreFree(std::span<const TPageNo> pageNumbers) {
+    std::optional<TPageNo> inUse;
+    VisitPages(pageNumbers, [&](TPageNo pageNo, platform::TBytes page) {
+        if (!IsFreeInFile(page)) inUse = pageNo;
+        return !inUse;
+    });
+    if (!inUse) return;
+    // What this allocation has changed lives in memory only, and is forgotten with the maps.
+    FMaps.Forget();
+    TKESDBHeaderState marked = LFile.HeaderState();
+    marked.WriteChangesState = TKESDBHeaderState::Writing;
+    platform::Quietly([&] { LFile.WriteHeaderState(marked); });
+    throw EKESException(30426, "Page: %d is in use, but the free-space map calls it free. Database needs repair",
+                        *inUse);
+}
+
+void TKESDatabaseFreeSpaceManager::VisitPages(std::span<const TPageNo> pageNumbers,
+                                              const std::function<bool(TPageNo, platform::TBytes)>& visit) {
     const std::size_t pageSize = LFile.PageSize();
     while (!pageNumbers.empty()) {
         const std::size_t limit = std::min(pageNumbers.size(), MaxRunLength());
@@ -290,15 +310,7 @@ void TKESDatabaseFreeSpaceManager::CheckPagesAreFree(std::span<const TPageNo> pa
         while (count < limit && pageNumbers[count] == pageNumbers[count - 1] + 1) ++count;
         const platform::TBytes run = ReadRun(pageNumbers.front(), count);
         for (std::size_t i = 0; i < count; ++i) {
-            if (IsFreeInFile(run.subspan(i * pageSize, pageSize))) continue;
-            // What this allocation has changed lives in memory only, and is forgotten with the maps.
-            FMaps.Forget();
-            TKESDBHeaderState marked = LFile.HeaderState();
-            marked.WriteChangesState = TKESDBHeaderState::Writing;
-            platform::Quietly([&] { LFile.WriteHeaderState(marked); });
-            throw EKESException(30426,
-                                "Page: %d is in use, but the free-space map calls it free. Database needs repair",
-                                pageNumbers[i]);
+            if (!visit(pageNumbers[i], run.subspan(i * pageSize, pageSize))) return;
         }
         pageNumbers = pageNumbers.subspan(count);
     }
@@ -312,6 +324,24 @@ platform::TBytes TKESDatabaseFreeSpaceManager::ReadRun(TPageNo first, std::size_
 
 std::size_t TKESDatabaseFreeSpaceManager::MaxRunLength() const {
     return std::max<std::size_t>(MaxRunSize / LFile.PageSize(), 1);
+}
+
+// A damaged map that calls pages in use free would lower LastUsedPageNo below them, and the next allocation would then
+// take them unread, or a shrink cut them off the file. So the pages that the drop passes say themselves whether they
+// are free. The file keeps no page behind its end, and the pages that this release frees are free.
+TPageNo TKESDatabaseFreeSpaceManager::LastUsedPage(TPageNo from, std::span<const TPageNo> freedHere) {
+    TPageNo last = FindLastUsedPage(from);
+    const TPageNo passedEnd =
+        static_cast<TPageNo>(std::min<std::int64_t>(FState.LastUsedPageNo, LFile.StoredPageCount() - 1));
+    std::vector<TPageNo> passed;
+    for (TPageNo pageNo = last + 1; pageNo <= passedEnd; ++pageNo) {
+        if (!FGeometry.IsSystemPage(pageNo) && !std::ranges::binary_search(freedHere, pageNo)) passed.push_back(pageNo);
+    }
+    VisitPages(passed, [&](TPageNo pageNo, platform::TBytes page) {
+        if (!IsFreeInFile(page)) last = pageNo;
+        return true;
+    });
+    return last;
 }
 
 TPageNo TKESDatabaseFreeSpaceManager::FindLastUsedPage(TPageNo from) {

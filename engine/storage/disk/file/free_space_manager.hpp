@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,12 +37,15 @@ public:
     std::vector<TPageNo> PagesInUse(std::span<const TPageNo> pageNumbers);
     /// Raises 30427, and frees nothing, when one of the pages is free already. Empties the list as it begins to write:
     /// after a failure before that, such as a failed allocation, nothing is freed and the list may be freed again.
+    /// LastUsedPageNo, and with it the file, stays above every page that the maps call free while its own bytes show it
+    /// in use: the allocation that comes to such a page refuses it.
     void FreePages(std::vector<TPageNo>& pageNumbers);
     /// After a FreePages that broke off: marks the pages as used again, and the header's counts as `before` had them.
     void ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before);
     /// The ordinary pages that are in use, by ascending number.
     std::vector<TPageNo> UsedPages();
-    /// Cuts off all the free pages at the end of the file.
+    /// Cuts off all the free pages at the end of the file, and none that the maps call free while its own bytes show it
+    /// in use.
     void TruncateFile();
     /// For a repair: makes the maps anew from what the pages themselves say, and the header's counts with them. The
     /// file keeps the pages that it has.
@@ -64,11 +68,18 @@ private:
 
     /// Raises 30426, after marking the file, for the first of the pages that is not free in the file.
     void CheckPagesAreFree(std::span<const TPageNo> pageNumbers);
+    /// Calls `visit` with each of the pages, which ascend, and the bytes that the file has for it, read in runs of
+    /// adjacent pages, until it answers false.
+    void VisitPages(std::span<const TPageNo> pageNumbers, const std::function<bool(TPageNo, platform::TBytes)>& visit);
     /// `count` pages from `first` on, as the file has them, in one read. Valid until the next call.
     platform::TBytes ReadRun(TPageNo first, std::size_t count);
     /// The most pages that ReadRun is asked for.
     std::size_t MaxRunLength() const;
 
+    /// The last page in use up to `from`: by the map, or above that, up to LastUsedPageNo, by the page's own bytes.
+    /// `freedHere`, in ascending order, are not looked at.
+    TPageNo LastUsedPage(TPageNo from, std::span<const TPageNo> freedHere);
+    /// The last page in use up to `from` by the map.
     TPageNo FindLastUsedPage(TPageNo from);
     void Shrink(TPageNo newPageCount);
 

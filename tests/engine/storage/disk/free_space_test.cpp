@@ -1,3 +1,4 @@
+#include <functional>
 #include <random>
 #include <set>
 
@@ -96,16 +97,29 @@ TEST_F(FreeSpace, DamagedMapsAndCountsGiveErrors) {
 }
 
 // The maps are neither enciphered nor checked, so only the page itself can tell that a page which they call free is in
-// use. A page that was removed, or never written, is free; any other is not handed out.
+// use. A page that was removed, or never written, is free; any other is not handed out. Nor does a release or a
+// truncate that believes the maps lower LastUsedPageNo below such a page, behind which pages are taken unread.
 TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
+    const std::function<void()> nothing = [] {};
     const struct {
         const char* What;
         std::int64_t Offset;
         std::string Bytes;
+        std::function<void()> Then;
         const char* RebuiltMap;
-    } cases[] = {{"the first page, which a database gives its directory, is called free", OffsetOf(0, 40), "2b", "2f"},
-                 {"a page of data is called free", OffsetOf(0, 40), "27", "2f"},
-                 {"a free page says that it is in use", OffsetOf(4, 4), "00000000", "3f"}};
+        TPageNo TakenAfterRepair;
+    } cases[] = {
+        {"the first page, which a database gives its directory, is called free", OffsetOf(0, 40), "2b", nothing, "2f",
+         4},
+        {"a page of data is called free", OffsetOf(0, 40), "27", nothing, "2f", 4},
+        {"a free page says that it is in use", OffsetOf(4, 4), "00000000", nothing, "3f", 6},
+        {"the last page is called free, and a release passes it", OffsetOf(0, 40), "0f", [&] { Free({3}); }, "27", 3},
+        {"the same, with two pages freed", OffsetOf(0, 40), "0f",
+         [&] {
+             Free({3, 2});
+         },
+         "23", 2},
+        {"the same, and a truncate", OffsetOf(0, 40), "0f", [&] { Store->TruncateDatabase(); }, "2f", 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         Create();
@@ -114,12 +128,14 @@ TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
         ASSERT_EQ(HexAt(OffsetOf(0, 40), 1), "2f");
         Owner.reset();
         Patch(c.Offset, c.Bytes);
+        Store = &Owner.emplace(Settings, true).Manager;
+        c.Then();
+        EXPECT_EQ(LastUsedPageNo(), 5);
         std::string expected = test::FileContent(Settings.DatabaseFileName);
         expected[42] = 1;
-        Store = &Owner.emplace(Settings, true).Manager;
 
         for (int attempt = 0; attempt < 2; ++attempt) {
-            EXPECT_KES_ERROR(30426, Store->AddPages(0, TKESPageType::Blob, 3));
+            EXPECT_KES_ERROR(30426, Store->AddPages(0, TKESPageType::Blob, 4));
             Store->CancelChanges(0);
             EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == expected)
                 << "the file is marked, and that is all";
@@ -132,7 +148,7 @@ TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
         Store->SetRepairing(true);
         Store->RebuildSpaceMaps();
         EXPECT_EQ(HexAt(OffsetOf(0, 40), 1), c.RebuiltMap);
-        EXPECT_EQ(Take(1).front(), c.RebuiltMap == std::string("2f") ? 4 : 6);
+        EXPECT_EQ(Take(1).front(), c.TakenAfterRepair);
         Owner.reset();
     }
 }
