@@ -40,7 +40,7 @@ TEST_P(Kill, AtAnyWriteLeavesTheCommittedWorkOrAsksForRepair) {
             5, [&] { Workload()[stepNo].Run(*Database.Connect()); }, [&] { leftovers.push_back(ReadFile()); });
         for (std::size_t i = 0; i < leftovers.size() && !HasFailure(); ++i) {
             SCOPED_TRACE(testing::Message() << Workload()[stepNo].Name << ", point " << i);
-            const test::TTimeBound bound;
+            const test::TTimeLimit limit;
             PutFile(leftovers[i]);
             EXPECT_NO_THROW(CheckInterrupted(stepNo));
         }
@@ -57,7 +57,7 @@ TEST_P(Kill, InARebuildLeavesTheOldFileOrTheNew) {
     leftovers.emplace_back(ReadFile(), "");
 
     for (const auto& [file, halfMade] : leftovers) {
-        const test::TTimeBound bound;
+        const test::TTimeLimit limit;
         PutFile(file);
         test::PutFile(newFile, halfMade);
         for (const bool again : {false, true}) {
@@ -104,7 +104,7 @@ protected:
     /// has read it. Answers whether the child was killed; raises when it failed.
     bool KillWriterAt(const std::string& sql, int n, const std::function<void()>& survivor) {
         test::TForkedProcess writer([&](test::TForkedProcess& parent) {
-            const test::TTimeBound bound;
+            const test::TTimeLimit limit;
             parent.Await();
             int changes = 0;
             Files.BeforeOperation = [&](TFileOperation operation, const std::filesystem::path&) {
@@ -168,7 +168,7 @@ TEST_P(KillOfAWriter, InsideAChangeOfManyRowsIsToldAtTheNextReadAndWriteAndAMark
 
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << sql.substr(0, 30) << ", killed at change " << n);
-            const test::TTimeBound bound;
+            const test::TTimeLimit limit;
             ++pointCount;
             test::PutFile(Database.Settings.DatabaseFileName, start);
             std::unique_ptr<TKESLocalSession> survivor;

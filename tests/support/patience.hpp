@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -20,14 +21,21 @@ inline constexpr std::chrono::seconds Patience{60};
     return true;
 }
 
-/// Ends the process, and with it the test, unless it has gone out of scope within our patience: a fault that makes the
-/// code under test loop or wait without end fails it in time. A forked child needs one of its own.
-class [[nodiscard]] TTimeBound {
+/// Ends the test program with a failure where the test takes longer than our patience, for a test that a fault could
+/// make loop without end.
+class TTimeLimit {
 public:
-    TTimeBound() { alarm(Patience.count()); }
-    TTimeBound(const TTimeBound&) = delete;
-    TTimeBound& operator=(const TTimeBound&) = delete;
-    ~TTimeBound() { alarm(0); }
+    TTimeLimit() {
+        std::signal(SIGALRM, [](int /*signal*/) {
+            constexpr char Message[] = "The test took longer than our patience.\n";
+            static_cast<void>(write(STDERR_FILENO, Message, sizeof Message - 1));
+            _exit(1);
+        });
+        alarm(static_cast<unsigned>(Patience.count()));
+    }
+    ~TTimeLimit() { alarm(0); }
+    TTimeLimit(const TTimeLimit&) = delete;
+    TTimeLimit& operator=(const TTimeLimit&) = delete;
 };
 
 }  // namespace test

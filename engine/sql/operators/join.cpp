@@ -64,11 +64,8 @@ TKESRowBuffer& TKESAOJoin::TSide::Fill(bool sorted) {
         for (TConvertedKey& key : FConvertedKeys) key.Convert();
         FRows.Append();
     }
-    if (sorted) {
-        FRows.FinishSorted();
-    } else {
-        FRows.Finish();
-    }
+    FRows.Finish();
+    if (sorted) FRows.Sort();
     return FRows;
 }
 

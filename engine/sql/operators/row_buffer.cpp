@@ -1,6 +1,7 @@
 #include "engine/sql/operators/row_buffer.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -76,11 +77,12 @@ void TKESRowBuffer::Clear() {
     if (FColumns.empty()) ChooseColumns();
     FBlocks.clear();
     FAppendedCount = 0;
-    FSorter.Clear();
     FRows.clear();
+    FStage = TStage::Filling;
 }
 
 void TKESRowBuffer::Append() {
+    assert(FStage == TStage::Filling);
     std::size_t rowSize = 0;
     for (const TColumn& column : FColumns) rowSize += sizeof(TValueSize) + column.Field->Slot().Data().size();
     platform::TMutableBytes rest = AddRow(rowSize);
@@ -90,10 +92,6 @@ void TKESRowBuffer::Append() {
         platform::Store<TValueSize>(rest, 0, value.IsNull() ? NullSize : static_cast<TValueSize>(data.size()));
         platform::CopyBytes(data, rest.subspan(sizeof(TValueSize)));
         rest = rest.subspan(sizeof(TValueSize) + data.size());
-    }
-    if (!FKeys.empty()) {
-        const TKESVariant& key = FColumns.front().Field->Slot();
-        FSorter.Learn(PrefixOfValue(0, key.IsNull() ? std::nullopt : std::optional(key.Data())), rowSize);
     }
 }
 
@@ -109,54 +107,21 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
     return std::span(block).last(size);
 }
 
-template <class TVisit>
-void TKESRowBuffer::ForEachRow(TVisit visit) const {
+// The list of rows is made only now, when its length is known.
+void TKESRowBuffer::Finish() {
+    assert(FStage == TStage::Filling);
+    platform::ReserveToFill(FRows, FAppendedCount);
     for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
         const TBytes block = FBlocks[blockNo];
         for (TRowReader reader(block); reader.BytesLeft() > 0;) {
-            const std::size_t begin = block.size() - reader.BytesLeft();
+            const TBytes row = block.last(reader.BytesLeft());
+            FRows.push_back({FKeys.empty() ? 0 : PrefixOf(row, 0), blockNo << 32 | (block.size() - row.size())});
             for (std::size_t i = 0; i < FColumns.size(); ++i) reader.Next();
-            visit(blockNo << 32 | begin, block.subspan(begin, block.size() - reader.BytesLeft() - begin));
         }
     }
-}
-
-// The list of rows is made only now, when its length is known.
-void TKESRowBuffer::Finish() {
-    platform::ReserveToFill(FRows, FAppendedCount);
-    ForEachRow([this](std::uint64_t offset, TBytes row) {
-        FRows.push_back({FKeys.empty() ? 0 : PrefixOf(row, 0), offset});
-    });
     // Rows without a column have left no trace in the blocks.
     FRows.resize(FAppendedCount, {});
-}
-
-// Each row goes to its place in the order of the first key's prefixes at once, which saves the list in the order of
-// arrival, and a pass of the sort.
-void TKESRowBuffer::FinishSorted() {
-    if (FKeys.empty() || !FSorter.Begin(FRows)) {
-        Finish();
-        return Sort();
-    }
-    if (FSorter.IsOrderFinal() && FSorter.RowsSize() <= std::numeric_limits<std::uint32_t>::max()) {
-        MoveRowsToPlaces();
-    } else {
-        ForEachRow([this](std::uint64_t offset, TBytes row) { FSorter.Place({PrefixOf(row, 0), offset}); });
-    }
-    FSorter.End();
-    SortRuns(FRows, 0);
-}
-
-// Rows that lie in their order are read one after the other, not from all over the blocks.
-void TKESRowBuffer::MoveRowsToPlaces() {
-    TBlock sorted;
-    platform::ReserveToFill(sorted, FSorter.RowsSize());
-    sorted.resize(FSorter.RowsSize());
-    ForEachRow([&](std::uint64_t /*offset*/, TBytes row) {
-        platform::CopyBytes(row, std::span(sorted).subspan(FSorter.PlaceRow(PrefixOf(row, 0), row.size())));
-    });
-    FBlocks.clear();
-    FBlocks.push_back(std::move(sorted));
+    FStage = TStage::Finished;
 }
 
 TBytes TKESRowBuffer::RowAt(std::uint64_t offset) const {
@@ -177,10 +142,12 @@ TBytes TKESRowBuffer::RowInPass(std::span<const TKESSortEntry> rows, std::size_t
 void TKESRowBuffer::Fill(TKESAO& input) {
     Clear();
     for (input.Execute(); input.Next();) Append();
-    FinishSorted();
+    Finish();
+    Sort();
 }
 
 void TKESRowBuffer::Keep(const std::vector<std::size_t>& positions) {
+    assert(FStage == TStage::Finished);
     TKESSortEntries kept;
     kept.reserve(positions.size());
     for (const std::size_t position : positions) kept.push_back(FRows[position]);
@@ -188,6 +155,7 @@ void TKESRowBuffer::Keep(const std::vector<std::size_t>& positions) {
 }
 
 void TKESRowBuffer::Restore(std::size_t position) const {
+    assert(FStage == TStage::Finished);
     TRowReader row(RowInPass(FRows, position));
     for (const TColumn& column : FColumns) {
         if (const std::optional<TBytes> value = row.Next()) {
@@ -199,16 +167,14 @@ void TKESRowBuffer::Restore(std::size_t position) const {
 }
 
 void TKESRowBuffer::RestoreNulls() const {
+    assert(FStage != TStage::New);
     for (const TColumn& column : FColumns) column.Field->SlotForWriting().Clear(column.Field->ValueType());
 }
 
 std::uint64_t TKESRowBuffer::PrefixOf(TBytes row, std::size_t keyNo) const {
     TRowReader reader(row);
     for (std::size_t i = 0; i < keyNo; ++i) reader.Next();
-    return PrefixOfValue(keyNo, reader.Next());
-}
-
-std::uint64_t TKESRowBuffer::PrefixOfValue(std::size_t keyNo, std::optional<TBytes> value) const {
+    const std::optional<TBytes> value = reader.Next();
     const std::uint64_t prefix = value ? SortPrefix(FKeys[keyNo].Type, *value) : 0;
     return FKeys[keyNo].Descending ? ~prefix : prefix;
 }
@@ -226,6 +192,7 @@ int TKESRowBuffer::CompareValues(std::uint64_t offset, const TKESRowBuffer& othe
 }
 
 int TKESRowBuffer::CompareKeys(std::size_t position, const TKESRowBuffer& other, std::size_t otherPosition) const {
+    assert(FStage == TStage::Finished && other.FStage == TStage::Finished);
     const TKESSortEntry& a = FRows[position];
     const TKESSortEntry& b = other.FRows[otherPosition];
     if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix ? -1 : 1;
@@ -239,11 +206,13 @@ std::size_t TKESRowBuffer::EndOfRun(std::size_t position) const {
 }
 
 bool TKESRowBuffer::HasNullKey(std::size_t position) const {
+    assert(FStage == TStage::Finished);
     TRowReader row(RowAt(FRows[position].Offset));
     return std::ranges::any_of(FKeys, [&](const TKey&) { return !row.Next(); });
 }
 
 void TKESRowBuffer::Sort() {
+    assert(FStage == TStage::Finished);
     if (!FKeys.empty()) SortFromKey(FRows, 0);
 }
 

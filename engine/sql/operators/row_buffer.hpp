@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,8 +26,6 @@ public:
     void Append();
     /// Comes after the last Append and before everything below, and leaves the rows in the order of their arrival.
     void Finish();
-    /// Finish and Sort in one, which saves a pass and memory, and may move the rows into their order.
-    void FinishSorted();
     /// Replaces the rows by all those of `input`, sorted.
     void Fill(TKESAO& input);
 
@@ -38,9 +36,11 @@ public:
     void Keep(const std::vector<std::size_t>& positions);
 
     std::size_t Count() const { return FRows.size(); }
-    /// A number that is greater for each row that was appended later, provided that a row has any field. After
-    /// FinishSorted, only among rows with equal keys.
-    std::uint64_t ArrivalOf(std::size_t position) const { return FRows[position].Offset; }
+    /// A number that is greater for each row that was appended later, provided that a row has any field.
+    std::uint64_t ArrivalOf(std::size_t position) const {
+        assert(FStage == TStage::Finished);
+        return FRows[position].Offset;
+    }
     /// Makes a row the current row of the field links.
     void Restore(std::size_t position) const;
     /// Makes every field NULL.
@@ -58,6 +58,9 @@ private:
         TKESBaseFieldType SlotType;
     };
 
+    /// Where the buffer stands among the calls above, for the asserts: Clear leads to filling and Finish to reading.
+    enum class TStage { New, Filling, Finished };
+
     struct TKey {
         TKESBaseFieldType Type;
         TKESComparator Compare;
@@ -68,17 +71,11 @@ private:
 
     void ChooseColumns();
     platform::TMutableBytes AddRow(std::size_t size);
-    /// Moves the rows into one block in the order in which the prefix sorter places them.
-    void MoveRowsToPlaces();
     /// The row at `offset`, and what follows it in its block.
     platform::TBytes RowAt(std::uint64_t offset) const;
     /// The same for a row of a pass over `rows`.
     platform::TBytes RowInPass(std::span<const TKESSortEntry> rows, std::size_t position) const;
-    /// Calls `visit` with the offset and the bytes of each row, and no more, in the order of arrival.
-    template <class TVisit>
-    void ForEachRow(TVisit visit) const;
     std::uint64_t PrefixOf(platform::TBytes row, std::size_t keyNo) const;
-    std::uint64_t PrefixOfValue(std::size_t keyNo, std::optional<platform::TBytes> value) const;
     int CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const;
     void SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo);
     /// Sorts the runs of rows with equal prefixes of the key `keyNo`, by the rest of that key and the later ones.
@@ -93,14 +90,12 @@ private:
     bool FPrefixTellsAll = true;
 
     /// Row after row, and in a row for each column a 32-bit size and that many bytes. A block never moves, and a row's
-    /// offset is the number of its block in the upper half and the place there in the lower. FinishSorted may replace
-    /// the blocks by one that holds the rows in their order.
+    /// offset is the number of its block in the upper half and the place there in the lower.
     std::vector<TBlock> FBlocks;
     std::size_t FAppendedCount = 0;
-    /// Learns the prefixes of the first key as the rows come.
-    TKESPrefixSorter FSorter;
     /// Each with the prefix of its first key, so that most comparisons need not go to the values.
     TKESSortEntries FRows;
+    TStage FStage = TStage::New;
 };
 
 }  // namespace kes

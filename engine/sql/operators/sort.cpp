@@ -6,7 +6,7 @@
 namespace kes {
 
 TKESAOSort::TKESAOSort(std::unique_ptr<TKESAO> input, const TKESSortKeys& keys)
-    : FInput(std::move(input)), FRows(FInput->FieldLinks(), keys) {
+    : FRows(input->FieldLinks(), keys), FInput(std::move(input)) {
     for (const TKESSortKey& key : keys) RequireSortable(*key.Field);
     FFieldLinks = FInput->FieldLinks();
 }
@@ -25,13 +25,8 @@ bool TKESAOSort::InternalNext() {
 TKESAODistinct::TKESAODistinct(std::unique_ptr<TKESAO> input, const TKESFieldLinks& fields)
     : TKESAOSort(std::move(input), AscendingKeys(fields)) {}
 
-// The first rows go back into the order of arrival, which the rows keep only where they stay in their blocks.
 void TKESAODistinct::Execute() {
-    FRows.Clear();
-    for (FInput->Execute(); FInput->Next();) FRows.Append();
-    FRows.Finish();
-    FRows.Sort();
-    FPosition = 0;
+    TKESAOSort::Execute();
     std::vector<std::size_t> firstRows;
     for (std::size_t run = 0; run < FRows.Count(); run = FRows.EndOfRun(run)) firstRows.push_back(run);
     std::ranges::sort(firstRows, {}, [this](std::size_t position) { return FRows.ArrivalOf(position); });

@@ -13,12 +13,13 @@ public:
     void Execute() override;
 
 protected:
-    std::unique_ptr<TKESAO> FInput;
     TKESRowBuffer FRows;
-    std::size_t FPosition = 0;
 
 private:
     bool InternalNext() override;
+
+    std::unique_ptr<TKESAO> FInput;
+    std::size_t FPosition = 0;
 };
 
 /// The first row for each combination of values of the fields, in the order of the input. NULL equals NULL.
