@@ -1,12 +1,14 @@
 // A killed process leaves the file as it is at that moment and nothing else, so a copy of the file taken before each
-// change stands for a kill there. The contention test kills a real process.
+// change stands for a kill there. Where others have the file open, a real process is killed.
 
 #include <gmock/gmock.h>
-
-#include <fstream>
+#include <signal.h>
 
 #include "tests/faults/sweep.hpp"
+#include "tests/support/errors.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/forked_process.hpp"
+#include "tests/support/patience.hpp"
 
 namespace kes {
 namespace {
@@ -35,6 +37,7 @@ TEST_P(Kill, AtAnyWriteLeavesTheCommittedWorkOrAsksForRepair) {
             5, [&] { Workload()[stepNo].Run(*Database.Connect()); }, [&] { leftovers.push_back(ReadFile()); });
         for (std::size_t i = 0; i < leftovers.size() && !HasFailure(); ++i) {
             SCOPED_TRACE(testing::Message() << Workload()[stepNo].Name << ", point " << i);
+            const test::TTimeLimit limit;
             PutFile(leftovers[i]);
             EXPECT_NO_THROW(CheckInterrupted(stepNo));
         }
@@ -51,6 +54,7 @@ TEST_P(Kill, InARebuildLeavesTheOldFileOrTheNew) {
     leftovers.emplace_back(ReadFile(), "");
 
     for (const auto& [file, halfMade] : leftovers) {
+        const test::TTimeLimit limit;
         PutFile(file);
         test::PutFile(newFile, halfMade);
         for (const bool again : {false, true}) {
@@ -63,31 +67,159 @@ TEST_P(Kill, InARebuildLeavesTheOldFileOrTheNew) {
     }
 }
 
-TEST(KillInACommit, StopsTheCommitsOfThoseWhoHaveTheFileOpenAndLetsThemRead) {
-    const TKESEngine engine;
-    const TTestDatabase database(TTestStorage::SharedEncryptedFile, 512);
-    const auto session = database.Connect("other");
-    Workload().front().Run(*session);
-    const auto cursor = OpenCursor(*session, "draft");
-    InsertRow(*cursor, 1);
-    const TContent before = ReadContent(*session);
+/// A writer in another process, killed at each of its writes inside a statement that changes many rows in one commit,
+/// while this process has the file open.
+class KillOfAWriter : public testing::TestWithParam<TTestStorage> {
+protected:
+    KillOfAWriter() {
+        Database.Settings.MultiUser = true;
+        Execute("CREATE TABLE games (id INTEGER, title VARCHAR(40), text MEMO, data BLOB, PRIMARY KEY (id))");
+        Execute("CREATE INDEX title ON games (title)");
+        const auto session = Database.Connect();
+        const auto cursor = OpenCursor(*session, "games");
+        for (int id = 1; id <= 8; ++id) InsertRow(*cursor, id);
+    }
+
+    /// A closed component with the default session, as a program of its own would have it.
+    std::unique_ptr<TKESDatabase> Component(const std::string& name) const {
+        auto component = std::make_unique<TKESDatabase>(name, Database.Settings.DatabaseFileName);
+        component->Password = platform::ToUtf8(Database.Settings.Password.Password);
+        component->MultiUser = true;
+        component->SilentMode = true;
+        return component;
+    }
+
+    void Execute(const std::string& sql, const std::string& name = "db") const {
+        const auto component = Component(name);
+        component->Open();
+        TKESQuery(name, sql).ExecSQL();
+    }
+
+    std::string ReadFile() const { return test::FileContent(Database.Settings.DatabaseFileName); }
+
+    /// Runs `sql` in a child that is killed at its `n`-th change of the file, while `survivor` has the file open and
+    /// has read it. Answers whether the child was killed; raises when it failed.
+    bool KillWriterAt(const std::string& sql, int n, const std::function<void()>& survivor) {
+        test::TForkedProcess writer([&](test::TForkedProcess& parent) {
+            const test::TTimeLimit limit;
+            parent.Await();
+            int changes = 0;
+            Files.BeforeOperation = [&](TFileOperation operation, const std::filesystem::path&) {
+                const bool changesFile = operation == TFileOperation::Write || operation == TFileOperation::Grow ||
+                                         operation == TFileOperation::Shrink;
+                if (changesFile && ++changes == n) raise(SIGKILL);
+            };
+            Execute(sql, "writer");
+            Files.Heal();
+        });
+        survivor();
+        writer.Signal();
+        const int end = writer.Finish();
+        if (end != 0 && end != 128 + SIGKILL) throw std::runtime_error("the writer failed: " + std::to_string(end));
+        return end != 0;
+    }
+
+    test::TFaultyFileSystem Files;
+    TKESEngine Engine;
+    TTestDatabase Database{GetParam(), 512};
+};
+
+/// Each change that a session can make to the file, with `attempt`, which raises when it is refused.
+void TryEachChange(TKESLocalSession& session,
+                   const std::function<void(const char* what, const std::function<void()>& change)>& attempt) {
     {
-        // The mark that a writer leaves who dies inside a commit.
-        std::fstream file(database.Settings.DatabaseFileName, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(42);
-        file.put(1);
+        const auto cursor = OpenCursor(session, "games");
+        attempt("insert", [&] { InsertRow(*cursor, 50); });
+        attempt("edit", [&] { UpdateRow(*cursor, 1, 7); });
+        attempt("delete", [&] { DeleteRow(*cursor, 1); });
+        attempt("add an index", [&] { cursor->AddIndex(IndexOn("down", {{.FieldName = "id", .Descending = true}})); });
+        attempt("drop an index", [&] { cursor->DeleteIndex("title"); });
     }
-    const std::string file = test::FileContent(database.Settings.DatabaseFileName);
-    try {
-        InsertRow(*cursor, 2);
-        ADD_FAILURE() << "the row was posted";
-    } catch (const platform::EException& error) {
-        EXPECT_THAT(error.what(), testing::HasSubstr("needs repair"));
-        EXPECT_THAT(error.what(), testing::HasSubstr("20302"));
-    }
-    EXPECT_TRUE(test::FileContent(database.Settings.DatabaseFileName) == file);
-    EXPECT_EQ(ReadContent(*session), before);
+    attempt("empty", [&] { TKESLocalCursor(session, "games").EmptyTable(); });
+    attempt("rename", [&] { TKESLocalCursor(session, "games").RenameTable("other"); });
+    attempt("drop", [&] { TKESLocalCursor(session, "games").DeleteTable(); });
+    attempt("create", [&] {
+        TKESTableDefs defs;
+        defs.FieldDefs.AddField("id", aftInteger);
+        TKESLocalCursor(session, "new").CreateTable(defs);
+    });
+    attempt("truncate", [&] { session.TruncateDatabase(); });
 }
+
+TEST_P(KillOfAWriter, InsideAChangeOfManyRowsIsToldAtTheNextReadAndWriteAndAMarkedFileTakesNoChange) {
+    const std::string memo(700, 'm');
+    const std::string changes[] = {
+        "UPDATE games SET title = 'changed', text = '" + memo + "' WHERE id > 2",
+        "DELETE FROM games WHERE id > 2",
+        "INSERT INTO games (id, title, text) SELECT id + 100, 'copy', text || '" + memo + "' FROM games WHERE id > 2",
+    };
+    const std::string start = ReadFile();
+    const TContent before = ReadContent(*Database.Connect());
+    int pointCount = 0;
+    int markedCount = 0;
+    for (const std::string& sql : changes) {
+        test::PutFile(Database.Settings.DatabaseFileName, start);
+        Execute(sql);
+        const TContent after = ReadContent(*Database.Connect());
+        ASSERT_NE(after, before);
+
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << sql.substr(0, 30) << ", killed at change " << n);
+            const test::TTimeLimit limit;
+            ++pointCount;
+            test::PutFile(Database.Settings.DatabaseFileName, start);
+            std::unique_ptr<TKESLocalSession> survivor;
+            std::unique_ptr<TKESLocalCursor> cursor;
+            bool killed = false;
+            ASSERT_NO_THROW(killed = KillWriterAt(sql, n, [&] {
+                                survivor = Database.Connect("survivor");
+                                cursor = OpenCursor(*survivor, "games");
+                                ASSERT_EQ(ReadContent(*survivor), before);
+                            }));
+            if (ReadFile()[42] == 2) {
+                // Killed outside the commit, or not at all: the file holds one or the other, and goes on serving.
+                const TContent found = ReadContent(*survivor);
+                EXPECT_TRUE(found == before || found == after);
+                EXPECT_NO_THROW(InsertRow(*cursor, 60));
+                if (!killed) break;
+                continue;
+            }
+            // Told at its next contact with the file, be it a read through a cursor it has open or a change.
+            if (++markedCount % 2 == 0) {
+                EXPECT_KES_ERROR(20302, cursor->InternalFirst(); cursor->GetRecordBuffer(grmNext));
+            }
+            EXPECT_KES_ERROR(20302, InsertRow(*cursor, 60));
+            EXPECT_KES_ERROR(20302, cursor->InternalFirst(); cursor->GetRecordBuffer(grmNext));
+            EXPECT_KES_ERROR(20302, ReadContent(*survivor)) << "until the repair";
+            cursor.reset();
+            survivor.reset();
+
+            // Who opens it later and does not repair it may read what is there, and changes nothing.
+            const std::string marked = ReadFile();
+            {
+                const auto late = Database.Connect("late");
+                EXPECT_TRUE(late->RepairNeeded());
+                TryEachChange(*late, [&](const char* what, const std::function<void()>& change) {
+                    SCOPED_TRACE(what);
+                    EXPECT_KES_ERROR(20302, change());
+                });
+            }
+            EXPECT_TRUE(ReadFile() == marked);
+            // The repair itself may change it; some of the cases show that.
+            if (markedCount % 10 == 1) {
+                Component("db")->RepairDatabase();
+                const auto repaired = Database.Connect();
+                EXPECT_FALSE(repaired->RepairNeeded());
+                EXPECT_NO_THROW(InsertRow(*OpenCursor(*repaired, "games"), 60));
+            }
+        }
+    }
+    EXPECT_GT(markedCount, 0);
+    std::printf("%d points, %d of them inside a commit\n", pointCount, markedCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(, KillOfAWriter, testing::Values(TTestStorage::PlainFile, TTestStorage::SharedEncryptedFile),
+                         NameOfStorage);
 
 INSTANTIATE_TEST_SUITE_P(, Kill, BothKindsOfFile, NameOfStorage);
 

@@ -33,9 +33,12 @@ public:
     double FormatVersion() const { return FPageManager.PageFile().DBHeader().Version; }
 
     /// For a repair or another rebuild: a BLOB value that is not NULL and cannot be read whole raises, where it would
-    /// otherwise read as empty.
+    /// otherwise read as empty; and a file that needs repair takes changes.
     bool SuppressDBHeaderErrors() const { return FSuppressDBHeaderErrors; }
-    void SetSuppressDBHeaderErrors(bool suppress) { FSuppressDBHeaderErrors = suppress; }
+    void SetSuppressDBHeaderErrors(bool suppress) {
+        FSuppressDBHeaderErrors = suppress;
+        FPageManager.SetRepairing(suppress);
+    }
 
     /// Raises 20235 when a later session is not of the first one's mode, and 20094 when no slot is free. The first
     /// session of a file that a restructure left unfinished finds the file marked as if a commit had broken off.

@@ -82,6 +82,7 @@ TKESDiskPageManager::TKESDiskPageManager(TKESDatabaseFile file, const TKESPasswo
     const TKESByteLock headerLock = FFile.LockDBHeader(20230);
     FWasWrittenAtOpen = FFile.HeaderState().WriteChangesState == TKESDBHeaderState::Written;
     FRepairNeeded = !FWasWrittenAtOpen || FFile.DBHeader().Version < OldestUsableFormatVersion;
+    FRefusesChanges = !FWasWrittenAtOpen;
     if (!multiUser) FFile.SetSoleWriter();
 }
 
@@ -180,10 +181,17 @@ void TKESDiskPageManager::ApplyChanges(TSessionID sessionID) {
 void TKESDiskPageManager::Commit(TSessionID sessionID) {
     const TKESByteLock headerLock = FFile.LockDBHeader(20213);
     const platform::TScopedValue holdsHeaderLock(FHoldsHeaderLock, true);
+    // A commit of its own is none of others': the cache has what it writes. After a failure the State kept may be
+    // behind the file's, which only costs a look at the pages.
+    NoteCommitCount(FFile.HeaderState().State);
+    const platform::TScopeExit ownCommit([this] { FLastCommitCount = FFile.HeaderState().State; });
     // Unless the file was marked when it was opened, and its user chose to go on, the mark is that of a writer who died
     // in the middle, and the pages may be anything.
     const std::uint8_t before = FFile.HeaderState().WriteChangesState;
-    if (before != TKESDBHeaderState::Written && FWasWrittenAtOpen) RaiseRepairNeeded();
+    if (before != TKESDBHeaderState::Written && FWasWrittenAtOpen) {
+        FWriterDied = true;
+        RaiseRepairNeeded();
+    }
 
     const bool releases = !RemovedPages(sessionID).empty();
     if (releases) FDatabaseFreeSpaceManager.CheckPagesInUse(RemovedPages(sessionID));
@@ -237,6 +245,7 @@ void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
 }
 
 void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
+    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
     RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
         std::rethrow_exception(failure->second);
@@ -245,9 +254,34 @@ void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
 
 // The system session works for whichever session needs it, so what it leaves half written stops them all.
 void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
-    if (FSessionsLeftHalfWritten.contains(sessionID) || FSessionsLeftHalfWritten.contains(SystemSessionID)) {
+    if (FWriterDied || FSessionsLeftHalfWritten.contains(sessionID) ||
+        FSessionsLeftHalfWritten.contains(SystemSessionID)) {
         RaiseRepairNeeded();
     }
+}
+
+// In a file that was marked when it was opened nothing can be told from the mark. A live writer's mark means a wait for
+// the end of its commit.
+std::uint64_t TKESDiskPageManager::CheckOthersCommits() {
+    if (FWriterDied) RaiseRepairNeeded();
+    if (!MultiUser() || FHoldsHeaderLock) return FOthersCommitCount;
+    TKESDBHeaderState state = FFile.ReadHeaderStateUnlocked();
+    if (state.WriteChangesState != TKESDBHeaderState::Written && FWasWrittenAtOpen) {
+        const TKESByteLock headerLock = FFile.LockDBHeader(20236);
+        state = FFile.HeaderState();
+        if (state.WriteChangesState != TKESDBHeaderState::Written) {
+            FWriterDied = true;
+            RaiseRepairNeeded();
+        }
+    }
+    NoteCommitCount(state.State);
+    return FOthersCommitCount;
+}
+
+void TKESDiskPageManager::NoteCommitCount(std::uint32_t state) {
+    if (FLastCommitCount == state) return;
+    FLastCommitCount = state;
+    ++FOthersCommitCount;
 }
 
 void TKESDiskPageManager::ForgetSession(TSessionID sessionID) {
@@ -261,6 +295,7 @@ std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
 }
 
 void TKESDiskPageManager::TruncateDatabase() {
+    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
     FDatabaseFreeSpaceManager.TruncateFile();
 }
@@ -270,7 +305,9 @@ void TKESDiskPageManager::RebuildSpaceMaps() {
     FDatabaseFreeSpaceManager.RebuildFromPages();
 }
 
+// The file would grow, and its maps change, before the commit that refuses.
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
+    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
 }

@@ -24,7 +24,8 @@ namespace kes {
 /// The page store of a database file: the page cache on top of the file, its free-space maps and its cipher.
 ///
 /// A commit is bracketed by two writes of the file header, so that one that was cut short shows at the next open, and
-/// to those who had the file open before, whose commits it stops. A commit whose write fails writes back what the pages
+/// to those who had the file open before, at their next read or change. A file that needs repair takes no change but
+/// the repair's. A commit whose write fails writes back what the pages
 /// held and the release of the pages it removed, and leaves the file as it was. Only when that fails too, or when the
 /// release has cut pages off the end of the file, does the mark stay, until the database is repaired, and the session
 /// is stopped.
@@ -71,21 +72,33 @@ public:
 
     /// Raises 30434 for a PFS or EAM page.
     void RemovePage(TSessionID sessionID, TPageNo pageNo) override;
-    /// Raises 20213 when the header stays locked, and 20302, with nothing written, when a commit has been cut short
-    /// since the file was opened. A failure leaves the file as it was or, failing that, stops the session.
+    /// Raises 20213 when the header stays locked, and 20302, with nothing written, when the file needs repair: a commit
+    /// has been cut short since the file was opened, or it was found so and is not being repaired. A failure leaves the
+    /// file as it was or, failing that, stops the session.
     void ApplyChanges(TSessionID sessionID) override;
     void CancelChanges(TSessionID sessionID) override;
 
     /// The session's changes are half done: until they are cancelled, CheckChanges and ApplyChanges raise `failure`.
     void FailChanges(TSessionID sessionID, const std::exception_ptr& failure) { FFailures.emplace(sessionID, failure); }
+    /// Raises what keeps the session from changing the file, as far as it is known without a look at the file: 20302
+    /// for a file that needs repair, until the repair.
     void CheckChanges(TSessionID sessionID) const {
-        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty()) RaiseFailure(sessionID);
+        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty() || FRefusesChanges || FWriterDied) {
+            RaiseFailure(sessionID);
+        }
     }
-    /// Raises 20302 once the session has left the file half written: what it sees may be anything, until the database
-    /// is repaired.
+    /// Raises 20302 once what the session would see may be half written: it has left the file so itself, or another
+    /// process has, as CheckOthersCommits found.
     void CheckSound(TSessionID sessionID) const {
-        if (!FSessionsLeftHalfWritten.empty()) RaiseIfLeftHalfWritten(sessionID);
+        if (!FSessionsLeftHalfWritten.empty() || FWriterDied) RaiseIfLeftHalfWritten(sessionID);
     }
+    /// With others at the file, to be asked under a lock that keeps them from changing a table, before the table is
+    /// asked whether they have. Reads the file's header, and raises 20302 when one of them has died inside a commit: a
+    /// mark under a header lock that is free. Otherwise answers a number that stays the same for as long as none of
+    /// them commits, so that a table that was current when it was last answered still is.
+    std::uint64_t CheckOthersCommits();
+    /// A file that was found marked takes changes only while it is being repaired.
+    void SetRepairing(bool repairing) { FRefusesChanges = !FWasWrittenAtOpen && !repairing; }
     /// Marks the file as a commit cut short does, as far as it can be written, and stops the session as CheckSound
     /// says.
     void MarkRepairNeeded(TSessionID sessionID) noexcept;
@@ -94,7 +107,7 @@ public:
 
     /// The pages that are allocated, by ascending number.
     std::vector<TPageNo> UsedPages();
-    /// Cuts the unused pages off the end of the file.
+    /// Cuts the unused pages off the end of the file. Raises 20302 for a file that needs repair.
     void TruncateDatabase();
     /// For a repair: makes the free-space maps anew from what the pages say of themselves.
     void RebuildSpaceMaps();
@@ -121,6 +134,8 @@ private:
     /// Raise what CheckChanges and CheckSound find, if anything.
     void RaiseFailure(TSessionID sessionID) const;
     void RaiseIfLeftHalfWritten(TSessionID sessionID) const;
+    /// Counts a commit of others when the header's State is not the last that this object has seen.
+    void NoteCommitCount(std::uint32_t state);
     void Commit(TSessionID sessionID);
     void ReleasePages(std::vector<TPageNo>& pageNumbers);
     void OpenCommit();
@@ -144,6 +159,12 @@ private:
     TKESDiskTablePagesCacheManager FTablePagesCacheManager;
     bool FRepairNeeded = false;
     bool FWasWrittenAtOpen = true;
+    /// The file was marked when it was opened, and is not being repaired.
+    bool FRefusesChanges = false;
+    /// A writer of another process has left the file half written since it was opened.
+    bool FWriterDied = false;
+    std::optional<std::uint32_t> FLastCommitCount;
+    std::uint64_t FOthersCommitCount = 0;
     bool FHoldsHeaderLock = false;
     std::map<TSessionID, std::exception_ptr> FFailures;
     std::set<TSessionID> FSessionsLeftHalfWritten;

@@ -82,12 +82,16 @@ TKESByteLock TKESPageFile::LockDBHeader(int errorCode) {
     TKESByteLock lock(FDatabaseFile, FOffsetToLockedBytes + TKESLockedBytes::DBHeaderByte, ShortLockPatience);
     if (!lock) throw EKESException(errorCode, "Database is locked");
     if (!FHeaderStateIsCurrent) {
-        std::array<std::byte, TKESDBHeaderState::Size> bytes{};
-        FDatabaseFile.ReadBuffer(bytes, FOffsetToDBHeader + TKESDBHeaderState::Offset, 10464);
-        FHeaderState = TKESDBHeaderState::Load(bytes);
+        FHeaderState = ReadHeaderStateUnlocked();
         FHeaderStateIsCurrent = FIsSoleWriter;
     }
     return lock;
+}
+
+TKESDBHeaderState TKESPageFile::ReadHeaderStateUnlocked() {
+    std::array<std::byte, TKESDBHeaderState::Size> bytes{};
+    FDatabaseFile.ReadBuffer(bytes, FOffsetToDBHeader + TKESDBHeaderState::Offset, 10464);
+    return TKESDBHeaderState::Load(bytes);
 }
 
 void TKESPageFile::WriteHeaderState(const TKESDBHeaderState& state) {

@@ -34,6 +34,8 @@ public:
     /// Waits for the header lock, or raises `errorCode`, and brings HeaderState up to date. It is not re-entrant.
     TKESByteLock LockDBHeader(int errorCode);
     const TKESDBHeaderState& HeaderState() const { return FHeaderState; }
+    /// The header as it stands, without its lock: a writer may be changing it.
+    TKESDBHeaderState ReadHeaderStateUnlocked();
     /// Under the header lock.
     void WriteHeaderState(const TKESDBHeaderState& state);
 

@@ -45,7 +45,9 @@ void TKESDiskTableData::CreateRecordManager() {
     if (FieldManager().BlobFieldsPresent()) FBLOBManager = std::make_unique<TKESDiskBlobManager>(PageManager(), *this);
 }
 
-void TKESDiskTableData::CreateTable(const TKESCursor& /*cursor*/, TKESTableDefs defs) {
+void TKESDiskTableData::CreateTable(const TKESCursor& cursor, TKESTableDefs defs) {
+    // The object id is written before anything else.
+    CheckCanChange(cursor.Session().SessionID());
     const TObjectID tableID = LDatabase.GetNewObjectId();
     const TKESByteLock listLock = LDatabase.LockTables();
     // Before anything is unloaded: if the name is taken, this object may be serving that table's cursors.
@@ -72,6 +74,7 @@ void TKESDiskTableData::OpenTable(TKESCursor& cursor) {
     const TKESByteLock listLock = LDatabase.LockTables();
     Attach(cursor, LockTypeOf(cursor));
     const TScopeFail unlock([&] { UnlockTable(sessionID, LockTypeOf(cursor), false); });
+    PageManager().CheckOthersCommits();
     if (CursorList().empty()) {
         const TScopeFail unload([&] { FreeManagers(); });
         LoadMetadata(sessionID);
@@ -90,6 +93,8 @@ void TKESDiskTableData::CloseTable(TKESCursor& cursor) {
 
 void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
     CheckCanDelete();
+    // Before the damage that a file in need of repair may show is taken for this table's.
+    CheckCanChange(cursor.Session().SessionID());
     const TKESByteLock listLock = LDatabase.LockTables();
     Attach(cursor, ltX);
     const TScopeExit detach([&] {
@@ -133,6 +138,7 @@ void TKESDiskTableData::RemoveStorage() {
 void TKESDiskTableData::EmptyTable(const TKESCursor& cursor) {
     const TSessionID sessionID = cursor.Session().SessionID();
     const bool inTransaction = cursor.Session().InTransaction();
+    CheckCanChange(sessionID);
     {
         const TKESByteLock listLock = LDatabase.LockTables();
         Attach(cursor, ltX);
@@ -150,6 +156,7 @@ void TKESDiskTableData::EmptyTable(const TKESCursor& cursor) {
 }
 
 void TKESDiskTableData::RenameTable(const std::string& newTableName, const TKESCursor& cursor) {
+    CheckCanChange(cursor.Session().SessionID());
     const TKESByteLock listLock = LDatabase.LockTables();
     Attach(cursor, ltX);
     const TScopeExit detach([&] {
@@ -198,7 +205,9 @@ bool TKESDiskTableData::UnlockTable(TSessionID sessionID, TKESLockType lockType,
            LDatabase.TableLockManager().UnlockTable(sessionID, lockType, FFiles->Locks(), ignoreIfNoLock);
 }
 
+// A record is locked to be changed, and the lock writes to the file.
 bool TKESDiskTableData::LockRecord(TSessionID sessionID, TKESPageItemID recordID, TKESLockWait wait) {
+    PageManager().CheckChanges(sessionID);
     return !NeedsLocks() || LDatabase.TableLockManager().LockRecord(sessionID, FFiles->Locks(), recordID, wait);
 }
 
@@ -213,6 +222,12 @@ bool TKESDiskTableData::KeepsWritersOut(TSessionID sessionID) {
 void TKESDiskTableData::UnlockQuietly(TSessionID sessionID, TKESLockType lockType) noexcept {
     // A lock that cannot be released stays on the session's list, and goes when the session disconnects.
     platform::Quietly([&] { UnlockTable(sessionID, lockType, true); });
+}
+
+/// Before a change of the table as a whole.
+void TKESDiskTableData::CheckCanChange(TSessionID sessionID) {
+    PageManager().CheckChanges(sessionID);
+    PageManager().CheckOthersCommits();
 }
 
 bool TKESDiskTableData::BeginRead(TSessionID sessionID) {
@@ -265,6 +280,7 @@ void TKESDiskTableData::LoadMetadata(TSessionID sessionID) {
 
     ForgetMostUpdated();
     FMetadataStamp = FStamp = TKESDiskTablePagesCacheManager::NoStamp;
+    FStampIsValidUntil.reset();
     TKESMemoryStream stream;
     stream.WriteBuffer(FFiles->Metadata().ReadFile(sessionID));
     stream.SetPosition(0);
@@ -287,14 +303,24 @@ void TKESDiskTableData::SaveMetadata(TSessionID sessionID) {
     FFiles->Metadata().WriteFile(sessionID, stream.Buffer(), acaZLIB, MetadataCompressionMode);
 }
 
+// While nobody else has committed since the table's stamp was last found valid, it still is, and the counters' page
+// that carries it is taken on trust. The look at the file's header that tells this also finds a writer who has died.
 void TKESDiskTableData::LoadMostUpdated(TSessionID sessionID) {
     ForgetMostUpdated();
-    const TKESPageHandle firstPage = FFiles->MostUpdated().FirstPage(sessionID);
+    TKESDiskTablePagesCacheManager& cache = PageManager().TablePagesCacheManager();
+    const std::uint64_t othersCommits = PageManager().CheckOthersCommits();
+    const TKESPageHandle firstPage = [&] {
+        if (FStampIsValidUntil != othersCommits) return FFiles->MostUpdated().FirstPage(sessionID);
+        cache.BeginWorkWithTable(FStamp);
+        const TScopeExit endWork([&] { cache.EndWorkWithTable(); });
+        return FFiles->MostUpdated().FirstPage(sessionID);
+    }();
     if (!CarriesStamp(firstPage, FStamp)) {
-        FStamp = PageManager().TablePagesCacheManager().NewStamp();
+        FStamp = cache.NewStamp();
         firstPage.Page().SetStamp(FStamp);
         Outdate();
     }
+    FStampIsValidUntil = othersCommits;
 
     const platform::TByteVector values = FFiles->MostUpdated().ReadFile(sessionID);
     const std::size_t offset = FieldManager().MostUpdatedSize();

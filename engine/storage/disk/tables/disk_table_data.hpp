@@ -73,6 +73,7 @@ private:
     bool NeedsLocks() { return PageManager().MultiUser(); }
     bool KeepsWritersOut(TSessionID sessionID);
     void UnlockQuietly(TSessionID sessionID, TKESLockType lockType) noexcept;
+    void CheckCanChange(TSessionID sessionID);
 
     void Attach(const TKESCursor& cursor, TKESLockType lockType);
     void Unload() noexcept;
@@ -91,6 +92,8 @@ private:
     /// table's stamp with the TKESDiskTablePagesCacheManager.
     std::uint64_t FMetadataStamp = TKESDiskTablePagesCacheManager::NoStamp;
     std::uint64_t FStamp = TKESDiskTablePagesCacheManager::NoStamp;
+    /// The page manager's count of others' commits when FStamp was last found valid.
+    std::optional<std::uint64_t> FStampIsValidUntil;
     /// The session whose view the counters are, for as long as nobody else can have changed the table since.
     std::optional<TSessionID> FCurrentSessionID;
     /// Kept, since the counters are saved with every record.

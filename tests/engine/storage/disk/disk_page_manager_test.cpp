@@ -167,11 +167,12 @@ TEST_F(DiskPageManager, FailedCommitIsTakenBackUnlessItHasCutTheFileShort) {
     }
 }
 
-TEST_F(DiskPageManager, CommitThatFindsTheMarkOfADeadWriterWritesNothingButReadingGoesOn) {
+TEST_F(DiskPageManager, MarkOfADeadWriterStopsThoseWhoHaveTheFileOpenAndWhoOpenItUntilTheRepair) {
     auto writer = Open();
     const TPageNo pageNo = Add(writer, 1);
     writer.ApplyChanges(0);
     auto other = Open();
+    other.CheckOthersCommits();
     Set(other, pageNo, 2);
     // As a writer leaves it that dies in the middle of a commit.
     Patch(42, "01");
@@ -181,13 +182,29 @@ TEST_F(DiskPageManager, CommitThatFindsTheMarkOfADeadWriterWritesNothingButReadi
     EXPECT_EQ(ValueOf(writer, pageNo), 1);
     other.CancelChanges(0);
     EXPECT_EQ(ValueOf(other, pageNo), 1);
+    // The look that a read takes finds it too, and from then on every read and change is refused.
+    EXPECT_KES_ERROR(20302, writer.CheckOthersCommits());
+    EXPECT_KES_ERROR(20302, writer.CheckSound(0));
+    EXPECT_KES_ERROR(20302, writer.CheckChanges(0));
+    EXPECT_KES_ERROR(20302, other.CheckSound(0));
 
-    // Who opens the marked file is asked to repair it, and may go on without.
+    // Who opens the marked file is asked to repair it, and may read without; only the repair changes it.
     auto late = Open();
     EXPECT_TRUE(late.RepairNeeded());
+    EXPECT_NO_THROW(late.CheckOthersCommits());
+    EXPECT_NO_THROW(late.CheckSound(0));
+    EXPECT_EQ(ValueOf(late, pageNo), 1);
+    EXPECT_KES_ERROR(20302, late.CheckChanges(0));
     Set(late, pageNo, 3);
+    EXPECT_KES_ERROR(20302, late.ApplyChanges(0));
+    EXPECT_KES_ERROR(20302, late.AddPage(0, TKESPageType::Record));
+    EXPECT_KES_ERROR(20302, late.TruncateDatabase());
+    EXPECT_TRUE(test::FileContent(Settings.DatabaseFileName) == before);
+    late.SetRepairing(true);
     late.ApplyChanges(0);
-    EXPECT_EQ(ValueOf(other, pageNo), 3);
+    late.SetRepairing(false);
+    auto repaired = Open();
+    EXPECT_EQ(ValueOf(repaired, pageNo), 3);
     EXPECT_TRUE(Open().RepairNeeded());
 }
 

@@ -144,6 +144,8 @@ TEST_F(FreeSpace, HandsOutNoPageThatItsOwnBytesShowInUse) {
         Store = &Owner.emplace(Settings, true).Manager;
         EXPECT_TRUE(Store->RepairNeeded());
 
+        // As the repair has it: only it changes a file that needs repair.
+        Store->SetRepairing(true);
         Store->RebuildSpaceMaps();
         EXPECT_EQ(HexAt(OffsetOf(0, 40), 1), c.RebuiltMap);
         EXPECT_EQ(Take(1).front(), c.TakenAfterRepair);
