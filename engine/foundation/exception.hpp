@@ -35,6 +35,13 @@ private:
     std::int32_t FNativeError;
 };
 
+/// Whether `error` says that memory ran out, which says nothing about the data that was being worked on.
+inline bool IsOutOfMemory(const std::exception& error) {
+    const auto* const engineError = dynamic_cast<const EKESException*>(&error);
+    return dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+           (engineError != nullptr && engineError->NativeError() == 30015);
+}
+
 /// Runs `work`, and raises a failed allocation in it as the engine's own 30015, which says that memory ran out.
 template <class TWork>
 decltype(auto) RaisingOutOfMemory(TWork&& work) {

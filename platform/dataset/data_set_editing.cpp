@@ -163,7 +163,14 @@ void TDataSet::Delete() {
     DropEdit();
     if (IsEditing()) SetState(dsBrowse);
     RunWithRetries(OnDeleteError, [this] { InternalDelete(); });
-    Resync();
+    // The record is gone for good, and a read of its neighbours that fails must not say otherwise: the window is then
+    // left empty, and the next move or refresh reads it again.
+    try {
+        Resync();
+    } catch (const std::exception&) {
+        FWindow.Clear();
+        WindowLoaded(true, true);
+    }
     Fire(AfterDelete);
     Fire(AfterScroll);
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/components/query.hpp"
+#include "engine/components/table.hpp"
 #include "platform/base/scope.hpp"
 #include "tests/faults/allocation_fault.hpp"
 #include "tests/faults/sweep.hpp"
@@ -136,6 +137,54 @@ TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
             update->ExecSQL();
         },
         true);
+}
+
+// The dataset reads the neighbours of a deleted record after the delete is committed.
+TEST_P(Allocation, ThatFailsAfterADeleteNeverSaysThatTheRecordIsStillThere) {
+    const TStage& stage = Stages.back();
+    const TWork work = [](TKESDatabase& database, TKESLocalSession&) {
+        TKESTable table(database.DatabaseName(), "games");
+        table.Open();
+        table.Next();
+        table.Delete();
+    };
+    const auto deleted = [&] {
+        PutFile(stage.File);
+        const auto database = Component();
+        database->Open();
+        work(*database, dynamic_cast<TKESLocalSession&>(*database->Handle()));
+        return ReadContent(dynamic_cast<TKESLocalSession&>(*database->Handle()));
+    }();
+    ASSERT_NE(deleted, stage.Content);
+    ForEachAllocation(stage.File, stage.Content, deleted, 20, work);
+}
+
+// Opening a table decompresses its definitions, and running out of memory there is no damage to send the user to a
+// repair for.
+TEST_P(Allocation, ThatFailsWhileATableIsOpenedIsNoSignOfDamage) {
+    PutFile(Stages.back().File);
+    std::int64_t count = 0;
+    {
+        const auto session = Database.Connect();
+        test::CountAllocations();
+        TKESLocalCursor(*session, "games").OpenTable();
+        count = test::AllocationsCounted();
+        test::HealAllocations();
+    }
+    for (std::int64_t n = 1; n <= count; ++n) {
+        if (!Visits(1)) continue;
+        SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << count);
+        const auto session = Database.Connect();
+        test::FailAllocation(n);
+        try {
+            TKESLocalCursor(*session, "games").OpenTable();
+        } catch (const EKESException& error) {
+            EXPECT_NE(error.NativeError(), 20189) << error.what();
+        } catch (const std::exception&) {
+        }
+        test::HealAllocations();
+        EXPECT_FALSE(Database.Connect("other")->RepairNeeded());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, Allocation, BothKindsOfFile, NameOfStorage);

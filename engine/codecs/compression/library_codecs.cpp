@@ -1,6 +1,7 @@
 #include "engine/codecs/compression/library_codecs.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include <bzlib.h>
 #include <zlib.h>
@@ -25,11 +26,18 @@ TChar* CharsFor(TBytes bytes) {
     return reinterpret_cast<TChar*>(const_cast<std::byte*>(bytes.empty() ? &nothing : bytes.data()));
 }
 
+/// A library that runs out of memory says so in its result, which is no sign of damaged data. Either library takes a
+/// fixed amount for its state, which the data does not choose beyond the block size that bzip2 checks.
+int CheckMemory(int result, int memoryError) {
+    if (result == memoryError) throw std::bad_alloc();
+    return result;
+}
+
 /// Drives a decompressor of either library over all of `input`. Both fill the output as far as they can, so a `step`
 /// that leaves room without having reached the end has run out of input.
 template <class TLibraryStream, class TStep>
 std::optional<TByteVector> Decompress(TLibraryStream& stream, TBytes input, std::size_t maxSize, int goOn, int end,
-                                      TStep step) {
+                                      int memoryError, TStep step) {
     using TChar = std::remove_pointer_t<decltype(stream.next_out)>;
     stream.next_in = CharsFor<TChar>(input);
     stream.avail_in = input.size();
@@ -41,7 +49,7 @@ std::optional<TByteVector> Decompress(TLibraryStream& stream, TBytes input, std:
         output.resize(std::min(std::max(2 * done, TrustedOutputSize), maxSize + 1));
         stream.next_out = CharsFor<TChar>(output) + done;
         stream.avail_out = output.size() - done;
-        result = step();
+        result = CheckMemory(step(), memoryError);
     }
     output.resize(output.size() - stream.avail_out);
     if (result != end || output.size() > maxSize) return std::nullopt;
@@ -53,7 +61,8 @@ std::optional<TByteVector> Decompress(TLibraryStream& stream, TBytes input, std:
 std::optional<TByteVector> ZCompressBuf(TBytes input, int level) {
     uLongf size = compressBound(input.size());
     TByteVector output(size);
-    if (compress2(CharsFor<Bytef>(output), &size, CharsFor<Bytef>(input), input.size(), level) != Z_OK) {
+    if (CheckMemory(compress2(CharsFor<Bytef>(output), &size, CharsFor<Bytef>(input), input.size(), level),
+                    Z_MEM_ERROR) != Z_OK) {
         return std::nullopt;
     }
     output.resize(size);
@@ -62,16 +71,18 @@ std::optional<TByteVector> ZCompressBuf(TBytes input, int level) {
 
 std::optional<TByteVector> ZDecompressBuf(TBytes input, std::size_t maxSize) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return std::nullopt;
+    if (CheckMemory(inflateInit(&stream), Z_MEM_ERROR) != Z_OK) return std::nullopt;
     const platform::TScopeExit end([&] { inflateEnd(&stream); });
-    return Decompress(stream, input, maxSize, Z_OK, Z_STREAM_END, [&] { return inflate(&stream, Z_NO_FLUSH); });
+    return Decompress(stream, input, maxSize, Z_OK, Z_STREAM_END, Z_MEM_ERROR,
+                      [&] { return inflate(&stream, Z_NO_FLUSH); });
 }
 
 std::optional<TByteVector> BZCompressBuf(TBytes input, int blockSize100k) {
     unsigned size = input.size() + input.size() / 100 + 601;  // the bound in the library's manual
     TByteVector output(size);
-    if (BZ2_bzBuffToBuffCompress(CharsFor<char>(output), &size, CharsFor<char>(input), input.size(), blockSize100k, 0,
-                                 0) != BZ_OK) {
+    if (CheckMemory(BZ2_bzBuffToBuffCompress(CharsFor<char>(output), &size, CharsFor<char>(input), input.size(),
+                                             blockSize100k, 0, 0),
+                    BZ_MEM_ERROR) != BZ_OK) {
         return std::nullopt;
     }
     output.resize(size);
@@ -80,9 +91,10 @@ std::optional<TByteVector> BZCompressBuf(TBytes input, int blockSize100k) {
 
 std::optional<TByteVector> BZDecompressBuf(TBytes input, std::size_t maxSize) {
     bz_stream stream{};
-    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return std::nullopt;
+    if (CheckMemory(BZ2_bzDecompressInit(&stream, 0, 0), BZ_MEM_ERROR) != BZ_OK) return std::nullopt;
     const platform::TScopeExit end([&] { BZ2_bzDecompressEnd(&stream); });
-    return Decompress(stream, input, maxSize, BZ_OK, BZ_STREAM_END, [&] { return BZ2_bzDecompress(&stream); });
+    return Decompress(stream, input, maxSize, BZ_OK, BZ_STREAM_END, BZ_MEM_ERROR,
+                      [&] { return BZ2_bzDecompress(&stream); });
 }
 
 }  // namespace kes

@@ -6,7 +6,7 @@
 
 // The zlib format of RFC 1950 and the bzip2 format, through the system's libraries, for buffers below 2 GiB. The
 // functions give nothing when the library fails, when the data is cut short, or when it holds more than `maxSize`
-// bytes.
+// bytes. When memory runs out they raise std::bad_alloc.
 
 namespace kes {
 

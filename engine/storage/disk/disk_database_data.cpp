@@ -137,6 +137,7 @@ void TKESDiskDatabaseData::Commit(TSessionID sessionID, bool doFlushBuffers) {
         throw EKESException(20233, "Cannot commit changes. Locks of modified tables failed");
     }
     FPageManager.ApplyChanges(sessionID);
+    // The commit is on disk, and giving its locks back raises nothing that could pass for a failed commit.
     FTableLockManager.ClearTransactionLocks(sessionID);
     if (!doFlushBuffers) return;
     // Taking the commit back would need writes whose fate is just as unknown, and others may have read it already.

@@ -200,13 +200,14 @@ std::optional<TByteVector> PPMdEncodeBuffer(TBytes input, TPPMdParameters parame
     }
 }
 
-std::optional<TByteVector> PPMdDecodeBuffer(TBytes input, std::size_t maxSize) {
+std::optional<TByteVector> PPMdDecodeBuffer(TBytes input, std::size_t maxSize, int maxMemoryMB) {
     if (input.size() < ppmd::HeaderSize) return std::nullopt;
     const auto header = platform::Load<std::uint32_t>(input);
-    if (header >> 12 != ppmd::Variant) return std::nullopt;
+    const TPPMdParameters parameters = {static_cast<int>(header & 0xF) + 1, static_cast<int>(header >> 4 & 0xFF) + 1};
+    if (header >> 12 != ppmd::Variant || parameters.MemoryMB > maxMemoryMB) return std::nullopt;
     try {
         ppmd::TSymbolDecoder decoder(input.subspan(ppmd::HeaderSize));
-        ppmd::TModel model({static_cast<int>(header & 0xF) + 1, static_cast<int>(header >> 4 & 0xFF) + 1}, decoder);
+        ppmd::TModel model(parameters, decoder);
         TByteVector output;
         for (int symbol = model.CodeSymbol(); symbol != ppmd::EndSymbol; symbol = model.CodeSymbol()) {
             if (output.size() == maxSize) return std::nullopt;

@@ -24,8 +24,9 @@ struct TPPMdParameters {
 /// Gives nothing in the remote case that a context's frequencies outgrow the precision of the range coder.
 std::optional<platform::TByteVector> PPMdEncodeBuffer(platform::TBytes input, TPPMdParameters parameters);
 
-/// Gives nothing for another variant, for data that holds more than `maxSize` bytes, and for damage that shows. Other
-/// damage gives wrong bytes.
-std::optional<platform::TByteVector> PPMdDecodeBuffer(platform::TBytes input, std::size_t maxSize);
+/// Gives nothing for another variant, for a model of more than `maxMemoryMB`, which it then does not allocate, for data
+/// that holds more than `maxSize` bytes, and for damage that shows. Other damage gives wrong bytes.
+std::optional<platform::TByteVector> PPMdDecodeBuffer(platform::TBytes input, std::size_t maxSize,
+                                                      int maxMemoryMB = 256);
 
 }  // namespace kes

@@ -63,11 +63,21 @@ bool TKESDatabaseTableLockManager::AddRWLocksBeforeCommit(TSessionID sessionID) 
     return true;
 }
 
-void TKESDatabaseTableLockManager::ClearTransactionLocks(TSessionID sessionID) {
+void TKESDatabaseTableLockManager::ClearTransactionLocks(TSessionID sessionID) noexcept {
     for (TKESTableLockList& locks : FLockLists) {
         if (locks.SessionID() != sessionID) continue;
-        if (locks.LockExists(ltU) && !locks.LockExists(ltSIRW)) locks.LockTable(ltSIRW, EndOfTransactionWait);
-        UnlockEntirely(locks, {ltRW, ltXIRW});
+        // A lock that cannot be had or given back, as when memory runs out, changes nothing of what the transaction
+        // did; one that stays held goes when the session closes.
+        try {
+            if (locks.LockExists(ltU) && !locks.LockExists(ltSIRW)) locks.LockTable(ltSIRW, EndOfTransactionWait);
+        } catch (const std::exception&) {
+        }
+        for (const TKESLockType lockType : {ltRW, ltXIRW}) {
+            try {
+                UnlockEntirely(locks, {lockType});
+            } catch (const std::exception&) {
+            }
+        }
     }
 }
 

@@ -27,8 +27,9 @@ public:
 
     /// Takes ltRW on each table that the session holds with ltXIRW; on all of them or on none.
     bool AddRWLocksBeforeCommit(TSessionID sessionID);
-    /// Releases the session's ltXIRW and ltRW. Where it is still editing a record, it gets ltSIRW instead.
-    void ClearTransactionLocks(TSessionID sessionID);
+    /// Releases the session's ltXIRW and ltRW. Where it is still editing a record, it gets ltSIRW instead. Raises
+    /// nothing, since it comes after a commit.
+    void ClearTransactionLocks(TSessionID sessionID) noexcept;
     void ClearAllLocks(TSessionID sessionID);
 
 private:

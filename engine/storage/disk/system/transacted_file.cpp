@@ -19,11 +19,15 @@ TPageNo NextPageNo(const TKESPageHandle& page) {
     throw EKESException(30388, "Cannot Read internal file. Bytes expected=%d. Bytes found=%d", wanted, found);
 }
 
+[[noreturn]] void RaiseDamaged() {
+    throw EKESException(20189, "Table file decompression error. Possible table corruption");
+}
+
+/// Memory that runs out here is no damage: the sizes are checked before anything is allocated for them.
 TByteVector Decompress(const TKESInternalFileHeader& header, TBytes stored) {
+    if (!CanDecompressTo(header.CompressionAlgorithm, std::ssize(stored), header.DecompressedSize)) RaiseDamaged();
     auto content = DecompressBuffer(header.CompressionAlgorithm, stored, header.DecompressedSize);
-    if (!content || std::ssize(*content) != header.DecompressedSize) {
-        throw EKESException(20189, "Table file decompression error. Possible table corruption");
-    }
+    if (!content || std::ssize(*content) != header.DecompressedSize) RaiseDamaged();
     return std::move(*content);
 }
 

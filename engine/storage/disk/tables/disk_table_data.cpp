@@ -110,7 +110,9 @@ void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
     std::exception_ptr damage;
     try {
         RemoveStorage();
-    } catch (const platform::EException&) {
+    } catch (const platform::EException& error) {
+        // Memory that runs out is no damage, and the table stays as it was.
+        if (IsOutOfMemory(error)) throw;
         // What a damaged table names may be another's, so all its pages are left to the next rebuild.
         damage = std::current_exception();
         CancelChanges(SystemSessionID);

@@ -94,6 +94,19 @@ TEST(BufferCompression, KeepsToTheExpectedSizeWithoutTrustingIt) {
     }
 }
 
+TEST(BufferCompression, TakesTheMostThatSoundDataGivesAndRefusesABiggerModel) {
+    // Zeros in the strongest modes come close to what each coder can give for its input.
+    const TByteVector zeros(16 << 20);
+    for (const auto& [algorithm, mode] : {std::pair(acaZLIB, 9), {acaBZIP, 9}, {acaPPM, 9}}) {
+        const TByteVector compressed = CompressBuffer(algorithm, mode, zeros).value();
+        EXPECT_TRUE(DecompressBuffer(algorithm, compressed, std::ssize(zeros)) == zeros) << int{algorithm};
+    }
+    // Sound to the coder, but no mode builds a model this large, so it is damage and is not allocated.
+    const TByteVector text = Text(1000);
+    EXPECT_FALSE(DecompressBuffer(acaPPM, PPMdEncodeBuffer(text, {16, 101}).value(), 1000));
+    EXPECT_EQ(DecompressBuffer(acaPPM, PPMdEncodeBuffer(text, {16, 100}).value(), 1000), text);
+}
+
 TEST(BufferCompression, SurvivesDamage) {
     const TByteVector input = Text(1500);
     for (const TKESCompressionAlgorithm algorithm : {acaZLIB, acaBZIP, acaPPM}) {
