@@ -24,7 +24,8 @@ void UndoOrLeaveToRepair(TKESBaseSession& session, const std::function<void()>& 
     }
 }
 
-/// Whether a cursor of this session could take the table for itself.
+/// Whether a cursor of this session could take the table for itself. Memory that runs out says nothing of who holds
+/// the table, so the answer is then yes: the undo is tried, and what it cannot do is left to the repair.
 bool IsFreeToTake(const TKESTable& table, const std::string& tableName) {
     TKESTable probe(table.Owner());
     PlaceBeside(table, probe, tableName);
@@ -33,8 +34,8 @@ bool IsFreeToTake(const TKESTable& table, const std::string& tableName) {
         probe.Open();
         probe.Close();
         return true;
-    } catch (const std::exception&) {
-        return false;
+    } catch (const std::exception& error) {
+        return IsOutOfMemory(error);
     }
 }
 
@@ -123,10 +124,14 @@ bool TKESTable::RestructureTable(std::string& log) {
         return false;
     }
     const platform::TScopeExit named([&] { SetTableName(name); });
-    if (Attempt([this] { DeleteTable(); }, log,
-                "Error restructuring table. Cannot delete table due to error: %s\r\n")) {
-        return true;
+    bool dropped = false;
+    {
+        // What the log does not take, such as memory that runs out, leaves the old table whole too.
+        const platform::TScopeFail undoOnFailure(undo);
+        dropped = Attempt([this] { DeleteTable(); }, log,
+                          "Error restructuring table. Cannot delete table due to error: %s\r\n");
     }
+    if (dropped) return true;
     // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it.
     if (IsFreeToTake(*this, oldName)) undo();
     return false;
