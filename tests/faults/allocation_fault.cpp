@@ -1,7 +1,6 @@
 #include "tests/faults/allocation_fault.hpp"
 
-#include <cstdlib>
-#include <new>
+#include "tests/support/heap/replaced_heap.hpp"
 
 namespace test {
 namespace {
@@ -12,24 +11,15 @@ thread_local std::int64_t Counted = 0;
 thread_local std::int64_t FailAt = 0;
 thread_local bool HasFailed = false;
 
-/// Null for the block that is to fail.
-void* Take(std::size_t size, std::size_t alignment = 0) noexcept {
+}  // namespace
+
+void* TakeBlock(std::size_t size, std::size_t alignment) noexcept {
     if (IsCounting && ++Counted == FailAt) {
         HasFailed = true;
         return nullptr;
     }
-    if (size == 0) size = 1;
-    if (alignment == 0) return std::malloc(size);
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    return AllocateBlock(size, alignment);
 }
-
-void* TakeOrThrow(std::size_t size, std::size_t alignment = 0) {
-    void* const block = Take(size, alignment);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
-}  // namespace
 
 void FailAllocation(std::int64_t n) {
     Counted = 0;
@@ -56,58 +46,3 @@ bool HasAllocationFailed() {
 }
 
 }  // namespace test
-
-void* operator new(std::size_t size) {
-    return test::TakeOrThrow(size);
-}
-void* operator new[](std::size_t size) {
-    return test::TakeOrThrow(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-    return test::TakeOrThrow(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment) {
-    return test::TakeOrThrow(size, static_cast<std::size_t>(alignment));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return test::Take(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return test::Take(size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return test::Take(size, static_cast<std::size_t>(alignment));
-}
-void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
-    return test::Take(size, static_cast<std::size_t>(alignment));
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::align_val_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::align_val_t) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Every block that operator new hands out in this program is counted, on the thread that asks for a failure, so that a
-// test can refuse the n-th of them as when the memory is used up. The sanitizers see the malloc and free below it.
+// test can refuse the n-th of them as when the memory is used up.
 
 namespace test {
 

@@ -1,19 +1,17 @@
 // Values are made, copied and compared for every row of every query, so these must not take heap blocks. This
-// program counts every block that operator new hands out, and can refuse large ones; the sanitizers see the malloc and
-// free below it.
+// program counts every block that operator new hands out, and can refuse large ones.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <utility>
 
 #include "engine/foundation/values/variant.hpp"
 #include "platform/base/scope.hpp"
 #include "tests/engine/foundation/values/sample_values.hpp"
 #include "tests/support/errors.hpp"
+#include "tests/support/heap/replaced_heap.hpp"
 
 namespace {
 
@@ -21,50 +19,17 @@ std::size_t BlocksTaken = 0;
 /// Blocks above this size are refused, as when the memory is used up.
 std::size_t LargestBlock = SIZE_MAX;
 
-void* Take(std::size_t size) {
-    if (size > LargestBlock) return nullptr;
-    ++BlocksTaken;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-void* TakeOrThrow(std::size_t size) {
-    void* const block = Take(size);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
 }  // namespace
 
-void* operator new(std::size_t size) {
-    return TakeOrThrow(size);
+namespace test {
+
+void* TakeBlock(std::size_t size, std::size_t alignment) noexcept {
+    if (size > LargestBlock) return nullptr;
+    ++BlocksTaken;
+    return AllocateBlock(size, alignment);
 }
-void* operator new[](std::size_t size) {
-    return TakeOrThrow(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Take(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Take(size);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
+
+}  // namespace test
 
 namespace kes {
 namespace {
