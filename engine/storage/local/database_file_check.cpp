@@ -19,9 +19,6 @@
 namespace kes {
 namespace {
 
-/// The state of an extent in the EAM page when none of its pages is free.
-constexpr unsigned ExtentIsFull = 3;
-
 template <typename... TArguments>
 [[noreturn]] void RaiseDamage(const char* format, const TArguments&... arguments) {
     throw EKESException(20320, "Database file is damaged: %s", platform::Format(format, arguments...));

@@ -13,10 +13,6 @@ constexpr TPageNo FirstPagesStep = 6;
 /// The most that one read moves when pages are checked or surveyed.
 constexpr std::size_t MaxRunSize = 256 * 1024;
 
-// The third state of an extent, 0, is that of one that was never touched.
-constexpr unsigned ExtentHasRoom = 1;
-constexpr unsigned ExtentIsFull = 3;
-
 /// The first multiple of `step` that is not below `value`.
 std::int64_t RoundUp(std::int64_t value, std::int64_t step) {
     return (value + step - 1) / step * step;

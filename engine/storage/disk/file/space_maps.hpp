@@ -9,6 +9,10 @@
 
 namespace kes {
 
+/// The states of an extent in its EAM page. The third, 0, is that of an extent that was never touched.
+constexpr unsigned ExtentHasRoom = 1;
+constexpr unsigned ExtentIsFull = 3;
+
 /// Where the pages of the two free-space maps stand.
 ///
 /// A PFS page has a bit for each page of its group, 1 for "in use", and is the first page of that group. An EAM page
