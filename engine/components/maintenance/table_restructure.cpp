@@ -132,8 +132,14 @@ bool TKESTable::RestructureTable(std::string& log) {
                           "Error restructuring table. Cannot delete table due to error: %s\r\n");
     }
     if (dropped) return true;
-    // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it.
-    if (IsFreeToTake(*this, oldName)) undo();
+    // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it,
+    // marked so that it is dropped as soon as nobody holds it and is never put back in the new one's place.
+    if (IsFreeToTake(*this, oldName)) {
+        undo();
+    } else {
+        Attempt([&] { session.MarkReplaced(oldName, name); }, log,
+                "Error restructuring table. Cannot mark the old table as replaced due to error: %s\r\n");
+    }
     return false;
 }
 
