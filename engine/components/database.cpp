@@ -141,13 +141,15 @@ void TKESDatabase::RenameDatabase(const std::filesystem::path& newDatabaseFileNa
 std::vector<std::string> TKESDatabase::GetTablesList() {
     return RaisingOutOfMemory([&] {
         const bool wasConnected = Connected();
-        std::vector<std::string> names;
-        Quietly([&] {
+        try {
             Open();
-            names = LHandle->GetTablesList();
+        } catch (const std::exception&) {
+            return std::vector<std::string>();
+        }
+        const platform::TScopeExit close([&] {
+            if (!wasConnected) Quietly([this] { Close(); });
         });
-        if (!wasConnected) Quietly([this] { Close(); });
-        return names;
+        return LHandle->GetTablesList();
     });
 }
 
