@@ -167,16 +167,15 @@ void TKESDataSet::FetchTogether(const std::function<void()>& fetches) {
 }
 
 std::int64_t TKESDataSet::RecordCount() {
-    return Guarded([&] {
-        return Active() ? LHandle->RecordCount() : 0;
-    });
+    return Guarded([&] { return Active() ? LHandle->RecordCount() : 0; });
 }
 
 std::int64_t TKESDataSet::RecNo() {
     return Guarded([&]() -> std::int64_t {
         TKESCursor& cursor = CheckedHandle(10043);
         if (State() == platform::dsInsert || (State() == platform::dsSetKey && IsEmpty())) return -1;
-        const platform::TBytes record = State() == platform::dsSetKey ? Window().Active().Bytes : GetActiveRecordBuffer();
+        const platform::TBytes record =
+            State() == platform::dsSetKey ? Window().Active().Bytes : GetActiveRecordBuffer();
         if (record.empty() || cursor.GetBookmark(record).PageNo == InvalidPageNo) return -1;
         const TKESPositionScope position(cursor, cursor.GetBookmark(record));
         return cursor.GetRecNo();
@@ -209,15 +208,14 @@ std::optional<platform::TByteVector> TKESDataSet::GetCurrentRecord() {
 }
 
 bool TKESDataSet::BookmarkValid(const TBookmark& bookmark) {
-    return Guarded([&] {
-        return LHandle && bookmark && ReadRecordAt(*bookmark);
-    });
+    return Guarded([&] { return LHandle && bookmark && ReadRecordAt(*bookmark); });
 }
 
 int TKESDataSet::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
     return Guarded([&] {
         if (!bookmark1 || !bookmark2) return int{bookmark2.has_value()} - int{bookmark1.has_value()};
-        return CheckedHandle(10063).CompareRecordsOrder(TKESPageItemID::Load(*bookmark1), TKESPageItemID::Load(*bookmark2));
+        return CheckedHandle(10063).CompareRecordsOrder(TKESPageItemID::Load(*bookmark1),
+                                                        TKESPageItemID::Load(*bookmark2));
     });
 }
 

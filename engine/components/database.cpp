@@ -168,15 +168,11 @@ void TKESDatabase::StartTransaction() {
 }
 
 void TKESDatabase::Commit(bool doFlushBuffers) {
-    RaisingOutOfMemory([&] {
-        ConnectedHandle().Commit(doFlushBuffers);
-    });
+    RaisingOutOfMemory([&] { ConnectedHandle().Commit(doFlushBuffers); });
 }
 
 void TKESDatabase::Rollback() {
-    RaisingOutOfMemory([&] {
-        ConnectedHandle().Rollback();
-    });
+    RaisingOutOfMemory([&] { ConnectedHandle().Rollback(); });
 }
 
 void TKESDatabase::FlushBuffers() {

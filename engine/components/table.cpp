@@ -71,9 +71,7 @@ void TKESTable::ValidateTableName() const {
 }
 
 bool TKESTable::TableExists() {
-    return Guarded([&] {
-        return AttachDatabase()->EngineSession().TableExists(FTableName);
-    });
+    return Guarded([&] { return AttachDatabase()->EngineSession().TableExists(FTableName); });
 }
 
 bool TKESTable::Exists() {

@@ -56,15 +56,11 @@ void TDataSet::BeginEditState(TDataSetState state) {
 }
 
 void TDataSet::Insert() {
-    Guarded([&] {
-        BeginNewRecord(false);
-    });
+    Guarded([&] { BeginNewRecord(false); });
 }
 
 void TDataSet::Append() {
-    Guarded([&] {
-        BeginNewRecord(true);
-    });
+    Guarded([&] { BeginNewRecord(true); });
 }
 
 void TDataSet::BeginNewRecord(bool append) {
@@ -178,8 +174,8 @@ void TDataSet::Delete() {
         DropEdit();
         if (IsEditing()) SetState(dsBrowse);
         RunWithRetries(OnDeleteError, [this] { InternalDelete(); });
-        // The record is gone for good, and a read of its neighbours that fails must not say otherwise: the window is then
-        // left empty, and the next move or refresh reads it again.
+        // The record is gone for good, and a read of its neighbours that fails must not say otherwise: the window is
+        // then left empty, and the next move or refresh reads it again.
         try {
             Resync();
         } catch (const std::exception&) {

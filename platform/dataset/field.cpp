@@ -151,9 +151,8 @@ TDateTime TField::LoadMoment(TBytes data) const {
 }
 
 bool TField::IsNull() const {
-    return LDataSet.Guarded([&]() -> bool {
-        return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {}).has_value();
-    });
+    return LDataSet.Guarded(
+        [&]() -> bool { return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {}).has_value(); });
 }
 
 TVariant TField::Value() const {
@@ -255,9 +254,8 @@ TAnsiString TField::AsAnsiString() const {
 }
 
 std::u16string TField::AsWideString() const {
-    return LDataSet.Guarded([&]() -> std::u16string {
-        return IsWideType(DataType()) ? Value().AsWideString() : ToWide(AsString());
-    });
+    return LDataSet.Guarded(
+        [&]() -> std::u16string { return IsWideType(DataType()) ? Value().AsWideString() : ToWide(AsString()); });
 }
 
 TByteVector TField::AsBytes() const {
@@ -396,9 +394,7 @@ void TField::CheckIsBlob() const {
 }
 
 std::unique_ptr<TBlobStream> TField::CreateBlobStream(TBlobStreamMode mode) const {
-    return LDataSet.Guarded([&]() -> std::unique_ptr<TBlobStream> {
-        return LDataSet.CreateBlobStream(*this, mode);
-    });
+    return LDataSet.Guarded([&]() -> std::unique_ptr<TBlobStream> { return LDataSet.CreateBlobStream(*this, mode); });
 }
 
 std::int64_t TField::BlobSize() const {

@@ -135,20 +135,21 @@ private:
             if (!original) continue;
             const TKESSetAsideNote note = session.SetAside(name);
             switch (note.State) {
-            case TKESSetAside::No:
-                LLog += Format("Table '%s' has the name of an old table that a restructure puts aside, but none put it "
-                               "aside; it is kept as it is\r\n",
-                               name);
-                break;
-            case TKESSetAside::Replaced:
-                targets.erase(name);
-                LLog += Format("Table '%s' was dropped: a restructure had replaced it with '%s'\r\n", name,
-                               note.NewTableName);
-                break;
-            case TKESSetAside::Unfinished:
-                PutBack(name, note.NewTableName.empty() ? *original : note.NewTableName, !note.NewTableName.empty(),
-                        targets);
-                break;
+                case TKESSetAside::No:
+                    LLog += Format(
+                        "Table '%s' has the name of an old table that a restructure puts aside, but none put it "
+                        "aside; it is kept as it is\r\n",
+                        name);
+                    break;
+                case TKESSetAside::Replaced:
+                    targets.erase(name);
+                    LLog += Format("Table '%s' was dropped: a restructure had replaced it with '%s'\r\n", name,
+                                   note.NewTableName);
+                    break;
+                case TKESSetAside::Unfinished:
+                    PutBack(name, note.NewTableName.empty() ? *original : note.NewTableName, !note.NewTableName.empty(),
+                            targets);
+                    break;
             }
         }
         return targets;
@@ -163,9 +164,10 @@ private:
                    !(replacesNewTable && target.first == originalName);
         });
         if (taken) {
-            LLog += Format("Table '%s' is kept as it is: a restructure of '%s' that did not finish put it aside, and "
-                           "another table has that name\r\n",
-                           name, originalName);
+            LLog += Format(
+                "Table '%s' is kept as it is: a restructure of '%s' that did not finish put it aside, and "
+                "another table has that name\r\n",
+                name, originalName);
             return;
         }
         targets.erase(originalName);

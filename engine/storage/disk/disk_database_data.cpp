@@ -145,7 +145,8 @@ std::vector<std::string> TKESDiskDatabaseData::GetTablesList() {
 TKESSetAsideNote TKESDiskDatabaseData::SetAside(std::string_view tableName) {
     const std::vector<TKESTableListItem> tables = LoadTableList();
     const auto named = [&](std::string_view name) {
-        return [name](const TKESTableListItem& item) { return TKESTableListFile::IsSameTableName(item.TableName, name); };
+        return
+            [name](const TKESTableListItem& item) { return TKESTableListFile::IsSameTableName(item.TableName, name); };
     };
     const auto item = std::ranges::find_if(tables, named(tableName));
     if (item == tables.end()) return {};

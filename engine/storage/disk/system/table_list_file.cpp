@@ -65,7 +65,8 @@ void StoreItem(const TKESTableListItem& item, platform::TMutableBytes bytes) {
 void CheckNewTables(TItems& items) {
     for (TKESTableListItem& item : items) {
         if (item.SetAside == TKESSetAside::No) continue;
-        if (std::ranges::none_of(items, [&](const TKESTableListItem& other) { return other.TableID == item.NewTableID; })) {
+        if (std::ranges::none_of(items,
+                                 [&](const TKESTableListItem& other) { return other.TableID == item.NewTableID; })) {
             item.NewTableID = InvalidObjectID;
             if (item.SetAside == TKESSetAside::Replaced) item.SetAside = TKESSetAside::No;
         }
