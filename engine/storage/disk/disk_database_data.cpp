@@ -92,19 +92,18 @@ TKESConnection TKESDiskDatabaseData::ConnectSession(const TKESBaseSession& sessi
     if (!isFirst || FPageManager.RepairNeeded()) return connection;
     // The list comes first: a restructure that begins after it is read cannot be taken for one whose writer is gone.
     const std::vector<TKESTableListItem> tables = LoadTableList();
-    const auto leftBy = [&](TKESSetAside setAside) {
+    const auto holds = [&](TKESSetAside setAside) {
         return std::ranges::any_of(tables, [&](const TKESTableListItem& item) { return item.SetAside == setAside; });
     };
-    if (!leftBy(TKESSetAside::Unfinished) && !leftBy(TKESSetAside::Replaced)) return connection;
-    if (!HasFileToItself()) return connection;
-    if (leftBy(TKESSetAside::Unfinished)) {
+    const bool unfinished = holds(TKESSetAside::Unfinished);
+    if ((!unfinished && !holds(TKESSetAside::Replaced)) || !HasFileToItself()) return connection;
+    if (unfinished) {
         FPageManager.MarkLeftUnfinished();
         connection.RepairNeeded = true;
-        return connection;
-    }
-    if (FSettings.ReadOnly) return connection;
-    for (const TKESTableListItem& item : tables) {
-        if (item.SetAside == TKESSetAside::Replaced) connection.TablesToDrop.push_back(item.TableName);
+    } else if (!FSettings.ReadOnly) {
+        for (const TKESTableListItem& item : tables) {
+            if (item.SetAside == TKESSetAside::Replaced) connection.TablesToDrop.push_back(item.TableName);
+        }
     }
     return connection;
 }
