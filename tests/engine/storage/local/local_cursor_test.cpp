@@ -321,17 +321,17 @@ TEST_P(LocalCursor, ABatchHoldsWhatSingleStepsWouldRead) {
         for (other->InternalFirst(); other->GetRecordBuffer(grmNext) == grrOK;)
             expected.push_back(other->CurrentRecordID);
 
-        const auto size = static_cast<std::size_t>(cursor.RecordSize());
-        platform::TByteVector records(3 * size);
         std::vector<TKESPageItemID> read;
         TKESGetRecordResult result = grrOK;
         for (cursor.InternalFirst(); result == grrOK;) {
-            int count = 3;
-            result = cursor.GetNextRecordBuffers(records, count);
-            for (int i = 0; i < count; ++i)
-                read.push_back(cursor.GetBookmark(std::span(records).subspan(i * size, size)));
-            if (count > 0) {
+            TKESRecordsView records;
+            result = cursor.GetNextRecords(3, records);
+            EXPECT_LE(records.Count(), 3U);
+            read.insert(read.end(), records.RecordIDs.begin(), records.RecordIDs.end());
+            if (records.Count() > 0) {
                 EXPECT_EQ(cursor.CurrentRecordID, read.back());
+                EXPECT_TRUE(std::ranges::equal(records.Record(records.Count() - 1),
+                                               cursor.CurrentRecordBuffer().first(records.RecordSize)));
             }
         }
         EXPECT_EQ(result, grrEOF);
