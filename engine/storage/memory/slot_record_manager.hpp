@@ -15,6 +15,7 @@ public:
 
     bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) final;
     void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) final;
+
 protected:
     /// A run goes on with the records in the slots that follow, some dozens of them.
     void ExtendRun(TSessionID sessionID, TKESRecordRun& run) final;

@@ -12,8 +12,6 @@
 
 namespace kes {
 
-class TKESBaseRecordManager;
-
 /// Records that follow one another in a walk, in their memory form, as one read of the table gave them. They hold for
 /// as long as the ChangeCount of the table's records stays that of the read, and are read only through the record
 /// manager's View, which sees to that.
@@ -24,7 +22,7 @@ public:
     std::uint64_t ChangeCount() const { return FChangeCount; }
 
     /// Room for the records from `first` on, `count` of them. Those from Count() on are in the run once Keep gives
-    /// their ids. The room stays where it is until the next call of RecordsForWriting or Begin.
+    /// their ids. The room stays where it is until RecordsForWriting is asked for more.
     platform::TMutableBytes RecordsForWriting(std::size_t first, std::size_t count) {
         if (FRecords.size() < (first + count) * FRecordSize) FRecords.resize((first + count) * FRecordSize);
         return platform::TMutableBytes(FRecords).subspan(first * FRecordSize, count * FRecordSize);

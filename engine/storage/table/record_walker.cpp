@@ -70,9 +70,8 @@ TKESGetRecordResult TKESRecordWalker::StepInStorageOrder(bool goForward, TKESCur
 TKESGetRecordResult TKESRecordWalker::ReadOnInStorageOrder(TKESCursorPosition& position, std::size_t count,
                                                            TKESRecordsView& records) {
     TKESBaseRecordManager& store = LTable.RecordManager();
-    const bool goesOn = FRunNext > 0 && FRunNext < FRun.Count() && !position.FirstPosition &&
-                        !position.LastPosition && FRun.RecordID(FRunNext - 1) == position.CurrentRecordID &&
-                        store.IsCurrent(FRun);
+    const bool goesOn = FRunNext > 0 && FRunNext < FRun.Count() && !position.FirstPosition && !position.LastPosition &&
+                        FRun.RecordID(FRunNext - 1) == position.CurrentRecordID && store.IsCurrent(FRun);
     if (!goesOn) {
         FRunNext = 0;
         const TKESGetRecordResult result = store.ReadRun(FSessionID,

@@ -99,7 +99,8 @@ void TKESDiskRecordManager::ExtendRun(TSessionID sessionID, TKESRecordRun& run) 
     const std::size_t count = run.Count() - 1;
     const platform::TMutableBytes records = run.RecordsForWriting(1, count);
     // Records in adjacent slots that need no conversion come over in one copy.
-    if (LFieldManager.IsDiskFormMemoryForm() && static_cast<std::size_t>(run.RecordID(count).PageItemNo - first.PageItemNo) == count) {
+    if (LFieldManager.IsDiskFormMemoryForm() &&
+        static_cast<std::size_t>(run.RecordID(count).PageItemNo - first.PageItemNo) == count) {
         platform::CopyBytes(page->Data().subspan(FLayout.SlotOffset(first.PageItemNo + 1), records.size()), records);
         return;
     }
