@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/foundation/cursor_types.hpp"
 #include "engine/storage/btree/key_path.hpp"
@@ -57,19 +58,17 @@ public:
         const TKESBaseRecordManager& records = LTable.RecordManager();
         while (true) {
             TKESRecordsView run;
-            if (const TKESGetRecordResult result = ReadOnInStorageOrder(position, 1, run); result != grrOK) {
-                return result;
-            }
-            while (true) {
-                position = {.CurrentRecordID = run.RecordIDs[0]};
-                if (accept(position.CurrentRecordID, run.Record(0))) {
-                    record = run.Record(0);
+            const TKESGetRecordResult result = ReadOnInStorageOrder(position, WholeRun, run);
+            if (result != grrOK) return result;
+            // Each record for as long as the run holds: a test may read the table anew, and so learn that another
+            // process has changed it.
+            for (std::size_t i = 0; i == 0 || (i < run.Count() && records.IsCurrent(FRun)); ++i) {
+                position.CurrentRecordID = run.RecordIDs[i];
+                if (accept(position.CurrentRecordID, run.Record(i))) {
+                    record = run.Record(i);
+                    FRunNext -= run.Count() - i - 1;
                     return grrOK;
                 }
-                // The rest of the run, for as long as it holds: a test may read the table anew, and so learn that
-                // another process has changed it.
-                if (FRunNext == FRun.Count() || !records.IsCurrent(FRun)) break;
-                run = records.View(FRun, FRunNext++, 1);
             }
         }
     }
@@ -92,6 +91,8 @@ private:
     TSessionID FSessionID;
     TKESIndexPositionCache FCache;
     platform::TByteVector FStartRecord;
+    static constexpr std::size_t WholeRun = std::numeric_limits<std::size_t>::max();
+
     /// The records of the last ReadOn, and the next of them to give in storage order: none after a read along an index.
     TKESRecordRun FRun;
     std::size_t FRunNext = 0;
