@@ -101,6 +101,7 @@ TKESGetRecordResult TKESRecordWalker::ReadOnAlongIndex(const TKESStep& step, TKE
         try {
             result = Step(next, position, record);
         } catch (const EKESException&) {
+            // The position has not moved past the failure, so the next call meets it again.
             if (FRun.Count() == 0) throw;
             break;
         }
