@@ -266,6 +266,46 @@ TEST_P(KillOfAWriter, InsideARestructureIsToldToWhoeverMeetsItsNewTableAndNothin
     EXPECT_GT(refusedCount, 0);
 }
 
+// A live restructure holds its new table from its creation on, also between its steps: a program that tries to open it
+// is refused as by any lock, and does not take the restructure for one that died.
+TEST_P(KillOfAWriter, ALiveRestructureKeepsOthersOutOfItsNewTableAndIsNotTakenForADeadOne) {
+    test::TForkedProcess writer([&](test::TForkedProcess& parent) {
+        const test::TTimeLimit limit;
+        parent.Await();
+        const auto component = Component("writer");
+        component->Open();
+        TKESTable table("writer", "games");
+        table.Open();
+        table.Close();
+        table.RestructureFieldDefs().Add({.Name = "more", .DataType = aftInteger});
+        bool copying = false;
+        table.OnRestructureProgress = [&](platform::TComponent&, int) {
+            if (!copying) parent.Yield();
+            copying = true;
+            return true;
+        };
+        // The old table closes after the new one, and before it is dropped.
+        bool closed = false;
+        table.AfterClose = [&](platform::TDataSet&) {
+            if (!closed) parent.Yield();
+            closed = true;
+        };
+        EXPECT_TRUE(table.RestructureTable());
+    });
+    const auto survivor = Database.Connect("survivor");
+    for (const char* moment : {"while it copies", "before it drops the old table"}) {
+        SCOPED_TRACE(moment);
+        ASSERT_TRUE(writer.Yield());
+        EXPECT_KES_ERROR(20209, OpenCursor(*survivor, "games"));
+        EXPECT_EQ(ReadFile()[42], 2) << "the file is not marked";
+    }
+    writer.Signal();
+    ASSERT_EQ(writer.Finish(), 0);
+    const auto cursor = OpenCursor(*survivor, "games");
+    EXPECT_NO_THROW(InsertRow(*cursor, 60));
+    EXPECT_EQ(survivor->GetTablesList(), std::vector<std::string>{"games"});
+}
+
 INSTANTIATE_TEST_SUITE_P(, KillOfAWriter, testing::Values(TTestStorage::PlainFile, TTestStorage::SharedEncryptedFile),
                          NameOfStorage);
 
