@@ -66,7 +66,6 @@ std::vector<TKESPageHandle> TKESPageManager::AddPages(TSessionID sessionID, TKES
 }
 
 void TKESPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
-    ++FGeneration;
     std::vector<TPageNo>& removed = Session(sessionID).RemovedPageNumbers;
     removed.push_back(pageNo);
     if (FChanges == TKESPageChanges::InPlace) {
@@ -132,7 +131,6 @@ TKESPageType TKESPageManager::TypeOf(const TKESPage& page) const {
 }
 
 TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
-    ++FGeneration;
     auto page = std::make_unique<TKESPage>(pageNo, *FBuffers);
     try {
         InternalReadPage(*page);
@@ -141,12 +139,16 @@ TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
         throw EKESException(PageUnreadable, "Error reading database file page. Page No: %d, type %d", pageNo,
                             static_cast<int>(type));
     }
-    const TKESPageType found = TypeOf(*page);
+    CheckTypeRead(*page, type);
+    return FCache.Insert(std::move(page), TypeOf(*page));
+}
+
+void TKESPageManager::CheckTypeRead(const TKESPage& page, TKESPageType type) const {
+    const TKESPageType found = TypeOf(page);
     if (FPageHeaderSize > 0 && type != TKESPageType::Any && found != type) {
         throw EKESException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
                             static_cast<int>(type), static_cast<int>(found));
     }
-    return FCache.Insert(std::move(page), found);
 }
 
 TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type) {
@@ -171,10 +173,9 @@ std::unique_ptr<TKESPage> TKESPageManager::NewPageToReadAhead(TSessionID session
     return std::make_unique<TKESPage>(pageNo, *FBuffers);
 }
 
-void TKESPageManager::KeepPageReadAhead(std::unique_ptr<TKESPage> page) {
-    ++FGeneration;
-    const TKESPageType type = TypeOf(*page);
-    FCache.Insert(std::move(page), type);
+void TKESPageManager::KeepPageReadAhead(std::unique_ptr<TKESPage> page, TKESPageType type) {
+    CheckTypeRead(*page, type);
+    FCache.Insert(std::move(page), TypeOf(*page));
     TrimCache();
 }
 
@@ -211,7 +212,6 @@ void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
 
 // The cache holds only clean pages here, so making room writes nothing.
 void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) noexcept {
-    ++FGeneration;
     TKESSessionPageInfo& session = Session(sessionID);
     for (TKESPage* page : written) {
         page->FIsDirty = false;
@@ -246,6 +246,7 @@ void TKESPageManager::DropFromCache(TPageNo pageNo) {
 void TKESPageManager::TrimCache() {
     while (TKESPage* page = FCache.FindPageToEvict()) {
         if (page->FIsDirty) InternalWritePages({&page, 1});
+        ++FGeneration;
         FCache.Extract(page->PageNo());
     }
 }
