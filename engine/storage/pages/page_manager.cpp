@@ -1,6 +1,7 @@
 #include "engine/storage/pages/page_manager.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/foundation/exception.hpp"
 #include "engine/foundation/memory_manager.hpp"
@@ -97,6 +98,8 @@ void TKESPageManager::CancelChanges(TSessionID sessionID) {
     TKESSessionPageInfo* session = FindSession(sessionID);
     if (!session) return;
     if (session->UseCount > 0 && UsesOfDirtyPages(*session) > 0) throw EKESException(20088, "Cannot remove used page");
+    // What the session has found in its pages, positions in indexes among it, does not survive this.
+    assert(session->UseCount == 0);
 
     ++FGeneration;
     session->DirtyPages.Clear();
