@@ -142,16 +142,17 @@ TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
         throw EKESException(PageUnreadable, "Error reading database file page. Page No: %d, type %d", pageNo,
                             static_cast<int>(type));
     }
-    CheckTypeRead(*page, type);
-    return FCache.Insert(std::move(page), TypeOf(*page));
+    const TKESPageType found = TypeRead(*page, type);
+    return FCache.Insert(std::move(page), found);
 }
 
-void TKESPageManager::CheckTypeRead(const TKESPage& page, TKESPageType type) const {
+TKESPageType TKESPageManager::TypeRead(const TKESPage& page, TKESPageType type) const {
     const TKESPageType found = TypeOf(page);
     if (FPageHeaderSize > 0 && type != TKESPageType::Any && found != type) {
         throw EKESException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
                             static_cast<int>(type), static_cast<int>(found));
     }
+    return found;
 }
 
 TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type) {
@@ -177,8 +178,8 @@ std::unique_ptr<TKESPage> TKESPageManager::NewPageToReadAhead(TSessionID session
 }
 
 void TKESPageManager::KeepPageReadAhead(std::unique_ptr<TKESPage> page, TKESPageType type) {
-    CheckTypeRead(*page, type);
-    FCache.Insert(std::move(page), TypeOf(*page));
+    const TKESPageType found = TypeRead(*page, type);
+    FCache.Insert(std::move(page), found);
     TrimCache();
 }
 

@@ -191,8 +191,8 @@ private:
 
     TKESPageType TypeOf(const TKESPage& page) const;
     TKESPage& ReadPage(TPageNo pageNo, TKESPageType type);
-    /// Raises 20153 when a page that has just been read is not of the type asked for.
-    void CheckTypeRead(const TKESPage& page, TKESPageType type) const;
+    /// The type of a page that has just been read. Raises 20153 when it is not the one asked for.
+    TKESPageType TypeRead(const TKESPage& page, TKESPageType type) const;
     TKESPage& CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type);
     void MarkDirty(TKESPage& page);
     void DropFromCache(TPageNo pageNo);

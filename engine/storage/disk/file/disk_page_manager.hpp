@@ -63,8 +63,8 @@ public:
 
     /// Reads into the cache, in one call, those of the pages that GetPage would read, in ascending order and less than
     /// ReadAheadSpan after the first; the pages between them are read too, and left. Of them, only the pages that pass
-    /// the checks of a read by GetPage with that type, and have that ObjectID, enter the cache; GetPage reads the others
-    /// itself, and raises what it finds then. Raises nothing.
+    /// the checks of a read by GetPage with that type, and have that ObjectID, enter the cache; GetPage reads the
+    /// others itself, and raises what it finds then. Raises nothing.
     void ReadAhead(TSessionID sessionID, std::span<const TPageNo> pageNumbers, TKESPageType type,
                    std::int32_t objectID) noexcept;
     /// A run's length, and a small share of the cache.
