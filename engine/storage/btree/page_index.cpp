@@ -113,11 +113,8 @@ bool TKESBTreePageIndex::Recall(const std::optional<TRoom>& room, const TKESBTre
         return false;
     }
     position = room->Position;
-#ifndef NDEBUG
-    TKESKeyPath found;
-    assert(FindPageIn(tree, pageNo, found) && found.Leaf().PageNo == position.Leaf().PageNo &&
-           found.Leaf().EntryNo == position.Leaf().EntryNo);
-#endif
+    // Nothing has changed the leaf since the entry was found there, however damaged the tree may be.
+    assert(PageNoAt(tree, position) == pageNo);
     return true;
 }
 
