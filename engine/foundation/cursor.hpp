@@ -155,11 +155,12 @@ public:
     /// visible, or that the table stayed locked. A move in index order from a record that is gone starts from the key
     /// in the current record buffer.
     virtual TKESGetRecordResult GetRecordBuffer(TKESGetRecordMode mode) = 0;
-    /// Reads on as up to `count` calls of GetRecordBuffer(grmNext) would, in one read of the table, and copies each
-    /// record with its bookmark into the next RecordSize bytes of `records`; `count` becomes the number read. grrEOF
-    /// may come with records before it. grrError, or a failure, that comes after a record is left for the next call. A
-    /// cursor whose view is restricted reads one record, so that no condition is tested before it is needed.
-    virtual TKESGetRecordResult GetNextRecordBuffers(platform::TMutableBytes records, int& count) = 0;
+    /// Reads on as up to `count` calls of GetRecordBuffer(grmNext) would, in one read of the table, and gives the
+    /// records, without bookmarks, where that read left them: they hold until the next call on the cursor. The cursor
+    /// stands on the last of them, in its current record buffer. grrEOF may come with records before it. grrError, or a
+    /// failure, that comes after a record is left for the next call. A cursor whose view is restricted reads one
+    /// record, so that no condition is tested before it is needed.
+    virtual TKESGetRecordResult GetNextRecords(std::size_t count, TKESRecordsView& records) = 0;
     virtual std::int64_t RecordCount() = 0;
     /// Counts from 1; -1 when the cursor stands on no record.
     virtual std::int64_t GetRecNo() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/foundation/page_item_id.hpp"
 #include "platform/base/bytes.hpp"
@@ -24,6 +25,16 @@ struct TKESNavigationInfo {
     bool FirstPosition = false;
     bool LastPosition = false;
     TKESGetRecordResult GetRecordResult = grrError;
+};
+
+/// Records that follow one another, where a read left them: each RecordSize bytes in its memory form, and its id.
+struct TKESRecordsView {
+    std::span<const TKESPageItemID> RecordIDs;
+    platform::TBytes Records;
+    std::size_t RecordSize = 0;
+
+    std::size_t Count() const { return RecordIDs.size(); }
+    platform::TBytes Record(std::size_t i) const { return Records.subspan(i * RecordSize, RecordSize); }
 };
 
 }  // namespace kes

@@ -14,7 +14,7 @@ namespace {
 constexpr int ScansBeforeIndexing = 8;
 constexpr int RecordsWorthIndexing = 100;
 /// Enough to make the cost of a read of the table small beside that of the records.
-constexpr int MaxBatchSize = 64;
+constexpr std::size_t MaxBatchSize = 64;
 
 TKESOrder OrderOf(const TKESSortKeys& keys) {
     TKESOrder order;
@@ -116,7 +116,8 @@ void TKESAOTable::Execute() {
     if (FExecutionCount == ScansBeforeIndexing && !FLookupFields.empty()) IndexLookupFields();
     LCursor.DisableRecordBitmap();
     LCursor.InternalFirst();
-    FBatchSize = FBatchCount = FBatchNext = 0;
+    FBatch = {};
+    FBatchSize = FBatchNext = 0;
     FIsAtEnd = false;
 }
 
@@ -138,24 +139,21 @@ std::optional<std::int64_t> TKESAOTable::RecordCount() {
 
 bool TKESAOTable::ReadBatch() {
     if (FIsAtEnd) return false;
-    FBatchSize = std::min(std::max(2 * FBatchSize, 1), MaxBatchSize);
-    const auto recordSize = static_cast<std::size_t>(LCursor.RecordSize());
-    if (FBatch.size() < FBatchSize * recordSize) FBatch.resize(FBatchSize * recordSize);
-    FBatchCount = FBatchSize;
+    FBatchSize = std::min(std::max<std::size_t>(2 * FBatchSize, 1), MaxBatchSize);
     FBatchNext = 0;
-    const TKESGetRecordResult result = LCursor.GetNextRecordBuffers(FBatch, FBatchCount);
+    const TKESGetRecordResult result = LCursor.GetNextRecords(FBatchSize, FBatch);
     if (result == grrError) throw EKESException(20225, "Table is locked");
     // Asked again, a cursor on an index would give its last record once more.
     FIsAtEnd = result != grrOK;
-    return FBatchCount > 0;
+    return FBatch.Count() > 0;
 }
 
 bool TKESAOTable::InternalNext() {
-    if (FBatchNext == FBatchCount && !ReadBatch()) return false;
-    const auto recordSize = static_cast<std::size_t>(LCursor.RecordSize());
-    const platform::TBytes record = platform::TBytes(FBatch).subspan(FBatchNext++ * recordSize, recordSize);
+    if (FBatchNext == FBatch.Count() && !ReadBatch()) return false;
+    const platform::TBytes record = FBatch.Record(FBatchNext);
     for (TKESFieldLink* field : FUsedFields) field->Load(record);
-    FRecordID.SlotForWriting().LinkData(record.subspan(LCursor.BookmarkOffset(), TKESPageItemID::StoredSize), bftBytes);
+    FBatch.RecordIDs[FBatchNext++].Store(FRecordIDData, 0);
+    FRecordID.SlotForWriting().LinkData(FRecordIDData, bftBytes);
     return true;
 }
 

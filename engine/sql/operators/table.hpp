@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -72,13 +73,13 @@ private:
     TFilter FFilter;
     TKESFieldLinks FLookupFields;
     std::int64_t FExecutionCount = 0;
-    /// Records read ahead, with their bookmarks: the batch grows from one record, so that a reader who stops early
-    /// has not made the cursor read many more.
-    platform::TByteVector FBatch;
-    int FBatchSize = 0;
-    int FBatchCount = 0;
-    int FBatchNext = 0;
+    /// The records of the cursor's last read, where it left them, and the next of them to give. Reads grow from one
+    /// record, so that a reader who stops early has not made the cursor read many more.
+    TKESRecordsView FBatch;
+    std::size_t FBatchSize = 0;
+    std::size_t FBatchNext = 0;
     bool FIsAtEnd = false;
+    std::array<std::byte, TKESPageItemID::StoredSize> FRecordIDData{};
 };
 
 }  // namespace kes

@@ -230,13 +230,12 @@ TKESGetRecordResult TKESLocalCursor::GetRecordBuffer(TKESGetRecordMode mode) {
     return reading.IsGranted() ? RaisingOutOfMemory([&] { return open.Navigator.GetRecordBuffer(mode); }) : grrError;
 }
 
-TKESGetRecordResult TKESLocalCursor::GetNextRecordBuffers(platform::TMutableBytes records, int& count) {
+TKESGetRecordResult TKESLocalCursor::GetNextRecords(std::size_t count, TKESRecordsView& records) {
+    records = {};
     TOpenTable& open = Open();
     const TKESReadScope reading(open.Table, SessionID());
-    if (reading.IsGranted())
-        return RaisingOutOfMemory([&] { return open.Navigator.GetNextRecordBuffers(records, count); });
-    count = 0;
-    return grrError;
+    if (!reading.IsGranted()) return grrError;
+    return RaisingOutOfMemory([&] { return open.Navigator.GetNextRecords(count, records); });
 }
 
 std::int64_t TKESLocalCursor::RecordCount() {

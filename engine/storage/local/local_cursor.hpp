@@ -51,7 +51,7 @@ public:
     void CopyFieldValue(int srcFieldNo, TKESFieldAccess access, int destFieldNo, TKESCursor& destCursor) override;
 
     TKESGetRecordResult GetRecordBuffer(TKESGetRecordMode mode) override;
-    TKESGetRecordResult GetNextRecordBuffers(platform::TMutableBytes records, int& count) override;
+    TKESGetRecordResult GetNextRecords(std::size_t count, TKESRecordsView& records) override;
     std::int64_t RecordCount() override;
     std::int64_t GetRecNo() override;
     void SetRecNo(std::int64_t recNo) override;

@@ -38,21 +38,16 @@ void TKESSlotRecordManager::GetRecordBuffer(TSessionID sessionID, TKESNavigation
     info.GetRecordResult = grrOK;
 }
 
-TKESGetRecordResult TKESSlotRecordManager::ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) {
+void TKESSlotRecordManager::ExtendRun(TSessionID /*sessionID*/, TKESRecordRun& run) {
     constexpr std::size_t RunLength = 64;
-    const TKESGetRecordResult result = TKESBaseRecordManager::ReadRun(sessionID, info, run);
-    if (result != grrOK) return result;
-    const std::size_t size = RecordBufferSize();
-    if (run.Records.size() < RunLength * size) run.Records.resize(RunLength * size);
     const bool hasGaps = RecordCount() < EndSlot();
-    for (std::int64_t slotNo = run.RecordIDs.back().PageNo + 1; run.RecordIDs.size() < RunLength; ++slotNo) {
+    for (std::int64_t slotNo = run.RecordID(0).PageNo + 1; run.Count() < RunLength; ++slotNo) {
         if (hasGaps) slotNo = SkipGap(slotNo - 1, true).value_or(EndSlot());
         const platform::TBytes stored = FindRecord(slotNo);
         if (stored.empty()) break;
-        platform::CopyBytes(stored, platform::TMutableBytes(run.Records).subspan(run.RecordIDs.size() * size, size));
-        run.RecordIDs.push_back(RecordIDOf(slotNo));
+        platform::CopyBytes(stored, run.RecordsForWriting(run.Count(), 1));
+        run.Keep(RecordIDOf(slotNo));
     }
-    return result;
 }
 
 TKESPageItemID TKESSlotRecordManager::RecordIDOf(std::int64_t slotNo) {

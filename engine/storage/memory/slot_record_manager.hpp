@@ -15,10 +15,11 @@ public:
 
     bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) final;
     void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) final;
-    /// A run of the records in the slots that follow, some dozens of them.
-    TKESGetRecordResult ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) final;
 
 protected:
+    /// A run goes on with the records in the slots that follow, some dozens of them.
+    void ExtendRun(TSessionID sessionID, TKESRecordRun& run) final;
+
     /// Raises when there are more slots than ids.
     static TKESPageItemID RecordIDOf(std::int64_t slotNo);
 

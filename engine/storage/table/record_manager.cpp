@@ -3,13 +3,14 @@
 namespace kes {
 
 TKESGetRecordResult TKESBaseRecordManager::ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) {
-    run.RecordIDs.clear();
-    if (run.Records.size() < static_cast<std::size_t>(RecordBufferSize())) run.Records.resize(RecordBufferSize());
+    BeginRun(run);
     info.GetRecordMode = grmNext;
-    info.RecordBuffer = platform::TMutableBytes(run.Records).first(RecordBufferSize());
+    info.RecordBuffer = run.RecordsForWriting(0, 1);
     GetRecordBuffer(sessionID, info);
-    if (info.GetRecordResult == grrOK) run.RecordIDs.push_back(info.RecordID);
-    return info.GetRecordResult;
+    if (info.GetRecordResult != grrOK) return info.GetRecordResult;
+    run.Keep(info.RecordID);
+    ExtendRun(sessionID, run);
+    return grrOK;
 }
 
 }  // namespace kes

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -11,11 +12,41 @@
 
 namespace kes {
 
-/// Records that follow one another in storage order, in their memory form, as one read of the store gives them.
-struct TKESRecordRun {
-    std::vector<TKESPageItemID> RecordIDs;
-    /// RecordBufferSize bytes for each, and perhaps more that mean nothing.
-    platform::TByteVector Records;
+/// Records that follow one another in a walk, in their memory form, as one read of the table gave them. They hold for
+/// as long as the ChangeCount of the table's records stays that of the read, and are read only through the record
+/// manager's View, which sees to that.
+class TKESRecordRun {
+public:
+    std::size_t Count() const { return FRecordIDs.size(); }
+    TKESPageItemID RecordID(std::size_t i) const { return FRecordIDs[i]; }
+    std::uint64_t ChangeCount() const { return FChangeCount; }
+
+    /// Room for the records from `first` on, `count` of them. Those from Count() on are in the run once Keep gives
+    /// their ids. The room stays where it is until RecordsForWriting is asked for more.
+    platform::TMutableBytes RecordsForWriting(std::size_t first, std::size_t count) {
+        if (FRecords.size() < (first + count) * FRecordSize) FRecords.resize((first + count) * FRecordSize);
+        return platform::TMutableBytes(FRecords).subspan(first * FRecordSize, count * FRecordSize);
+    }
+    void Keep(TKESPageItemID recordID) { FRecordIDs.push_back(recordID); }
+
+private:
+    friend class TKESBaseRecordManager;
+
+    void Begin(std::uint64_t changeCount, std::size_t recordSize) {
+        FRecordIDs.clear();
+        FChangeCount = changeCount;
+        FRecordSize = recordSize;
+    }
+    TKESRecordsView View(std::size_t first, std::size_t count) const {
+        return {.RecordIDs = std::span(FRecordIDs).subspan(first, count),
+                .Records = platform::TBytes(FRecords).subspan(first * FRecordSize, count * FRecordSize),
+                .RecordSize = FRecordSize};
+    }
+
+    std::vector<TKESPageItemID> FRecordIDs;
+    platform::TByteVector FRecords;
+    std::size_t FRecordSize = 0;
+    std::uint64_t FChangeCount = 0;
 };
 
 /// The store of a table's records. Its storage order is the order of the record ids.
@@ -54,16 +85,28 @@ public:
     virtual bool UpdateRecord(TSessionID sessionID, platform::TBytes record, TKESPageItemID recordID) = 0;
     virtual bool DeleteRecord(TSessionID sessionID, TKESPageItemID recordID) = 0;
 
-    /// The record that a step forward from `info` leads to, as GetRecordBuffer finds it, and after it those that a
-    /// store can give at little cost, such as the rest of its page. With any result but grrOK the run is empty and
-    /// `info` as it was; `info.RecordBuffer` is not used.
-    virtual TKESGetRecordResult ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run);
+    /// Empties `run` for records that are read from now on.
+    void BeginRun(TKESRecordRun& run) const { run.Begin(FChangeCount, FRecordBufferSize); }
+    /// Whether the records of `run` are still those of the table.
+    bool IsCurrent(const TKESRecordRun& run) const { return run.ChangeCount() == FChangeCount; }
+    /// Records `first` to `first + count` of a run that is current.
+    TKESRecordsView View(const TKESRecordRun& run, std::size_t first, std::size_t count) const {
+        assert(IsCurrent(run) && first + count <= run.Count());
+        return run.View(first, count);
+    }
+    /// Begins `run` with the record that a step forward from `info` leads to, as GetRecordBuffer finds it, and goes on
+    /// with those that the store can give at little cost, such as the rest of its page. With any result but grrOK the
+    /// run is empty. `info.RecordBuffer` is not used.
+    TKESGetRecordResult ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run);
 
     /// Record numbers count from 1 in storage order. The record exists, and the number lies within the record count.
     virtual std::int64_t GetRecNo(TSessionID sessionID, TKESPageItemID recordID) = 0;
     virtual TKESPageItemID GetRecordIDByRecNo(TSessionID sessionID, std::int64_t recNo) = 0;
 
 protected:
+    /// Adds to a run of one record those that follow it at little cost.
+    virtual void ExtendRun(TSessionID /*sessionID*/, TKESRecordRun& /*run*/) {}
+
     /// To be called for each record that was added (1), updated (0) or deleted (-1).
     void CountChange(int addedRecords) {
         FTableState = static_cast<std::int32_t>(static_cast<std::uint32_t>(FTableState) + 1);

@@ -1,6 +1,10 @@
 #include "engine/storage/table/record_walker.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <utility>
+
+#include "engine/foundation/exception.hpp"
 
 namespace kes {
 
@@ -37,15 +41,23 @@ std::optional<TKESPageItemID> TKESRecordWalker::FindKey(TObjectID indexID, const
     return Arrive(index, indexID);
 }
 
+TKESGetRecordResult TKESRecordWalker::ReadOn(const TKESStep& step, TKESCursorPosition& position, std::size_t count,
+                                             TKESRecordsView& records) {
+    assert(count > 0 && step.GoForward);
+    records = {};
+    if (step.IndexID == InvalidObjectID) return ReadOnInStorageOrder(position, count, records);
+    return ReadOnAlongIndex(step, position, count, records);
+}
+
 TKESGetRecordResult TKESRecordWalker::StepInStorageOrder(bool goForward, TKESCursorPosition& position,
                                                          TMutableBytes record) {
     if (goForward) {
-        platform::TBytes found;
-        const TKESGetRecordResult result = StepForward(position, found);
-        if (result == grrOK) platform::CopyBytes(found, record);
+        TKESRecordsView found;
+        const TKESGetRecordResult result = ReadOnInStorageOrder(position, 1, found);
+        if (result == grrOK) platform::CopyBytes(found.Record(0), record);
         return result;
     }
-    TKESNavigationInfo info{.GetRecordMode = goForward ? grmNext : grmPrior,
+    TKESNavigationInfo info{.GetRecordMode = grmPrior,
                             .RecordID = position.CurrentRecordID,
                             .RecordBuffer = record,
                             .FirstPosition = position.FirstPosition,
@@ -55,25 +67,52 @@ TKESGetRecordResult TKESRecordWalker::StepInStorageOrder(bool goForward, TKESCur
     return info.GetRecordResult;
 }
 
-TKESGetRecordResult TKESRecordWalker::StepForward(TKESCursorPosition& position, platform::TBytes& record) {
-    TKESBaseRecordManager& records = LTable.RecordManager();
-    const bool isInRun = FRunNext > 0 && FRunNext < FRun.RecordIDs.size() && !position.FirstPosition &&
-                         !position.LastPosition && FRun.RecordIDs[FRunNext - 1] == position.CurrentRecordID &&
-                         FRunChangeCount == records.ChangeCount();
-    if (!isInRun) {
+TKESGetRecordResult TKESRecordWalker::ReadOnInStorageOrder(TKESCursorPosition& position, std::size_t count,
+                                                           TKESRecordsView& records) {
+    TKESBaseRecordManager& store = LTable.RecordManager();
+    const bool goesOn = FRunNext > 0 && FRunNext < FRun.Count() && !position.FirstPosition && !position.LastPosition &&
+                        FRun.RecordID(FRunNext - 1) == position.CurrentRecordID && store.IsCurrent(FRun);
+    if (!goesOn) {
         FRunNext = 0;
-        const TKESGetRecordResult result = records.ReadRun(FSessionID,
-                                                           {.RecordID = position.CurrentRecordID,
-                                                            .FirstPosition = position.FirstPosition,
-                                                            .LastPosition = position.LastPosition},
-                                                           FRun);
+        const TKESGetRecordResult result = store.ReadRun(FSessionID,
+                                                         {.RecordID = position.CurrentRecordID,
+                                                          .FirstPosition = position.FirstPosition,
+                                                          .LastPosition = position.LastPosition},
+                                                         FRun);
         if (result != grrOK) return result;
-        FRunChangeCount = records.ChangeCount();
     }
-    const std::size_t size = records.RecordBufferSize();
-    record = platform::TBytes(FRun.Records.data() + FRunNext * size, size);
-    position = {.CurrentRecordID = FRun.RecordIDs[FRunNext++]};
+    records = store.View(FRun, FRunNext, std::min(count, FRun.Count() - FRunNext));
+    FRunNext += records.Count();
+    position = {.CurrentRecordID = records.RecordIDs.back()};
     return grrOK;
+}
+
+TKESGetRecordResult TKESRecordWalker::ReadOnAlongIndex(const TKESStep& step, TKESCursorPosition& position,
+                                                       std::size_t count, TKESRecordsView& records) {
+    const TKESBaseRecordManager& store = LTable.RecordManager();
+    store.BeginRun(FRun);
+    FRunNext = 0;
+    const std::size_t size = store.RecordBufferSize();
+    const TMutableBytes room = FRun.RecordsForWriting(0, count);
+    TKESStep next = step;
+    TKESGetRecordResult result = grrOK;
+    while (FRun.Count() < count) {
+        const TMutableBytes record = room.subspan(FRun.Count() * size, size);
+        try {
+            result = Step(next, position, record);
+        } catch (const EKESException&) {
+            // The position has not moved past the failure, so the next call meets it again.
+            if (FRun.Count() == 0) throw;
+            break;
+        }
+        if (result != grrOK) break;
+        FRun.Keep(position.CurrentRecordID);
+        next.LastKnownRecord = record;
+    }
+    FRunNext = FRun.Count();
+    if (FRun.Count() == 0) return result;
+    records = store.View(FRun, 0, FRun.Count());
+    return result == grrError ? grrOK : result;
 }
 
 /// Leaves the entry that the step leads to in the cache's position, and the cache itself void until Arrive.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/foundation/cursor_types.hpp"
 #include "engine/storage/btree/key_path.hpp"
@@ -32,8 +33,8 @@ struct TKESStep {
 };
 
 /// Steps from record to record, in storage order or along an index. A step from the record that the last one reached
-/// needs no search in the index, and in storage order it mostly needs no read either: the records that the store gave
-/// with it serve for as long as the table stays as it was.
+/// needs no search in the index, and in storage order it mostly needs no read either: the run of records that the store
+/// gave with it serves for as long as the table stays as it was.
 class TKESRecordWalker {
 public:
     TKESRecordWalker(TKESTableData& table, TSessionID sessionID) : LTable(table), FSessionID(sessionID) {}
@@ -43,22 +44,31 @@ public:
     /// and a record that is gone to the nearest one with another key.
     TKESGetRecordResult Step(const TKESStep& step, TKESCursorPosition& position, platform::TMutableBytes record);
 
-    /// A step forward in storage order, as Step takes it, that leaves the record where the walker keeps it. The bytes
-    /// stay as they are until the next call.
-    TKESGetRecordResult StepForward(TKESCursorPosition& position, platform::TBytes& record);
+    /// Steps forward as up to `count` Steps would, and gives the records where the walker keeps them, until its next
+    /// call; in storage order they are those that remain of one run. `position` moves to the last of them. With records
+    /// the result is grrOK, or the end that the next step met; a failure of a step after the first is left for the next
+    /// call. Without records, any result but grrOK leaves `position` alone.
+    TKESGetRecordResult ReadOn(const TKESStep& step, TKESCursorPosition& position, std::size_t count,
+                               TKESRecordsView& records);
 
-    /// Steps forward as StepForward does until `accept` (record id, record) takes a record, and stands there.
+    /// Steps forward as Step does until `accept` (record id, record) takes a record, and stands there. The record lies
+    /// where the walker keeps it, until its next call.
     template <class TAccept>
     TKESGetRecordResult FindForward(TKESCursorPosition& position, platform::TBytes& record, TAccept accept) {
+        const TKESBaseRecordManager& records = LTable.RecordManager();
         while (true) {
-            if (const TKESGetRecordResult result = StepForward(position, record); result != grrOK) return result;
-            if (accept(position.CurrentRecordID, record)) return grrOK;
-            // The rest of the run, for as long as the table stays as it was.
-            const TKESBaseRecordManager& records = LTable.RecordManager();
-            while (FRunNext < FRun.RecordIDs.size() && records.ChangeCount() == FRunChangeCount) {
-                record = platform::TBytes(FRun.Records).subspan(FRunNext * record.size(), record.size());
-                position.CurrentRecordID = FRun.RecordIDs[FRunNext++];
-                if (accept(position.CurrentRecordID, record)) return grrOK;
+            TKESRecordsView run;
+            const TKESGetRecordResult result = ReadOnInStorageOrder(position, WholeRun, run);
+            if (result != grrOK) return result;
+            // Each record for as long as the run holds: a test may read the table anew, and so learn that another
+            // process has changed it.
+            for (std::size_t i = 0; i == 0 || (i < run.Count() && records.IsCurrent(FRun)); ++i) {
+                position.CurrentRecordID = run.RecordIDs[i];
+                if (accept(position.CurrentRecordID, run.Record(i))) {
+                    record = run.Record(i);
+                    FRunNext -= run.Count() - i - 1;
+                    return grrOK;
+                }
             }
         }
     }
@@ -69,6 +79,10 @@ public:
 private:
     TKESGetRecordResult StepInStorageOrder(bool goForward, TKESCursorPosition& position,
                                            platform::TMutableBytes record);
+    /// The next `count` records of the run, or of a new one when the run does not go on from `position`.
+    TKESGetRecordResult ReadOnInStorageOrder(TKESCursorPosition& position, std::size_t count, TKESRecordsView& records);
+    TKESGetRecordResult ReadOnAlongIndex(const TKESStep& step, TKESCursorPosition& position, std::size_t count,
+                                         TKESRecordsView& records);
     TKESGetRecordResult MoveInIndex(const TKESBTreeRecordIndex& index, const TKESStep& step, TKESCursorPosition from);
     bool KeepToRange(const TKESIndexRange& range, bool goForward);
     TKESPageItemID Arrive(const TKESBTreeRecordIndex& index, TObjectID indexID);
@@ -77,10 +91,11 @@ private:
     TSessionID FSessionID;
     TKESIndexPositionCache FCache;
     platform::TByteVector FStartRecord;
-    /// The records of the last read in storage order, the next of them to give, and the ChangeCount of the read.
+    static constexpr std::size_t WholeRun = std::numeric_limits<std::size_t>::max();
+
+    /// The records of the last ReadOn, and the next of them to give in storage order: none after a read along an index.
     TKESRecordRun FRun;
     std::size_t FRunNext = 0;
-    std::uint64_t FRunChangeCount = 0;
 };
 
 }  // namespace kes

@@ -1,5 +1,6 @@
 #include "engine/storage/table/table_data.hpp"
 
+#include <cassert>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -96,6 +97,8 @@ void TKESTableData::SaveDefs(platform::TStream& stream) const {
 }
 
 void TKESTableData::FreeManagers() noexcept {
+    // A cursor keeps what it has read stamped with the record manager's ChangeCount, which a new manager counts anew.
+    assert(LCursorList.empty());
     FConstraintManager.reset();
     FIndexManager.reset();
     FPageManager.reset();

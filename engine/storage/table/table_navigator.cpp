@@ -36,50 +36,34 @@ TKESGetRecordResult TKESTableNavigator::GetRecordBuffer(TKESGetRecordMode mode) 
     return result;
 }
 
-TKESGetRecordResult TKESTableNavigator::GetNextRecordBuffers(TMutableBytes records, int& count) {
-    if (!IsViewRestricted() && !IsIndexApplied() && Records().RecordCount() > 0) {
-        return ReadOnInStorageOrder(records, count);
-    }
-    const int wanted = IsViewRestricted() ? std::min(count, 1) : count;
-    const auto size = static_cast<std::size_t>(LCursor.RecordSize());
-    TKESGetRecordResult result = grrOK;
-    for (count = 0; count < wanted; ++count) {
-        try {
-            result = GetRecordBuffer(grmNext);
-        } catch (const EKESException&) {
-            // The cursor has not moved, so the next call meets the failure again.
-            if (count == 0) throw;
-            break;
+TKESGetRecordResult TKESTableNavigator::GetNextRecords(std::size_t count, TKESRecordsView& records) {
+    records = {};
+    if (IsViewRestricted()) {
+        // One record, so that no condition is tested before it is needed. It lies in the current record buffer.
+        const TKESGetRecordResult result = GetRecordBuffer(grmNext);
+        if (result == grrOK) {
+            records = {.RecordIDs = std::span(&LCursor.CurrentRecordID, 1),
+                       .Records = LCursor.CurrentRecordBuffer().first(Records().RecordBufferSize()),
+                       .RecordSize = static_cast<std::size_t>(Records().RecordBufferSize())};
         }
-        if (result != grrOK) break;
-        platform::CopyBytes(LCursor.CurrentRecordBuffer().first(size), records.subspan(count * size, size));
+        return result;
     }
-    return result == grrError && count > 0 ? grrOK : result;
-}
+    if (Records().RecordCount() == 0) return grrEOF;
 
-// What GetRecordBuffer does for each record, with the cursor moved only once.
-TKESGetRecordResult TKESTableNavigator::ReadOnInStorageOrder(TMutableBytes records, int& count) {
-    const auto size = static_cast<std::size_t>(LCursor.RecordSize());
     TKESCursorPosition position = LCursor.SavePosition();
-    TKESGetRecordResult result = grrOK;
-    const int wanted = count;
-    for (count = 0; count < wanted; ++count) {
-        TBytes found;
-        try {
-            result = FWalker.StepForward(position, found);
-        } catch (const EKESException&) {
-            if (count == 0) throw;
-            break;
-        }
-        if (result != grrOK) break;
-        const TMutableBytes record = records.subspan(count * size, size);
-        platform::CopyBytes(found, record);
-        LCursor.SetBookmark(record, position.CurrentRecordID, BookmarkCurrent);
+    const TKESGetRecordResult result = FWalker.ReadOn(
+        {.IndexID = LCursor.IndexID(), .LastKnownRecord = LCursor.CurrentRecordBuffer()}, position, count, records);
+    if (records.Count() > 0) {
+        platform::CopyBytes(records.Record(records.Count() - 1), LCursor.CurrentRecordBuffer());
+        LCursor.GotoRecord(position.CurrentRecordID);
+        LCursor.SetBookmark(LCursor.CurrentRecordBuffer(), position.CurrentRecordID, BookmarkCurrent);
     }
-    if (count == 0) return result;
-    platform::CopyBytes(records.subspan((count - 1) * size, size), LCursor.CurrentRecordBuffer());
-    LCursor.GotoRecord(position.CurrentRecordID);
-    return result == grrError ? grrOK : result;
+    // As GetRecordBuffer leaves a plain walk along an index that has run off its end.
+    if ((result == grrEOF || result == grrBOF) && IsIndexApplied()) {
+        LCursor.FirstPosition = result == grrBOF;
+        LCursor.LastPosition = result == grrEOF;
+    }
+    return result;
 }
 
 bool TKESTableNavigator::Locate(TKESBaseExpression& search) {

@@ -24,7 +24,7 @@ public:
     TKESTableNavigator(TKESTableData& table, TKESCursor& cursor);
 
     TKESGetRecordResult GetRecordBuffer(TKESGetRecordMode mode);
-    TKESGetRecordResult GetNextRecordBuffers(platform::TMutableBytes records, int& count);
+    TKESGetRecordResult GetNextRecords(std::size_t count, TKESRecordsView& records);
     bool Locate(TKESBaseExpression& search);
     bool HasVisibleRecord() { return FScan.FindsAny(); }
     bool FindKey(const TKESKeyCondition& key);
@@ -69,7 +69,6 @@ private:
     TKESGetRecordResult ReadCurrent(platform::TMutableBytes record);
     TKESGetRecordResult Move(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
     TKESGetRecordResult MoveRestricted(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
-    TKESGetRecordResult ReadOnInStorageOrder(platform::TMutableBytes records, int& count);
     TKESGetRecordResult MoveInBitmap(bool goForward, TKESCursorPosition& position, platform::TMutableBytes record);
 
     bool FollowForeignDelete();

@@ -89,29 +89,26 @@ void TKESDiskRecordManager::GetRecordBuffer(TSessionID sessionID, TKESNavigation
     }
 }
 
-TKESGetRecordResult TKESDiskRecordManager::ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) {
-    const TKESGetRecordResult result = TKESBaseRecordManager::ReadRun(sessionID, info, run);
-    const auto page = result == grrOK ? FindRecordPage(sessionID, run.RecordIDs.front().PageNo) : std::nullopt;
-    if (!page) return result;
-    FLayout.ForEachSlotAfter(page->Data(), run.RecordIDs.front().PageItemNo, [&](int slot) {
-        run.RecordIDs.push_back({page->PageNo(), static_cast<std::uint16_t>(slot)});
+void TKESDiskRecordManager::ExtendRun(TSessionID sessionID, TKESRecordRun& run) {
+    const TKESPageItemID first = run.RecordID(0);
+    const auto page = FindRecordPage(sessionID, first.PageNo);
+    if (!page) return;
+    FLayout.ForEachSlotAfter(page->Data(), first.PageItemNo, [&](int slot) {
+        run.Keep({page->PageNo(), static_cast<std::uint16_t>(slot)});
     });
-    const std::size_t size = RecordBufferSize();
-    if (run.Records.size() < run.RecordIDs.size() * size) run.Records.resize(run.RecordIDs.size() * size);
+    const std::size_t count = run.Count() - 1;
+    const platform::TMutableBytes records = run.RecordsForWriting(1, count);
     // Records in adjacent slots that need no conversion come over in one copy.
-    const int firstSlot = run.RecordIDs.front().PageItemNo;
     if (LFieldManager.IsDiskFormMemoryForm() &&
-        run.RecordIDs.back().PageItemNo - firstSlot + 1 == std::ssize(run.RecordIDs)) {
-        const std::size_t count = run.RecordIDs.size() - 1;
-        platform::CopyBytes(page->Data().subspan(FLayout.SlotOffset(firstSlot + 1), count * size),
-                            std::span(run.Records).subspan(size));
-        return result;
+        static_cast<std::size_t>(run.RecordID(count).PageItemNo - first.PageItemNo) == count) {
+        platform::CopyBytes(page->Data().subspan(FLayout.SlotOffset(first.PageItemNo + 1), records.size()), records);
+        return;
     }
-    for (std::size_t i = 1; i < run.RecordIDs.size(); ++i) {
-        LFieldManager.DiskRecordBufferToMemRecordBuffer(FLayout.Slot(page->Data(), run.RecordIDs[i].PageItemNo),
-                                                        std::span(run.Records).subspan(i * size, size));
+    const std::size_t size = RecordBufferSize();
+    for (std::size_t i = 1; i <= count; ++i) {
+        LFieldManager.DiskRecordBufferToMemRecordBuffer(FLayout.Slot(page->Data(), run.RecordID(i).PageItemNo),
+                                                        records.subspan((i - 1) * size, size));
     }
-    return result;
 }
 
 /// To the first record going forward, to the last going back.

@@ -31,8 +31,6 @@ public:
     bool ReadRecord(TSessionID sessionID, TKESPageItemID recordID, platform::TMutableBytes record) override;
     /// From a record whose page is gone, the next is the end and the prior is the table's last record.
     void GetRecordBuffer(TSessionID sessionID, TKESNavigationInfo& info) override;
-    /// The run ends with the page of its first record.
-    TKESGetRecordResult ReadRun(TSessionID sessionID, TKESNavigationInfo info, TKESRecordRun& run) override;
     std::int64_t GetRecNo(TSessionID sessionID, TKESPageItemID recordID) override;
     TKESPageItemID GetRecordIDByRecNo(TSessionID sessionID, std::int64_t recNo) override;
 
@@ -42,6 +40,9 @@ public:
     void RebuildRecordPageIndex(TSessionID sessionID);
 
 private:
+    /// A run ends with the page of its first record.
+    void ExtendRun(TSessionID sessionID, TKESRecordRun& run) override;
+
     /// Raises 20153 for a page of another type, and 20303 for a record page of another table.
     TKESPageHandle GetRecordPage(TSessionID sessionID, TPageNo pageNo) {
         TKESPageHandle page = LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);

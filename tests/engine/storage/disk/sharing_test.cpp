@@ -78,6 +78,37 @@ TEST_F(Sharing, TwoProcessesSeeEachOthersCommitsAndNothingElse) {
     test::CheckIndexes(*cursor);
 }
 
+TEST_F(Sharing, AWalkInBatchesMeetsWhatAnotherProcessCommitsBetweenThem) {
+    TForkedProcess child([&](TForkedProcess& parent) {
+        const auto session = Database.Connect();
+        const auto cursor = OpenCursor(*session);
+        ASSERT_TRUE(parent.Await());
+        Rename(*cursor, 2, "B");
+        Add(*cursor, "d");
+        parent.Signal();
+    });
+    const auto session = Database.Connect();
+    const auto cursor = OpenCursor(*session);
+    const auto nameOf = [&](platform::TBytes record) {
+        TKESVariant value;
+        cursor->GetFieldValue(value, 1, TKESFieldAccess::Visible, record);
+        return value.AsString();
+    };
+    TKESRecordsView records;
+    cursor->InternalFirst();
+    ASSERT_EQ(cursor->GetNextRecords(1, records), grrOK);
+    EXPECT_EQ(nameOf(records.Record(0)), "a");
+
+    ASSERT_TRUE(child.Yield());
+    std::string rest;
+    for (TKESGetRecordResult result = grrOK; result == grrOK;) {
+        result = cursor->GetNextRecords(2, records);
+        for (std::size_t i = 0; i < records.Count(); ++i) rest += nameOf(records.Record(i));
+    }
+    EXPECT_EQ(rest, "Bcd");
+    EXPECT_EQ(child.Finish(), 0);
+}
+
 TEST_F(Sharing, TwoProcessesThatCollideOnARecordAreToldHow) {
     TForkedProcess child([&](TForkedProcess& parent) {
         parent.Await();

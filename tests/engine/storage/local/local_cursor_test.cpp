@@ -321,22 +321,88 @@ TEST_P(LocalCursor, ABatchHoldsWhatSingleStepsWouldRead) {
         for (other->InternalFirst(); other->GetRecordBuffer(grmNext) == grrOK;)
             expected.push_back(other->CurrentRecordID);
 
-        const auto size = static_cast<std::size_t>(cursor.RecordSize());
-        platform::TByteVector records(3 * size);
         std::vector<TKESPageItemID> read;
         TKESGetRecordResult result = grrOK;
         for (cursor.InternalFirst(); result == grrOK;) {
-            int count = 3;
-            result = cursor.GetNextRecordBuffers(records, count);
-            for (int i = 0; i < count; ++i)
-                read.push_back(cursor.GetBookmark(std::span(records).subspan(i * size, size)));
-            if (count > 0) {
+            TKESRecordsView records;
+            result = cursor.GetNextRecords(3, records);
+            EXPECT_LE(records.Count(), 3U);
+            read.insert(read.end(), records.RecordIDs.begin(), records.RecordIDs.end());
+            if (records.Count() > 0) {
                 EXPECT_EQ(cursor.CurrentRecordID, read.back());
+                EXPECT_TRUE(std::ranges::equal(records.Record(records.Count() - 1),
+                                               cursor.CurrentRecordBuffer().first(records.RecordSize)));
             }
         }
         EXPECT_EQ(result, grrEOF);
         EXPECT_EQ(read, expected) << byIndex;
     }
+}
+
+TEST_P(LocalCursor, AWalkInBatchesMeetsWhatIsChangedBetweenThem) {
+    const auto textOf = [](TKESCursor& cursor, platform::TBytes record) {
+        std::string text;
+        for (const int fieldNo : {0, 1}) {
+            TKESVariant value;
+            cursor.GetFieldValue(value, fieldNo, TKESFieldAccess::Visible, record);
+            text += value.IsNull() ? "" : value.AsString();
+        }
+        return text;
+    };
+    // Another cursor of the session, or another session, changes the records ahead of the walk after its first read.
+    for (const bool byOtherSession : {false, true}) {
+        for (const bool byIndex : {false, true}) {
+            TKESLocalCursor& cursor = CreateWith({1, 2, 3, 4, 5});
+            if (byIndex) cursor.SetIndexName(cursor.FindOrCreateIndex({{"n"}}).Name);
+            const auto otherSession = byOtherSession ? FDatabase.Connect() : nullptr;
+            const auto other = OpenCursor(byOtherSession ? *otherSession : *FSession);
+
+            TKESRecordsView records;
+            cursor.InternalFirst();
+            ASSERT_EQ(cursor.GetNextRecords(1, records), grrOK);
+            ASSERT_EQ(textOf(cursor, records.Record(0)), "1");
+            Goto(*other, 2);
+            ASSERT_EQ(other->InternalEdit(), None);
+            other->SetFieldValue(Text("new"), 1);
+            ASSERT_EQ(other->InternalPost(false), None);
+            Goto(*other, 3);
+            ASSERT_EQ(other->InternalDelete(), None);
+            ASSERT_EQ(Insert(*other, {Number(6)}), None);
+
+            std::vector<std::string> rest;
+            for (TKESGetRecordResult result = grrOK; result == grrOK;) {
+                result = cursor.GetNextRecords(2, records);
+                for (std::size_t i = 0; i < records.Count(); ++i) rest.push_back(textOf(cursor, records.Record(i)));
+            }
+            const auto fresh = OpenCursor(*FSession);
+            fresh->SetIndexName(cursor.IndexName());
+            std::vector<std::string> expected;
+            for (fresh->InternalFirst(); fresh->GetRecordBuffer(grmNext) == grrOK;) {
+                const std::string text = textOf(*fresh, fresh->CurrentRecordBuffer());
+                if (text != "1") expected.push_back(text);
+            }
+            EXPECT_EQ(rest, expected) << byOtherSession << byIndex;
+            EXPECT_EQ(std::ranges::count(rest, "2new"), 1) << byOtherSession << byIndex;
+        }
+    }
+}
+
+TEST_P(LocalCursor, AFilteredWalkTestsRecordsAsTheyAreAfterAChangeOnTheWay) {
+    TKESLocalCursor& cursor = CreateWith({1, 2, 3, 4, 5});
+    const auto other = OpenCursor(*FSession);
+    // The filter of odd numbers, which on meeting 2 makes the 3 that comes next even.
+    cursor.SetFilterRecord([&](platform::TMutableBytes record) {
+        TKESVariant value;
+        cursor.GetFieldValue(value, 0, TKESFieldAccess::Visible, record);
+        if (value.AsInteger() == 2) {
+            Goto(*other, 3);
+            EXPECT_EQ(other->InternalEdit(), None);
+            other->SetFieldValue(Number(30), 0);
+            EXPECT_EQ(other->InternalPost(false), None);
+        }
+        return value.AsInteger() % 2 == 1;
+    });
+    EXPECT_EQ(ColumnOf(cursor), "1 5");
 }
 
 TEST_P(LocalCursor, ABatchIsWrittenOrTakenBackAsAWhole) {

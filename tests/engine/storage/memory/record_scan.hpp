@@ -36,11 +36,12 @@ inline void ExpectRecords(TKESBaseRecordManager& records, std::vector<int> numbe
     TKESRecordRun run;
     TKESNavigationInfo from{.FirstPosition = true};
     while (records.ReadRun(0, from, run) == grrOK) {
-        ASSERT_FALSE(run.RecordIDs.empty());
-        for (std::size_t i = 0; i < run.RecordIDs.size(); ++i) {
-            found.push_back(platform::Load<int>(run.Records, (i + 1) * record.size() - sizeof(int)));
+        const TKESRecordsView read = records.View(run, 0, run.Count());
+        ASSERT_GT(read.Count(), 0U);
+        for (std::size_t i = 0; i < read.Count(); ++i) {
+            found.push_back(platform::Load<int>(read.Record(i), record.size() - sizeof(int)));
         }
-        from = {.RecordID = run.RecordIDs.back()};
+        from = {.RecordID = read.RecordIDs.back()};
     }
     EXPECT_EQ(found, numbers);
 }
