@@ -99,6 +99,10 @@ void TKESDataSet::ReadFieldDefs(const TKESCursor& cursor) {
     FAdvFieldDefs = ConvertKESFieldDefsToAdvFieldDefs(visible, cursor.FieldDefs(), cursor.ConstraintDefs());
 }
 
+void TKESDataSet::RaiseOutOfMemory() const {
+    kes::RaiseOutOfMemory();
+}
+
 std::size_t TKESDataSet::OpenCursor() {
     LHandle = &CreateHandle();
     ReadFieldDefs(*LHandle);
@@ -163,26 +167,31 @@ void TKESDataSet::FetchTogether(const std::function<void()>& fetches) {
 }
 
 std::int64_t TKESDataSet::RecordCount() {
-    return Active() ? LHandle->RecordCount() : 0;
+    return Guarded([&] { return Active() ? LHandle->RecordCount() : 0; });
 }
 
 std::int64_t TKESDataSet::RecNo() {
-    TKESCursor& cursor = CheckedHandle(10043);
-    if (State() == platform::dsInsert || (State() == platform::dsSetKey && IsEmpty())) return -1;
-    const platform::TBytes record = State() == platform::dsSetKey ? Window().Active().Bytes : GetActiveRecordBuffer();
-    if (record.empty() || cursor.GetBookmark(record).PageNo == InvalidPageNo) return -1;
-    const TKESPositionScope position(cursor, cursor.GetBookmark(record));
-    return cursor.GetRecNo();
+    return Guarded([&]() -> std::int64_t {
+        TKESCursor& cursor = CheckedHandle(10043);
+        if (State() == platform::dsInsert || (State() == platform::dsSetKey && IsEmpty())) return -1;
+        const platform::TBytes record =
+            State() == platform::dsSetKey ? Window().Active().Bytes : GetActiveRecordBuffer();
+        if (record.empty() || cursor.GetBookmark(record).PageNo == InvalidPageNo) return -1;
+        const TKESPositionScope position(cursor, cursor.GetBookmark(record));
+        return cursor.GetRecNo();
+    });
 }
 
 void TKESDataSet::SetRecNo(std::int64_t value) {
-    TKESCursor& cursor = CheckedHandle(10042);
-    CheckBrowseMode();
-    FireAndGoOn(BeforeScroll);
-    Window().CursorPosChanged();
-    cursor.SetRecNo(value);
-    Resync({platform::rmCenter});
-    Fire(AfterScroll);
+    Guarded([&] {
+        TKESCursor& cursor = CheckedHandle(10042);
+        CheckBrowseMode();
+        FireAndGoOn(BeforeScroll);
+        Window().CursorPosChanged();
+        cursor.SetRecNo(value);
+        Resync({platform::rmCenter});
+        Fire(AfterScroll);
+    });
 }
 
 std::optional<platform::TByteVector> TKESDataSet::ReadRecordAt(const TBookmarkData& bookmark) {
@@ -199,12 +208,15 @@ std::optional<platform::TByteVector> TKESDataSet::GetCurrentRecord() {
 }
 
 bool TKESDataSet::BookmarkValid(const TBookmark& bookmark) {
-    return LHandle && bookmark && ReadRecordAt(*bookmark);
+    return Guarded([&] { return LHandle && bookmark && ReadRecordAt(*bookmark); });
 }
 
 int TKESDataSet::CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) {
-    if (!bookmark1 || !bookmark2) return int{bookmark2.has_value()} - int{bookmark1.has_value()};
-    return CheckedHandle(10063).CompareRecordsOrder(TKESPageItemID::Load(*bookmark1), TKESPageItemID::Load(*bookmark2));
+    return Guarded([&] {
+        if (!bookmark1 || !bookmark2) return int{bookmark2.has_value()} - int{bookmark1.has_value()};
+        return CheckedHandle(10063).CompareRecordsOrder(TKESPageItemID::Load(*bookmark1),
+                                                        TKESPageItemID::Load(*bookmark2));
+    });
 }
 
 }  // namespace kes

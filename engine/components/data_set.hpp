@@ -145,6 +145,8 @@ protected:
     /// Names another database without the checks and the notice of SetDatabaseName.
     void StoreDatabaseName(std::string_view name);
 
+    /// As the engine's 30015.
+    [[noreturn]] void RaiseOutOfMemory() const override;
     void FieldsBound() override;
     void InternalOpen() override;
     void InternalRefresh() override;

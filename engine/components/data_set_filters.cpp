@@ -35,21 +35,25 @@ bool TKESDataSet::InternalFilterRecord(platform::TMutableBytes record) {
 }
 
 void TKESDataSet::SetFiltered(bool filtered) {
-    if (Active()) CheckBrowseMode();
-    if (Active() && filtered != FFiltered) ActivateFilters(filtered ? FFilter : std::string(), FFilterOptions);
-    FFiltered = filtered;
-    if (!Active()) return;
-    UpdateFilterRecord();
-    First();
+    Guarded([&] {
+        if (Active()) CheckBrowseMode();
+        if (Active() && filtered != FFiltered) ActivateFilters(filtered ? FFilter : std::string(), FFilterOptions);
+        FFiltered = filtered;
+        if (!Active()) return;
+        UpdateFilterRecord();
+        First();
+    });
 }
 
 void TKESDataSet::SetFilterData(std::string text, TFilterOptions options) {
-    if (Active()) CheckBrowseMode();
-    const bool inForce = Active() && FFiltered;
-    if (inForce) ActivateFilters(text, options);
-    FFilter = std::move(text);
-    FFilterOptions = options;
-    if (inForce) First();
+    Guarded([&] {
+        if (Active()) CheckBrowseMode();
+        const bool inForce = Active() && FFiltered;
+        if (inForce) ActivateFilters(text, options);
+        FFilter = std::move(text);
+        FFilterOptions = options;
+        if (inForce) First();
+    });
 }
 
 void TKESDataSet::SetOnFilterRecord(TFilterRecordEvent handler) {
@@ -74,21 +78,23 @@ void TKESDataSet::InternalRefresh() {
 }
 
 bool TKESDataSet::FindRecord(bool restart, platform::TGetMode direction) {
-    CheckBrowseMode();
-    FireAndGoOn(BeforeScroll);
-    {
-        if (!FFiltered) ActivateFilters(FFilter, FFilterOptions);
-        const platform::TScopeExit unfilter([this] {
-            if (!FFiltered) LHandle->DeactivateFilters();
-        });
-        Window().UpdateCursorPos();
-        if (restart && direction == platform::gmNext) InternalFirst();
-        if (restart && direction == platform::gmPrior) InternalLast();
-        if (!Window().Fetch(direction)) return false;
-    }
-    ResyncAroundSpare({platform::rmCenter});
-    Fire(AfterScroll);
-    return true;
+    return Guarded([&] {
+        CheckBrowseMode();
+        FireAndGoOn(BeforeScroll);
+        {
+            if (!FFiltered) ActivateFilters(FFilter, FFilterOptions);
+            const platform::TScopeExit unfilter([this] {
+                if (!FFiltered) LHandle->DeactivateFilters();
+            });
+            Window().UpdateCursorPos();
+            if (restart && direction == platform::gmNext) InternalFirst();
+            if (restart && direction == platform::gmPrior) InternalLast();
+            if (!Window().Fetch(direction)) return false;
+        }
+        ResyncAroundSpare({platform::rmCenter});
+        Fire(AfterScroll);
+        return true;
+    });
 }
 
 std::optional<platform::TRecordBuffer> TKESDataSet::LocateRecord(std::string_view keyFields, const TVariant& keyValues,
@@ -107,20 +113,24 @@ std::optional<platform::TRecordBuffer> TKESDataSet::LocateRecord(std::string_vie
 }
 
 bool TKESDataSet::Locate(std::string_view keyFields, const TVariant& keyValues, platform::TLocateOptions options) {
-    Fire(BeforeScroll);
-    auto record = LocateRecord(keyFields, keyValues, options);
-    if (!record) return false;
-    Window().Spare() = std::move(*record);
-    ResyncAroundSpare({platform::rmCenter});
-    Fire(AfterScroll);
-    return true;
+    return Guarded([&] {
+        Fire(BeforeScroll);
+        auto record = LocateRecord(keyFields, keyValues, options);
+        if (!record) return false;
+        Window().Spare() = std::move(*record);
+        ResyncAroundSpare({platform::rmCenter});
+        Fire(AfterScroll);
+        return true;
+    });
 }
 
 TVariant TKESDataSet::Lookup(std::string_view keyFields, const TVariant& keyValues, std::string_view resultFields) {
-    auto record = LocateRecord(keyFields, keyValues, {});
-    if (!record) return TVariant::Null();
-    const TTemporaryState state(*this, platform::dsInspect, record->Bytes);
-    return FieldValues(resultFields);
+    return Guarded([&] {
+        auto record = LocateRecord(keyFields, keyValues, {});
+        if (!record) return TVariant::Null();
+        const TTemporaryState state(*this, platform::dsInspect, record->Bytes);
+        return FieldValues(resultFields);
+    });
 }
 
 }  // namespace kes

@@ -118,9 +118,11 @@ bool TKESDatabase::Exists() const {
 }
 
 void TKESDatabase::CreateDatabase() {
-    CheckReadyForFileOperation();
-    const auto lock = LSession->LockSession();
-    TKESLocalSession(SessionSettings()).CreateDatabase();
+    RaisingOutOfMemory([&] {
+        CheckReadyForFileOperation();
+        const auto lock = LSession->LockSession();
+        TKESLocalSession(SessionSettings()).CreateDatabase();
+    });
 }
 
 void TKESDatabase::DeleteDatabase() {
@@ -137,42 +139,54 @@ void TKESDatabase::RenameDatabase(const std::filesystem::path& newDatabaseFileNa
 }
 
 std::vector<std::string> TKESDatabase::GetTablesList() {
-    const bool wasConnected = Connected();
-    std::vector<std::string> names;
-    Quietly([&] {
-        Open();
-        names = LHandle->GetTablesList();
+    return RaisingOutOfMemory([&] {
+        const bool wasConnected = Connected();
+        try {
+            Open();
+        } catch (const std::exception&) {
+            return std::vector<std::string>();
+        }
+        const platform::TScopeExit close([&] {
+            if (!wasConnected) Quietly([this] { Close(); });
+        });
+        return LHandle->GetTablesList();
     });
-    if (!wasConnected) Quietly([this] { Close(); });
-    return names;
 }
 
 bool TKESDatabase::TableExists(std::string_view tableName) {
-    Open();
-    return LHandle->TableExists(tableName);
+    return RaisingOutOfMemory([&] {
+        Open();
+        return LHandle->TableExists(tableName);
+    });
 }
 
 void TKESDatabase::StartTransaction() {
-    if (InTransaction()) throw EDatabaseError("Database is already within a transaction");
-    ConnectedHandle().StartTransaction();
+    RaisingOutOfMemory([&] {
+        if (InTransaction()) throw EDatabaseError("Database is already within a transaction");
+        ConnectedHandle().StartTransaction();
+    });
 }
 
 void TKESDatabase::Commit(bool doFlushBuffers) {
-    ConnectedHandle().Commit(doFlushBuffers);
+    RaisingOutOfMemory([&] { ConnectedHandle().Commit(doFlushBuffers); });
 }
 
 void TKESDatabase::Rollback() {
-    ConnectedHandle().Rollback();
+    RaisingOutOfMemory([&] { ConnectedHandle().Rollback(); });
 }
 
 void TKESDatabase::FlushBuffers() {
-    CheckNames();
-    ConnectedHandle().FlushBuffers();
+    RaisingOutOfMemory([&] {
+        CheckNames();
+        ConnectedHandle().FlushBuffers();
+    });
 }
 
 int TKESDatabase::GetDBFileConnectionsCount() {
-    CheckNames();
-    return dynamic_cast<TKESLocalSession&>(ConnectedHandle()).GetDBFileConnectionsCount();
+    return RaisingOutOfMemory([&] {
+        CheckNames();
+        return dynamic_cast<TKESLocalSession&>(ConnectedHandle()).GetDBFileConnectionsCount();
+    });
 }
 
 }  // namespace kes

@@ -76,7 +76,8 @@ public:
     void DeleteDatabase();
     void RenameDatabase(const std::filesystem::path& newDatabaseFileName);
 
-    /// Connects for the call if need be. Any failure gives an empty list; Handle()->GetTablesList() raises instead.
+    /// Connects for the call if need be. A database that cannot be opened gives an empty list; a list that cannot be
+    /// read raises.
     std::vector<std::string> GetTablesList();
     /// Connects if need be, and stays connected.
     bool TableExists(std::string_view tableName);

@@ -60,30 +60,32 @@ TKESSessionSettings TKESDatabase::SessionSettings() const {
 }
 
 void TKESDatabase::Open() {
-    if (Connected()) return;
-    CheckNames();
-    if (HandleShared) LHandle = LSession->FindSharedHandle(FDatabaseName);
-    if (Connected()) return;
+    RaisingOutOfMemory([&] {
+        if (Connected()) return;
+        CheckNames();
+        if (HandleShared) LHandle = LSession->FindSharedHandle(FDatabaseName);
+        if (Connected()) return;
 
-    const auto lock = LSession->LockSession();
-    if (!FTemporary && !Exists()) {
-        throw EDatabaseError(platform::Format("Database file '%s' does not exist", FDatabaseFileName), *this);
-    }
-    while (!Connected()) {
-        try {
-            ConnectAndRepair();
-        } catch (const EKESException& error) {
-            if (error.NativeError() != IncorrectPassword || !RequestPassword()) throw;
+        const auto lock = LSession->LockSession();
+        if (!FTemporary && !Exists()) {
+            throw EDatabaseError(platform::Format("Database file '%s' does not exist", FDatabaseFileName), *this);
         }
-    }
+        while (!Connected()) {
+            try {
+                ConnectAndRepair();
+            } catch (const EKESException& error) {
+                if (error.NativeError() != IncorrectPassword || !RequestPassword()) throw;
+            }
+        }
 
-    const TKESSessionSettings& settings = LHandle->Settings();
-    ReadOnly = settings.ReadOnly;
-    CryptoAlgorithm = settings.Password.CryptoAlgorithm;
-    PageSize = settings.PageSize;
-    PageCountInExtent = settings.PageCountInExtent;
-    MaxConnections = settings.MaxSessionCount;
-    LSession->DBNotify(dbOpen, *this);
+        const TKESSessionSettings& settings = LHandle->Settings();
+        ReadOnly = settings.ReadOnly;
+        CryptoAlgorithm = settings.Password.CryptoAlgorithm;
+        PageSize = settings.PageSize;
+        PageCountInExtent = settings.PageCountInExtent;
+        MaxConnections = settings.MaxSessionCount;
+        LSession->DBNotify(dbOpen, *this);
+    });
 }
 
 void TKESDatabase::AddReference() {
@@ -148,14 +150,16 @@ bool TKESDatabase::RequestPassword() {
 }
 
 void TKESDatabase::Close() {
-    if (!Connected() || FClosing) return;
-    const platform::TScopedValue closing(FClosing, true);
-    LSession->DBNotify(dbClose, *this);
-    CloseDataSets();
-    if (FOwnHandle) CloseBorrowers();
-    for (TKESDatabaseUse* use : std::exchange(LUses, {})) use->LDatabase = nullptr;
-    FRefCount = 0;
-    FreeEngineSession();
+    RaisingOutOfMemory([&] {
+        if (!Connected() || FClosing) return;
+        const platform::TScopedValue closing(FClosing, true);
+        LSession->DBNotify(dbClose, *this);
+        CloseDataSets();
+        if (FOwnHandle) CloseBorrowers();
+        for (TKESDatabaseUse* use : std::exchange(LUses, {})) use->LDatabase = nullptr;
+        FRefCount = 0;
+        FreeEngineSession();
+    });
 }
 
 void TKESDatabase::CloseBorrowers() {

@@ -71,13 +71,15 @@ void TKESTable::ValidateTableName() const {
 }
 
 bool TKESTable::TableExists() {
-    return AttachDatabase()->EngineSession().TableExists(FTableName);
+    return Guarded([&] { return AttachDatabase()->EngineSession().TableExists(FTableName); });
 }
 
 bool TKESTable::Exists() {
-    bool exists = false;
-    platform::Quietly([&] { exists = TableExists(); });
-    return exists;
+    return Guarded([&] {
+        bool exists = false;
+        platform::Quietly([&] { exists = TableExists(); });
+        return exists;
+    });
 }
 
 TKESCursorOptions TKESTable::CursorOptions(const TKESDatabase& database) const {
@@ -104,8 +106,10 @@ void TKESTable::WithCursor(const std::function<void(TKESCursor&)>& action) {
 }
 
 void TKESTable::OpenInRepairMode() {
-    const auto use = AttachDatabase();
-    CreateEngineCursor(*use, true)->CloseTable();
+    Guarded([&] {
+        const auto use = AttachDatabase();
+        CreateEngineCursor(*use, true)->CloseTable();
+    });
 }
 
 TKESCursor& TKESTable::CreateHandle() {
@@ -135,9 +139,11 @@ void TKESTable::ReadIndexDefs(const TKESCursor& cursor) {
 }
 
 void TKESTable::UpdateIndexDefs() {
-    WithCursor([this](const TKESCursor& cursor) {
-        if (!Active()) ReadFieldDefs(cursor);
-        ReadIndexDefs(cursor);
+    Guarded([&] {
+        WithCursor([this](const TKESCursor& cursor) {
+            if (!Active()) ReadFieldDefs(cursor);
+            ReadIndexDefs(cursor);
+        });
     });
 }
 
@@ -152,8 +158,10 @@ void TKESTable::InternalOpen() {
 }
 
 std::int64_t TKESTable::LastAutoincValue(int fieldIndex) {
-    TKESCursor& cursor = CheckedHandle(10315);
-    return cursor.LastAutoincValue(cursor.VisibleFieldDefs()[fieldIndex].FieldNoReference);
+    return Guarded([&] {
+        TKESCursor& cursor = CheckedHandle(10315);
+        return cursor.LastAutoincValue(cursor.VisibleFieldDefs()[fieldIndex].FieldNoReference);
+    });
 }
 
 std::int64_t TKESTable::LastAutoincValue(std::string_view fieldName) {

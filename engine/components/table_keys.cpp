@@ -70,15 +70,19 @@ void TKESTable::AssignKeyValues(TKESKey& key, TKESKeyValues values) {
 }
 
 bool TKESTable::FindKey(TKESKeyValues keyValues) {
-    CheckBrowseMode();
-    AssignKeyValues(Keys(10289).Lookup, keyValues);
-    return GotoKey();
+    return Guarded([&] {
+        CheckBrowseMode();
+        AssignKeyValues(Keys(10289).Lookup, keyValues);
+        return GotoKey();
+    });
 }
 
 void TKESTable::FindNearest(TKESKeyValues keyValues) {
-    CheckBrowseMode();
-    AssignKeyValues(Keys(10289).Lookup, keyValues);
-    GotoNearest();
+    Guarded([&] {
+        CheckBrowseMode();
+        AssignKeyValues(Keys(10289).Lookup, keyValues);
+        GotoNearest();
+    });
 }
 
 bool TKESTable::SearchKey(TKESSearchCondition condition) {
@@ -92,39 +96,49 @@ bool TKESTable::SearchKey(TKESSearchCondition condition) {
 }
 
 bool TKESTable::GotoKey() {
-    Keys(10290);
-    CheckBrowseMode();
-    FireAndGoOn(BeforeScroll);
-    if (!SearchKey(scEqual)) return false;
-    ResyncAroundSpare({platform::rmCenter});
-    Fire(AfterScroll);
-    return true;
+    return Guarded([&] {
+        Keys(10290);
+        CheckBrowseMode();
+        FireAndGoOn(BeforeScroll);
+        if (!SearchKey(scEqual)) return false;
+        ResyncAroundSpare({platform::rmCenter});
+        Fire(AfterScroll);
+        return true;
+    });
 }
 
 void TKESTable::GotoNearest() {
-    const TKESKey& key = Keys(10291).Lookup;
-    CheckBrowseMode();
-    if (SearchKey(key.Exclusive ? scGreater : scGreaterEqual)) return ResyncAroundSpare({platform::rmCenter});
-    FCursor->InternalLast();
-    Resync({platform::rmCenter});
+    Guarded([&] {
+        const TKESKey& key = Keys(10291).Lookup;
+        CheckBrowseMode();
+        if (SearchKey(key.Exclusive ? scGreater : scGreaterEqual)) return ResyncAroundSpare({platform::rmCenter});
+        FCursor->InternalLast();
+        Resync({platform::rmCenter});
+    });
 }
 
 void TKESTable::SetRange(TKESKeyValues startValues, TKESKeyValues endValues) {
-    CheckBrowseMode();
-    AssignKeyValues(Keys(10289).RangeStart, startValues);
-    AssignKeyValues(Keys(10289).RangeEnd, endValues);
-    ApplyRange();
+    Guarded([&] {
+        CheckBrowseMode();
+        AssignKeyValues(Keys(10289).RangeStart, startValues);
+        AssignKeyValues(Keys(10289).RangeEnd, endValues);
+        ApplyRange();
+    });
 }
 
 void TKESTable::ApplyRange() {
-    CheckBrowseMode();
-    CheckHasIndex();
-    if (Keys(10296).SetCursorRange(IndexFieldCount())) First();
+    Guarded([&] {
+        CheckBrowseMode();
+        CheckHasIndex();
+        if (Keys(10296).SetCursorRange(IndexFieldCount())) First();
+    });
 }
 
 void TKESTable::CancelRange() {
-    CheckBrowseMode();
-    if (FKeys && FKeys->ResetCursorRange()) ResyncAtActiveRecord();
+    Guarded([&] {
+        CheckBrowseMode();
+        if (FKeys && FKeys->ResetCursorRange()) ResyncAtActiveRecord();
+    });
 }
 
 void TKESTable::SetMasterSource(platform::TDataSource* source) {

@@ -42,13 +42,18 @@ inline bool IsOutOfMemory(const std::exception& error) {
            (engineError != nullptr && engineError->NativeError() == 30015);
 }
 
-/// Runs `work`, and raises a failed allocation in it as the engine's own 30015, which says that memory ran out.
+/// Raises the engine's own 30015, which says that memory ran out.
+[[noreturn]] inline void RaiseOutOfMemory() {
+    throw EKESException(30015, "GetMem error: %s", "Out of memory");
+}
+
+/// Runs `work`, and raises a failed allocation in it as 30015.
 template <class TWork>
 decltype(auto) RaisingOutOfMemory(TWork&& work) {
     try {
         return std::forward<TWork>(work)();
     } catch (const std::bad_alloc&) {
-        throw EKESException(30015, "GetMem error: %s", "Out of memory");
+        RaiseOutOfMemory();
     }
 }
 

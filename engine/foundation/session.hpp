@@ -8,6 +8,7 @@
 
 #include "engine/foundation/password.hpp"
 #include "engine/foundation/schema/meta_object_defs.hpp"
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "engine/foundation/session_id.hpp"
 
 namespace kes {
@@ -70,6 +71,12 @@ public:
 
     virtual std::vector<std::string> GetTablesList() = 0;
     virtual bool TableExists(std::string_view tableName) = 0;
+    /// What a restructure left of the table of that name; nothing for a table of any other name, and in a database
+    /// outside a file.
+    virtual TKESSetAsideNote SetAside(std::string_view tableName) = 0;
+    /// For a restructure whose new table `tableName` is whole but whose old one, put aside as `oldTableName`, another
+    /// cursor holds: notes in the file that the old one is to be dropped once nobody holds it, and never put back.
+    virtual void MarkReplaced(std::string_view oldTableName, std::string_view tableName) = 0;
     /// Transactions do not nest: a second start changes nothing.
     virtual void StartTransaction() = 0;
     /// Both raise 20229 outside a transaction, and leave it open when they fail. After a change has failed half way,

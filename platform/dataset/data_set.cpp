@@ -15,22 +15,24 @@ TDataSet::~TDataSet() {
 }
 
 void TDataSet::Open() {
-    if (Active()) return;
-    Fire(BeforeOpen);
-    {
-        const TScopeFail shut([this] { Shut(); });
-        FCursorOpen = true;
-        FRecordSize = OpenCursor();
-        BindFields();
-        InternalOpen();
-        LoadWindow([this] { FWindow.LoadFirst(); });
-    }
-    FBof = true;
-    FEof = IsEmpty();
-    FState = dsBrowse;
-    DataEvent(deReopen);
-    Fire(AfterOpen);
-    Fire(AfterScroll);
+    Guarded([&] {
+        if (Active()) return;
+        Fire(BeforeOpen);
+        {
+            const TScopeFail shut([this] { Shut(); });
+            FCursorOpen = true;
+            FRecordSize = OpenCursor();
+            BindFields();
+            InternalOpen();
+            LoadWindow([this] { FWindow.LoadFirst(); });
+        }
+        FBof = true;
+        FEof = IsEmpty();
+        FState = dsBrowse;
+        DataEvent(deReopen);
+        Fire(AfterOpen);
+        Fire(AfterScroll);
+    });
 }
 
 void TDataSet::RebindFields() {
@@ -46,15 +48,17 @@ void TDataSet::RebindFields() {
 }
 
 void TDataSet::Close() {
-    if (!Active()) return;
-    Fire(BeforeClose);
-    {
-        const TScopeFail shut([this] { CloseQuietly(); });
-        DropEdit();
-        SetState(dsInactive);
-    }
-    Shut();
-    Fire(AfterClose);
+    Guarded([&] {
+        if (!Active()) return;
+        Fire(BeforeClose);
+        {
+            const TScopeFail shut([this] { CloseQuietly(); });
+            DropEdit();
+            SetState(dsInactive);
+        }
+        Shut();
+        Fire(AfterClose);
+    });
 }
 
 void TDataSet::CloseQuietly() noexcept {
@@ -131,11 +135,13 @@ void TDataSet::DataEvent(TDataEvent event, TField* field) {
 }
 
 void TDataSet::EnableControls() {
-    if (FDisableCount == 0 || --FDisableCount > 0) return;
-    const auto missed = std::exchange(FMissedEvents, {});
-    if (missed.Has(deReopen)) return DataEvent(deReopen);
-    if (missed.Has(deUpdateState)) DataEvent(deUpdateState);
-    if (missed.Has(deDataSetChange) || missed.Has(deFieldChange)) DataEvent(deDataSetChange);
+    Guarded([&] {
+        if (FDisableCount == 0 || --FDisableCount > 0) return;
+        const auto missed = std::exchange(FMissedEvents, {});
+        if (missed.Has(deReopen)) return DataEvent(deReopen);
+        if (missed.Has(deUpdateState)) DataEvent(deUpdateState);
+        if (missed.Has(deDataSetChange) || missed.Has(deFieldChange)) DataEvent(deDataSetChange);
+    });
 }
 
 int TDataSet::WantedWindowCapacity() const {

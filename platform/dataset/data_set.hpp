@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/variant.hpp"
@@ -170,6 +172,20 @@ protected:
     };
 
     explicit TDataSet(TComponent* owner) : TComponent(owner) {}
+
+    /// Runs the work of a public operation, from which a failed allocation reaches the caller as RaiseOutOfMemory
+    /// raises it.
+    template <class TOperation>
+    decltype(auto) Guarded(TOperation&& operation) const {
+        try {
+            return std::forward<TOperation>(operation)();
+        } catch (const std::bad_alloc&) {
+            RaiseOutOfMemory();
+            throw;
+        }
+    }
+    /// Called while a std::bad_alloc is handled; by default it passes on as it is.
+    [[noreturn]] virtual void RaiseOutOfMemory() const { throw; }
 
     /// Gets at the records, fills FieldDefs and returns the size of a record. The fields are bound next.
     virtual std::size_t OpenCursor() = 0;

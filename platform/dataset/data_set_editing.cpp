@@ -23,16 +23,18 @@ void TDataSet::RunWithRetries(const TDataSetErrorEvent& onError, TOperation oper
 }
 
 void TDataSet::CheckBrowseMode() {
-    CheckActive();
-    DataEvent(deCheckBrowseMode);
-    if (FState == dsSetKey) return Post();
-    if (!IsEditing()) return;
-    DataEvent(deUpdateRecord);
-    if (FModified) {
-        Post();
-    } else {
-        Cancel();
-    }
+    Guarded([&] {
+        CheckActive();
+        DataEvent(deCheckBrowseMode);
+        if (FState == dsSetKey) return Post();
+        if (!IsEditing()) return;
+        DataEvent(deUpdateRecord);
+        if (FModified) {
+            Post();
+        } else {
+            Cancel();
+        }
+    });
 }
 
 void TDataSet::CheckCanModify() const {
@@ -54,11 +56,11 @@ void TDataSet::BeginEditState(TDataSetState state) {
 }
 
 void TDataSet::Insert() {
-    BeginNewRecord(false);
+    Guarded([&] { BeginNewRecord(false); });
 }
 
 void TDataSet::Append() {
-    BeginNewRecord(true);
+    Guarded([&] { BeginNewRecord(true); });
 }
 
 void TDataSet::BeginNewRecord(bool append) {
@@ -86,56 +88,64 @@ void TDataSet::BeginNewRecord(bool append) {
 }
 
 void TDataSet::AppendRecord(const std::vector<TVariant>& values) {
-    Append();
-    const TScopeFail cancel([this] { Cancel(); });
-    int index = 0;
-    for (const TVariant& value : values) {
-        TField& field = Field(index++);
-        if (!value.IsEmpty()) field.SetValue(value);
-    }
-    Post();
+    Guarded([&] {
+        Append();
+        const TScopeFail cancel([this] { Cancel(); });
+        int index = 0;
+        for (const TVariant& value : values) {
+            TField& field = Field(index++);
+            if (!value.IsEmpty()) field.SetValue(value);
+        }
+        Post();
+    });
 }
 
 void TDataSet::Edit() {
-    if (IsEditing()) return;
-    CheckBrowseMode();
-    if (IsEmpty()) return Insert();
-    CheckCanModify();
-    FireAndGoOn(BeforeEdit);
-    RunWithRetries(OnEditError, [this] { InternalEdit(); });
-    FOldRecord = FWindow.Active().Bytes;
-    BeginEditState(dsEdit);
-    DataEvent(deDataSetChange);
-    Fire(AfterEdit);
+    Guarded([&] {
+        if (IsEditing()) return;
+        CheckBrowseMode();
+        if (IsEmpty()) return Insert();
+        CheckCanModify();
+        FireAndGoOn(BeforeEdit);
+        RunWithRetries(OnEditError, [this] { InternalEdit(); });
+        FOldRecord = FWindow.Active().Bytes;
+        BeginEditState(dsEdit);
+        DataEvent(deDataSetChange);
+        Fire(AfterEdit);
+    });
 }
 
 void TDataSet::Post() {
-    if (!IsEditing()) throw EDatabaseError("Dataset not in edit or insert mode", *this);
-    DataEvent(deUpdateRecord);
-    DataEvent(deCheckBrowseMode);
-    Fire(BeforePost);
-    bool holdsStoredRecord = false;
-    RunWithRetries(OnPostError, [&] { holdsStoredRecord = InternalPost(); });
-    SetState(dsBrowse);
-    if (holdsStoredRecord && FWindow.Capacity() == 1) {
-        FWindow.Active().Flag = bfCurrent;
-        CalculateFields(FWindow.Active().Bytes);
-        WindowLoaded(false, false);
-    } else {
-        Resync();
-    }
-    Fire(AfterPost);
+    Guarded([&] {
+        if (!IsEditing()) throw EDatabaseError("Dataset not in edit or insert mode", *this);
+        DataEvent(deUpdateRecord);
+        DataEvent(deCheckBrowseMode);
+        Fire(BeforePost);
+        bool holdsStoredRecord = false;
+        RunWithRetries(OnPostError, [&] { holdsStoredRecord = InternalPost(); });
+        SetState(dsBrowse);
+        if (holdsStoredRecord && FWindow.Capacity() == 1) {
+            FWindow.Active().Flag = bfCurrent;
+            CalculateFields(FWindow.Active().Bytes);
+            WindowLoaded(false, false);
+        } else {
+            Resync();
+        }
+        Fire(AfterPost);
+    });
 }
 
 void TDataSet::Cancel() {
-    if (!IsEditing()) return;
-    DataEvent(deCheckBrowseMode);
-    Fire(BeforeCancel);
-    const bool wasNew = FState == dsInsert;
-    if (wasNew) Fire(BeforeScroll);
-    AbandonEdit();
-    Fire(AfterCancel);
-    if (wasNew) Fire(AfterScroll);
+    Guarded([&] {
+        if (!IsEditing()) return;
+        DataEvent(deCheckBrowseMode);
+        Fire(BeforeCancel);
+        const bool wasNew = FState == dsInsert;
+        if (wasNew) Fire(BeforeScroll);
+        AbandonEdit();
+        Fire(AfterCancel);
+        if (wasNew) Fire(AfterScroll);
+    });
 }
 
 void TDataSet::DropEdit() {
@@ -153,26 +163,28 @@ void TDataSet::AbandonEdit() {
 }
 
 void TDataSet::Delete() {
-    CheckActive();
-    if (FState == dsInsert || FState == dsSetKey) return Cancel();
-    if (IsEmpty()) throw EDatabaseError("Cannot perform this operation on an empty dataset", *this);
-    DataEvent(deCheckBrowseMode);
-    Fire(BeforeDelete);
-    Fire(BeforeScroll);
-    // Not Cancel: had another user deleted the record meanwhile, that would make its neighbour the one to go.
-    DropEdit();
-    if (IsEditing()) SetState(dsBrowse);
-    RunWithRetries(OnDeleteError, [this] { InternalDelete(); });
-    // The record is gone for good, and a read of its neighbours that fails must not say otherwise: the window is then
-    // left empty, and the next move or refresh reads it again.
-    try {
-        Resync();
-    } catch (const std::exception&) {
-        FWindow.Clear();
-        WindowLoaded(true, true);
-    }
-    Fire(AfterDelete);
-    Fire(AfterScroll);
+    Guarded([&] {
+        CheckActive();
+        if (FState == dsInsert || FState == dsSetKey) return Cancel();
+        if (IsEmpty()) throw EDatabaseError("Cannot perform this operation on an empty dataset", *this);
+        DataEvent(deCheckBrowseMode);
+        Fire(BeforeDelete);
+        Fire(BeforeScroll);
+        // Not Cancel: had another user deleted the record meanwhile, that would make its neighbour the one to go.
+        DropEdit();
+        if (IsEditing()) SetState(dsBrowse);
+        RunWithRetries(OnDeleteError, [this] { InternalDelete(); });
+        // The record is gone for good, and a read of its neighbours that fails must not say otherwise: the window is
+        // then left empty, and the next move or refresh reads it again.
+        try {
+            Resync();
+        } catch (const std::exception&) {
+            FWindow.Clear();
+            WindowLoaded(true, true);
+        }
+        Fire(AfterDelete);
+        Fire(AfterScroll);
+    });
 }
 
 }  // namespace platform

@@ -36,9 +36,11 @@ std::vector<TField*> TDataSet::GetFieldList(std::string_view names) const {
 }
 
 TVariant TDataSet::FieldValues(std::string_view names) const {
-    TVariant::TArray values;
-    for (const TField* field : GetFieldList(names)) values.push_back(field->Value());
-    return values.size() == 1 ? values.front() : TVariant::ArrayOf(std::move(values));
+    return Guarded([&] {
+        TVariant::TArray values;
+        for (const TField* field : GetFieldList(names)) values.push_back(field->Value());
+        return values.size() == 1 ? values.front() : TVariant::ArrayOf(std::move(values));
+    });
 }
 
 TField& TDataSet::AddField(TFieldDef definition, TFieldKind kind) {
@@ -139,10 +141,12 @@ void TDataSet::RunCalculation(TMutableBytes record) {
 }
 
 std::unique_ptr<TBlobStream> TDataSet::CreateBlobStream(const TField& field, TBlobStreamMode mode) {
-    CheckActive();
-    TField& own = &field.DataSet() == this ? Field(field.Index()) : FieldByName(field.FieldName());
-    own.CheckIsBlob();
-    return InternalCreateBlobStream(own, mode);
+    return Guarded([&] {
+        CheckActive();
+        TField& own = &field.DataSet() == this ? Field(field.Index()) : FieldByName(field.FieldName());
+        own.CheckIsBlob();
+        return InternalCreateBlobStream(own, mode);
+    });
 }
 
 }  // namespace platform

@@ -11,40 +11,48 @@ void TDataSet::WindowLoaded(bool atFirst, bool atLast) {
 }
 
 void TDataSet::First() {
-    CheckBrowseMode();
-    FireAndGoOn(BeforeScroll);
-    LoadWindow([this] { FWindow.LoadFirst(); });
-    WindowLoaded(true, false);
-    Fire(AfterScroll);
+    Guarded([&] {
+        CheckBrowseMode();
+        FireAndGoOn(BeforeScroll);
+        LoadWindow([this] { FWindow.LoadFirst(); });
+        WindowLoaded(true, false);
+        Fire(AfterScroll);
+    });
 }
 
 void TDataSet::Last() {
-    CheckBrowseMode();
-    FireAndGoOn(BeforeScroll);
-    LoadWindow([this] { FWindow.LoadLast(); });
-    WindowLoaded(false, true);
-    Fire(AfterScroll);
+    Guarded([&] {
+        CheckBrowseMode();
+        FireAndGoOn(BeforeScroll);
+        LoadWindow([this] { FWindow.LoadLast(); });
+        WindowLoaded(false, true);
+        Fire(AfterScroll);
+    });
 }
 
 int TDataSet::MoveBy(int distance) {
-    CheckBrowseMode();
-    FireAndGoOn(BeforeScroll);
-    if (distance == 0 || (distance > 0 ? FEof : FBof)) return 0;
+    return Guarded([&] {
+        CheckBrowseMode();
+        FireAndGoOn(BeforeScroll);
+        if (distance == 0 || (distance > 0 ? FEof : FBof)) return 0;
 
-    int moved = 0;
-    while (moved < distance && FWindow.MoveNext()) ++moved;
-    while (moved > distance && FWindow.MovePrior()) --moved;
-    WindowLoaded(moved > distance, moved < distance);
-    Fire(AfterScroll);
-    return moved;
+        int moved = 0;
+        while (moved < distance && FWindow.MoveNext()) ++moved;
+        while (moved > distance && FWindow.MovePrior()) --moved;
+        WindowLoaded(moved > distance, moved < distance);
+        Fire(AfterScroll);
+        return moved;
+    });
 }
 
 void TDataSet::Refresh() {
-    Fire(BeforeRefresh);
-    CheckBrowseMode();
-    InternalRefresh();
-    ResyncAtActiveRecord();
-    Fire(AfterRefresh);
+    Guarded([&] {
+        Fire(BeforeRefresh);
+        CheckBrowseMode();
+        InternalRefresh();
+        ResyncAtActiveRecord();
+        Fire(AfterRefresh);
+    });
 }
 
 void TDataSet::ResyncAtActiveRecord() {
@@ -75,18 +83,22 @@ int TDataSet::RowAfterResync(TResyncMode mode) const {
 }
 
 TBookmark TDataSet::GetBookmark() const {
-    if (IsEmpty() || FWindow.Active().Flag == bfBOF || FWindow.Active().Flag == bfEOF) return std::nullopt;
-    return FWindow.Active().Bookmark;
+    return Guarded([&]() -> TBookmark {
+        if (IsEmpty() || FWindow.Active().Flag == bfBOF || FWindow.Active().Flag == bfEOF) return std::nullopt;
+        return FWindow.Active().Bookmark;
+    });
 }
 
 void TDataSet::GotoBookmark(const TBookmark& bookmark) {
-    if (!bookmark) return;
-    CheckBrowseMode();
-    FireAndGoOn(BeforeScroll);
-    FWindow.CursorPosChanged();
-    InternalGotoBookmark(*bookmark);
-    Resync({rmExact, rmCenter});
-    Fire(AfterScroll);
+    Guarded([&] {
+        if (!bookmark) return;
+        CheckBrowseMode();
+        FireAndGoOn(BeforeScroll);
+        FWindow.CursorPosChanged();
+        InternalGotoBookmark(*bookmark);
+        Resync({rmExact, rmCenter});
+        Fire(AfterScroll);
+    });
 }
 
 }  // namespace platform

@@ -151,104 +151,128 @@ TDateTime TField::LoadMoment(TBytes data) const {
 }
 
 bool TField::IsNull() const {
-    return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {}).has_value();
+    return LDataSet.Guarded(
+        [&]() -> bool { return ShowsValidatedData() ? !FValidatedData : !LDataSet.ReadField(*this, {}).has_value(); });
 }
 
 TVariant TField::Value() const {
-    const auto data = ReadData();
-    if (!data) return TVariant::Null();
-    switch (DataType()) {
-        case ftString:
-        case ftFixedChar:
-        case ftGuid: return TAnsiString(TerminatedAnsiOf(*data));
-        case ftWideString: return TerminatedWideOf(*data);
-        case ftSmallint: return Load<std::int16_t>(*data);
-        case ftWord: return Load<std::uint16_t>(*data);
-        case ftInteger:
-        case ftAutoInc: return IntegerValueOf(LoadInteger(*data));
-        case ftLargeint: return Load<std::int64_t>(*data);
-        case ftFloat:
-        case ftCurrency: return Load<double>(*data);
-        case ftBoolean: return Load<std::int16_t>(*data) != 0;
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp: return LoadMoment(*data);
-        case ftBytes:
-        case ftVarBytes: return TByteVector(data->begin(), data->end() - 1);
-        default: return BlobValueOf(DataType(), AsBytes());
-    }
+    return LDataSet.Guarded([&]() -> TVariant {
+        const auto data = ReadData();
+        if (!data) return TVariant::Null();
+        switch (DataType()) {
+            case ftString:
+            case ftFixedChar:
+            case ftGuid: return TAnsiString(TerminatedAnsiOf(*data));
+            case ftWideString: return TerminatedWideOf(*data);
+            case ftSmallint: return Load<std::int16_t>(*data);
+            case ftWord: return Load<std::uint16_t>(*data);
+            case ftInteger:
+            case ftAutoInc: return IntegerValueOf(LoadInteger(*data));
+            case ftLargeint: return Load<std::int64_t>(*data);
+            case ftFloat:
+            case ftCurrency: return Load<double>(*data);
+            case ftBoolean: return Load<std::int16_t>(*data) != 0;
+            case ftDate:
+            case ftTime:
+            case ftDateTime:
+            case ftTimeStamp: return LoadMoment(*data);
+            case ftBytes:
+            case ftVarBytes: return TByteVector(data->begin(), data->end() - 1);
+            default: return BlobValueOf(DataType(), AsBytes());
+        }
+    });
 }
 
 TVariant TField::OldValue() const {
-    if (!LDataSet.IsEditing()) return Value();
-    const TDataSet::TTemporaryState state(LDataSet, dsOldValue, LDataSet.OldRecord());
-    // In OnValidate, the buffer holds the value that is about to be stored.
-    const TScopedValue keepBuffer(FBuffer, FBuffer);
-    return Value();
+    return LDataSet.Guarded([&]() -> TVariant {
+        if (!LDataSet.IsEditing()) return Value();
+        const TDataSet::TTemporaryState state(LDataSet, dsOldValue, LDataSet.OldRecord());
+        // In OnValidate, the buffer holds the value that is about to be stored.
+        const TScopedValue keepBuffer(FBuffer, FBuffer);
+        return Value();
+    });
 }
 
 bool TField::AsBoolean() const {
-    const TVariant value = Value();
-    return !value.IsNull() && value.AsBoolean();
+    return LDataSet.Guarded([&]() -> bool {
+        const TVariant value = Value();
+        return !value.IsNull() && value.AsBoolean();
+    });
 }
 
 std::int32_t TField::AsInteger() const {
-    const std::int64_t value = AsLargeInt();
-    const auto [min, max] = RangeOf<std::int32_t>;
-    if (value < min || value > max) RaiseOutOfRange(*this, value, min, max);
-    return static_cast<std::int32_t>(value);
+    return LDataSet.Guarded([&]() -> std::int32_t {
+        const std::int64_t value = AsLargeInt();
+        const auto [min, max] = RangeOf<std::int32_t>;
+        if (value < min || value > max) RaiseOutOfRange(*this, value, min, max);
+        return static_cast<std::int32_t>(value);
+    });
 }
 
 std::int64_t TField::AsLargeInt() const {
-    if (IsIntegerType(DataType())) {
-        const auto data = ReadData();
-        return data ? LoadInteger(*data) : 0;
-    }
-    const TVariant value = Value();
-    return value.IsNull() ? 0 : value.AsInt64();
+    return LDataSet.Guarded([&]() -> std::int64_t {
+        if (IsIntegerType(DataType())) {
+            const auto data = ReadData();
+            return data ? LoadInteger(*data) : 0;
+        }
+        const TVariant value = Value();
+        return value.IsNull() ? 0 : value.AsInt64();
+    });
 }
 
 double TField::AsFloat() const {
-    const TVariant value = Value();
-    return value.IsNull() ? 0 : value.AsDouble();
+    return LDataSet.Guarded([&]() -> double {
+        const TVariant value = Value();
+        return value.IsNull() ? 0 : value.AsDouble();
+    });
 }
 
 TDateTime TField::AsDateTime() const {
-    const TVariant value = Value();
-    return value.IsNull() ? TDateTime{} : value.AsDateTime();
+    return LDataSet.Guarded([&]() -> TDateTime {
+        const TVariant value = Value();
+        return value.IsNull() ? TDateTime{} : value.AsDateTime();
+    });
 }
 
 std::string TField::AsString() const {
-    if (IsAnsiType(DataType())) return TerminatedAnsiToUtf8(ReadData().value_or(TBytes()));
-    if (HoldsAnsi(DataType())) return ToUtf8(AsAnsiString());
-    if (IsNull()) return {};
-    if (DataType() == ftDate) return DateToStr(AsDateTime());
-    if (DataType() == ftTime) return TimeToStr(AsDateTime());
-    return Value().AsString();
+    return LDataSet.Guarded([&]() -> std::string {
+        if (IsAnsiType(DataType())) return TerminatedAnsiToUtf8(ReadData().value_or(TBytes()));
+        if (HoldsAnsi(DataType())) return ToUtf8(AsAnsiString());
+        if (IsNull()) return {};
+        if (DataType() == ftDate) return DateToStr(AsDateTime());
+        if (DataType() == ftTime) return TimeToStr(AsDateTime());
+        return Value().AsString();
+    });
 }
 
 TAnsiString TField::AsAnsiString() const {
-    if (!HoldsAnsi(DataType())) return ToAnsi(AsString());
-    if (IsBlob()) return TAnsiString(AnsiOf(AsBytes()));
-    return TAnsiString(TerminatedAnsiOf(ReadData().value_or(TBytes())));
+    return LDataSet.Guarded([&]() -> TAnsiString {
+        if (!HoldsAnsi(DataType())) return ToAnsi(AsString());
+        if (IsBlob()) return TAnsiString(AnsiOf(AsBytes()));
+        return TAnsiString(TerminatedAnsiOf(ReadData().value_or(TBytes())));
+    });
 }
 
 std::u16string TField::AsWideString() const {
-    return IsWideType(DataType()) ? Value().AsWideString() : ToWide(AsString());
+    return LDataSet.Guarded(
+        [&]() -> std::u16string { return IsWideType(DataType()) ? Value().AsWideString() : ToWide(AsString()); });
 }
 
 TByteVector TField::AsBytes() const {
-    if (!IsBlob()) return Value().AsBytes();
-    return IsNull() ? TByteVector() : CreateBlobStream(bmRead)->ReadAll();
+    return LDataSet.Guarded([&]() -> TByteVector {
+        if (!IsBlob()) return Value().AsBytes();
+        return IsNull() ? TByteVector() : CreateBlobStream(bmRead)->ReadAll();
+    });
 }
 
 void TField::Clear() {
-    if (IsBlob()) {
-        WriteBlob({});
-    } else {
-        LDataSet.WriteField(*this, std::nullopt);
-    }
+    LDataSet.Guarded([&] {
+        if (IsBlob()) {
+            WriteBlob({});
+        } else {
+            LDataSet.WriteField(*this, std::nullopt);
+        }
+    });
 }
 
 void TField::WriteBuffer() {
@@ -283,72 +307,86 @@ void TField::Validate(std::optional<TBytes> data) {
 }
 
 void TField::SetAsLargeInt(std::int64_t value) {
-    if (!IsIntegerType(DataType())) return SetValue(value);
-    if (value < FMin || value > FMax) RaiseOutOfRange(*this, value, FMin, FMax);
-    if (FBuffer.size() == 2) {
-        Store<std::uint16_t>(FBuffer, 0, static_cast<std::uint16_t>(value));
-    } else if (FBuffer.size() == 4) {
-        Store<std::int32_t>(FBuffer, 0, static_cast<std::int32_t>(value));
-    } else {
-        Store<std::int64_t>(FBuffer, 0, value);
-    }
-    WriteBuffer();
+    LDataSet.Guarded([&] {
+        if (!IsIntegerType(DataType())) return SetValue(value);
+        if (value < FMin || value > FMax) RaiseOutOfRange(*this, value, FMin, FMax);
+        if (FBuffer.size() == 2) {
+            Store<std::uint16_t>(FBuffer, 0, static_cast<std::uint16_t>(value));
+        } else if (FBuffer.size() == 4) {
+            Store<std::int32_t>(FBuffer, 0, static_cast<std::int32_t>(value));
+        } else {
+            Store<std::int64_t>(FBuffer, 0, value);
+        }
+        WriteBuffer();
+    });
 }
 
 void TField::SetAsString(std::string_view utf8) {
-    if (HoldsAnsi(DataType())) return SetAsAnsiString(ToAnsi(utf8));
-    SetValue(utf8);
+    LDataSet.Guarded([&] {
+        if (HoldsAnsi(DataType())) return SetAsAnsiString(ToAnsi(utf8));
+        SetValue(utf8);
+    });
 }
 
 void TField::SetAsAnsiString(TAnsiView text) {
-    if (HoldsAnsi(DataType())) return SetAsBytes(BytesOf(text));
-    SetValue(TAnsiString(text));
+    LDataSet.Guarded([&] {
+        if (HoldsAnsi(DataType())) return SetAsBytes(BytesOf(text));
+        SetValue(TAnsiString(text));
+    });
 }
 
 void TField::SetAsWideString(std::u16string_view text) {
-    if (IsWideType(DataType())) return SetAsBytes(BytesOf(text));
-    SetValue(std::u16string(text));
+    LDataSet.Guarded([&] {
+        if (IsWideType(DataType())) return SetAsBytes(BytesOf(text));
+        SetValue(std::u16string(text));
+    });
 }
 
 void TField::SetAsBytes(TBytes bytes) {
-    if (IsBlob()) return WriteBlob(bytes);
-    if (DataType() == ftWideString) return WritePadded(bytes, FBuffer.size() - sizeof(char16_t));
-    if (HoldsAnsi(DataType())) return WritePadded(bytes, FBuffer.size() - 1);
-    throw EDatabaseError(Format("Field '%s' cannot hold bytes", FieldName()));
+    LDataSet.Guarded([&] {
+        if (IsBlob()) return WriteBlob(bytes);
+        if (DataType() == ftWideString) return WritePadded(bytes, FBuffer.size() - sizeof(char16_t));
+        if (HoldsAnsi(DataType())) return WritePadded(bytes, FBuffer.size() - 1);
+        throw EDatabaseError(Format("Field '%s' cannot hold bytes", FieldName()));
+    });
 }
 
 void TField::SetValue(const TVariant& value) {
-    const TFieldType type = DataType();
-    if (value.IsNull()) return Clear();
-    if (const auto* bytes = std::get_if<TByteVector>(&value.Value())) return SetAsBytes(*bytes);
-    if (IsWideType(type)) return SetAsWideString(value.AsWideString());
-    if (HoldsAnsi(type)) return SetAsAnsiString(value.AsAnsiString());
-    if (value.IsText() && value.AsWideString().empty()) return Clear();
-    if (IsIntegerType(type)) return SetAsLargeInt(value.AsInt64());
+    LDataSet.Guarded([&] {
+        const TFieldType type = DataType();
+        if (value.IsNull()) return Clear();
+        if (const auto* bytes = std::get_if<TByteVector>(&value.Value())) return SetAsBytes(*bytes);
+        if (IsWideType(type)) return SetAsWideString(value.AsWideString());
+        if (HoldsAnsi(type)) return SetAsAnsiString(value.AsAnsiString());
+        if (value.IsText() && value.AsWideString().empty()) return Clear();
+        if (IsIntegerType(type)) return SetAsLargeInt(value.AsInt64());
 
-    if (type == ftBoolean) {
-        Store<std::int16_t>(FBuffer, 0, value.AsBoolean() ? -1 : 0);
-    } else if (type == ftFloat || type == ftCurrency) {
-        Store<double>(FBuffer, 0, value.AsDouble());
-    } else {
-        return WriteMoment(value.AsDateTime());
-    }
-    WriteBuffer();
+        if (type == ftBoolean) {
+            Store<std::int16_t>(FBuffer, 0, value.AsBoolean() ? -1 : 0);
+        } else if (type == ftFloat || type == ftCurrency) {
+            Store<double>(FBuffer, 0, value.AsDouble());
+        } else {
+            return WriteMoment(value.AsDateTime());
+        }
+        WriteBuffer();
+    });
 }
 
 void TField::Assign(const TField& source) {
-    if (&source == this) return;
-    if (source.IsNull()) return Clear();
-    if (source.IsBlob()) {
-        const auto content = source.CreateBlobStream(bmCopy);
-        if (IsBlob() && IsWideType(DataType()) == IsWideType(source.DataType())) return LoadFromStream(*content);
-        return SetValue(BlobValueOf(source.DataType(), content->ReadAll()));
-    }
-    // A variant does not know that it is only a time, and would show a date with it.
-    if (source.DataType() == ftTime && (HoldsAnsi(DataType()) || IsWideType(DataType()))) {
-        return SetAsString(source.AsString());
-    }
-    SetValue(source.Value());
+    LDataSet.Guarded([&] {
+        if (&source == this) return;
+        if (source.IsNull()) return Clear();
+        if (source.IsBlob()) {
+            const auto content = source.CreateBlobStream(bmCopy);
+            if (IsBlob() && IsWideType(DataType()) == IsWideType(source.DataType())) return LoadFromStream(*content);
+            return SetValue(BlobValueOf(source.DataType(), content->ReadAll()));
+        }
+        // A variant does not know that it is only a time, and would show a date with it.
+        if (source.DataType() == ftTime && (HoldsAnsi(DataType()) || IsWideType(DataType()))) {
+            return SetAsString(source.AsString());
+        }
+        SetValue(source.Value());
+    });
 }
 
 void TField::CheckIsBlob() const {
@@ -356,22 +394,28 @@ void TField::CheckIsBlob() const {
 }
 
 std::unique_ptr<TBlobStream> TField::CreateBlobStream(TBlobStreamMode mode) const {
-    return LDataSet.CreateBlobStream(*this, mode);
+    return LDataSet.Guarded([&]() -> std::unique_ptr<TBlobStream> { return LDataSet.CreateBlobStream(*this, mode); });
 }
 
 std::int64_t TField::BlobSize() const {
-    CheckIsBlob();
-    return IsNull() ? 0 : LDataSet.InternalBlobSize(*this);
+    return LDataSet.Guarded([&]() -> std::int64_t {
+        CheckIsBlob();
+        return IsNull() ? 0 : LDataSet.InternalBlobSize(*this);
+    });
 }
 
 void TField::LoadFromStream(TStream& source) {
-    const auto stream = CreateBlobStream(bmWrite);
-    stream->CopyFrom(source);
-    stream->Close();
+    LDataSet.Guarded([&] {
+        const auto stream = CreateBlobStream(bmWrite);
+        stream->CopyFrom(source);
+        stream->Close();
+    });
 }
 
 void TField::SaveToStream(TStream& target) const {
-    if (!IsNull()) target.CopyFrom(*CreateBlobStream(bmRead));
+    LDataSet.Guarded([&] {
+        if (!IsNull()) target.CopyFrom(*CreateBlobStream(bmRead));
+    });
 }
 
 }  // namespace platform

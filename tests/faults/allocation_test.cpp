@@ -1,7 +1,7 @@
 // Each memory allocation in turn fails, once, in the middle of the work of a session. Whatever fails, the change is
 // either undone or made whole, no page or lock is left behind, and the caller hears which: an error means that it is
-// undone, unless the error says that the changes are saved. The workload and the walk over a result take memory of
-// their own, so only a change by SQL, which is all the engine's work, shows that the caller gets the engine's code.
+// undone, unless the error says that the changes are saved. The workload takes memory of its own, so only the work of
+// datasets made beforehand shows that the caller gets the engine's code.
 
 #include <exception>
 #include <new>
@@ -108,14 +108,38 @@ TEST_P(Allocation, ThatFailsNeverTakesBackACommitOnDisk) {
     }
 }
 
+// The datasets are made beforehand, so that the work is all the engine's and every failure must reach the caller as
+// the engine's code.
 TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
     const TStage& stage = Stages.back();
-    ForEachAllocation(stage.File, stage.Content, stage.Content, 20, [&](TKESDatabase& database, TKESLocalSession&) {
-        TKESQuery query(database.DatabaseName(), "SELECT id, title FROM games WHERE id > 10 ORDER BY title DESC");
-        query.Open();
-        for (query.First(); !query.Eof(); query.Next()) {
-        }
-    });
+    std::unique_ptr<TKESQuery> select;
+    std::unique_ptr<TKESTable> table;
+    Prepare = [&](TKESDatabase& database) {
+        select = std::make_unique<TKESQuery>(database.DatabaseName(),
+                                             "SELECT id, title FROM games WHERE id > 10 ORDER BY title DESC");
+        table = std::make_unique<TKESTable>(database.DatabaseName(), "games");
+    };
+    ForEachAllocation(
+        stage.File, stage.Content, stage.Content, 20,
+        [&](TKESDatabase&, TKESLocalSession&) {
+            const platform::TScopeExit drop([&] {
+                select.reset();
+                table.reset();
+            });
+            select->Open();
+            for (select->First(); !select->Eof(); select->Next()) {
+            }
+            table->Open();
+            for (table->Last(); !table->Bof(); table->Prior()) {
+                (void)table->FieldByName("title").AsString();
+                (void)table->FieldByName("text").AsString();
+                (void)table->FieldByName("data").AsBytes();
+            }
+            table->Locate("id", platform::TVariant(12));
+            (void)table->RecordCount();
+            table->Close();
+        },
+        true);
 
     const auto updated = [&] {
         PutFile(stage.File);

@@ -224,28 +224,30 @@ TKESOrder OrderOfCommonFields(const TKESDataSet& source, const TKESTable& dest) 
 }  // namespace
 
 void TKESTable::BatchMove(TKESDataSet& source, TKESBatchMoveType moveType, const std::string& indexName) {
-    const platform::TDisabledControls quietSource(source);
-    const platform::TDisabledControls quietDest(*this);
-    const auto use = AttachDatabase();
-    const platform::TScopeExit goBack([&, sourceBookmark = source.GetBookmark(), bookmark = GetBookmark()] {
-        ReturnToBookmark(source, sourceBookmark);
-        if (moveType != bmtCopy) ReturnToBookmark(*this, bookmark);
-    });
-    // Outlives the unlinking, since the table has to leave the index before it is dropped.
-    std::optional<TIndexForOrder> commonIndex;
-    const TKESUnlinkedTable unlinked(*this);
+    Guarded([&] {
+        const platform::TDisabledControls quietSource(source);
+        const platform::TDisabledControls quietDest(*this);
+        const auto use = AttachDatabase();
+        const platform::TScopeExit goBack([&, sourceBookmark = source.GetBookmark(), bookmark = GetBookmark()] {
+            ReturnToBookmark(source, sourceBookmark);
+            if (moveType != bmtCopy) ReturnToBookmark(*this, bookmark);
+        });
+        // Outlives the unlinking, since the table has to leave the index before it is dropped.
+        std::optional<TIndexForOrder> commonIndex;
+        const TKESUnlinkedTable unlinked(*this);
 
-    source.Open();
-    if (moveType == bmtCopy || !TableExists()) CreateLike(*this, source);
-    Open();
-    if (moveType != bmtCopy) {
-        std::string name = indexName.empty() ? PrimaryIndexName(*this) : indexName;
-        if (name.empty()) name = commonIndex.emplace(*this, OrderOfCommonFields(source, *this)).Name();
-        SetIndexName(std::move(name));
-    }
-    TKESLongOperation{SentBy(source, BeforeBatchMove), SentBy(source, OnBatchMoveProgress),
-                      SentBy(source, AfterBatchMove), "Batch Moving...", IsSilent(*this)}
-        .Run([&](const TKESProgressReport& report) { TBatchMove(source, *this, moveType, report).Run(); });
+        source.Open();
+        if (moveType == bmtCopy || !TableExists()) CreateLike(*this, source);
+        Open();
+        if (moveType != bmtCopy) {
+            std::string name = indexName.empty() ? PrimaryIndexName(*this) : indexName;
+            if (name.empty()) name = commonIndex.emplace(*this, OrderOfCommonFields(source, *this)).Name();
+            SetIndexName(std::move(name));
+        }
+        TKESLongOperation{SentBy(source, BeforeBatchMove), SentBy(source, OnBatchMoveProgress),
+                          SentBy(source, AfterBatchMove), "Batch Moving...", IsSilent(*this)}
+            .Run([&](const TKESProgressReport& report) { TBatchMove(source, *this, moveType, report).Run(); });
+    });
 }
 
 }  // namespace kes

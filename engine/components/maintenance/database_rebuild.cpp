@@ -12,6 +12,7 @@
 #include "engine/foundation/schema/restructure_names.hpp"
 #include "engine/storage/local/local_cursor.hpp"
 #include "platform/base/format.hpp"
+#include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/system/file.hpp"
 
@@ -106,7 +107,7 @@ private:
             Attempt([&] { FOld.RebuildSpaceMaps(); }, LLog, "Cannot rebuild the free-space maps: '%s'");
         }
         const std::vector<std::string> names = session.GetTablesList();
-        const std::map<std::string, std::string> targets = TargetNames(names);
+        const std::map<std::string, std::string> targets = TargetNames(session, names);
         const int count = static_cast<int>(names.size());
         for (int i = 0; i < count; ++i) {
             const auto target = targets.find(names[i]);
@@ -122,35 +123,56 @@ private:
     }
 
     /// The name that each table gets in the new file; a table that is left out has none. A restructure that could be
-    /// neither finished nor undone leaves the old table aside, beside what there is of the new one. The repair puts the
-    /// old one back under its name.
-    std::map<std::string, std::string> TargetNames(const std::vector<std::string>& names) {
+    /// neither finished nor undone leaves the old table aside, beside what there is of the new one, and the repair puts
+    /// the old one back under its name. One that finished but could not drop the old table leaves it replaced, and the
+    /// repair drops it. Where the name that the old table had is not known for sure, nothing is put back or dropped.
+    std::map<std::string, std::string> TargetNames(TKESBaseSession& session, const std::vector<std::string>& names) {
         std::map<std::string, std::string> targets;
         for (const std::string& name : names) targets.emplace(name, name);
         if (!LOptions.IgnoreErrors) return targets;
-        std::set<std::string> putBack;
         for (const std::string& name : names) {
-            std::optional<std::string> original = NameBeforeRestructure(name);
-            if (original) original = FullName(*original, names);
-            if (!original || !putBack.insert(*original).second) continue;
-            targets.erase(*original);
-            targets[name] = *original;
-            LLog += Format("Table '%s' was put back as it was before a restructure that did not finish\r\n", *original);
+            const std::optional<std::string> original = NameBeforeRestructure(name);
+            if (!original) continue;
+            const TKESSetAsideNote note = session.SetAside(name);
+            switch (note.State) {
+                case TKESSetAside::No:
+                    LLog += Format(
+                        "Table '%s' has the name of an old table that a restructure puts aside, but none put it "
+                        "aside; it is kept as it is\r\n",
+                        name);
+                    break;
+                case TKESSetAside::Replaced:
+                    targets.erase(name);
+                    LLog += Format("Table '%s' was dropped: a restructure had replaced it with '%s'\r\n", name,
+                                   note.NewTableName);
+                    break;
+                case TKESSetAside::Unfinished:
+                    PutBack(name, note.NewTableName.empty() ? *original : note.NewTableName, !note.NewTableName.empty(),
+                            targets);
+                    break;
+            }
         }
         return targets;
     }
 
-    /// The name that a restructure cut short to make the name of its copy: that of the one other table whose name
-    /// begins so. Without such a table, what there is of the name.
-    static std::string FullName(const std::string& name, const std::vector<std::string>& names) {
-        if (!MayHaveBeenCut(name) || std::ranges::find(names, name) != names.end()) return name;
-        std::optional<std::string> found;
-        for (const std::string& other : names) {
-            if (!other.starts_with(name) || NameBeforeRestructure(other)) continue;
-            if (found) return name;
-            found = other;
+    /// The old table takes the place of the new one that its restructure made or, where that made none, the name that
+    /// it had when no other table has it. Nothing is put back twice under one name.
+    void PutBack(const std::string& name, const std::string& originalName, bool replacesNewTable,
+                 std::map<std::string, std::string>& targets) {
+        const bool taken = std::ranges::any_of(targets, [&](const auto& target) {
+            return platform::SameAsciiText(target.second, originalName) &&
+                   !(replacesNewTable && target.first == originalName);
+        });
+        if (taken) {
+            LLog += Format(
+                "Table '%s' is kept as it is: a restructure of '%s' that did not finish put it aside, and "
+                "another table has that name\r\n",
+                name, originalName);
+            return;
         }
-        return found.value_or(name);
+        targets.erase(originalName);
+        targets[name] = originalName;
+        LLog += Format("Table '%s' was put back as it was before a restructure that did not finish\r\n", originalName);
     }
 
     /// False when it was stopped.

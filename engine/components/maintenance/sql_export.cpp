@@ -72,20 +72,22 @@ void WriteScript(TKESTable& table, const TScriptSink& write) {
 }  // namespace
 
 void TKESTable::ExportToSQL(platform::TStream& stream) {
-    platform::TAnsiString pending;
-    const auto flush = [&] {
-        stream.WriteBuffer(platform::BytesOf(pending));
-        pending.clear();
-    };
-    WriteScript(*this, [&](std::string_view text) {
-        if (!platform::FitsAnsi(text)) {
-            throw platform::EConvertError(
-                Format("Table '%s' holds a character that 8-bit text cannot hold", FTableName));
-        }
-        pending += platform::ToAnsi(text);
-        if (pending.size() >= WriteBufferSize) flush();
+    Guarded([&] {
+        platform::TAnsiString pending;
+        const auto flush = [&] {
+            stream.WriteBuffer(platform::BytesOf(pending));
+            pending.clear();
+        };
+        WriteScript(*this, [&](std::string_view text) {
+            if (!platform::FitsAnsi(text)) {
+                throw platform::EConvertError(
+                    Format("Table '%s' holds a character that 8-bit text cannot hold", FTableName));
+            }
+            pending += platform::ToAnsi(text);
+            if (pending.size() >= WriteBufferSize) flush();
+        });
+        flush();
     });
-    flush();
 }
 
 void TKESTable::ExportToSQL(const std::filesystem::path& fileName) {

@@ -143,31 +143,33 @@ bool Attempt(const std::function<void()>& action, std::string& log, std::string_
 }
 
 bool TKESTable::CopyTable(const std::string& newTableName, std::string& log, const TKESCopyTableOptions& options) {
-    const TKESReopenedTable reopened(*this);
-    const TKESLongOperation operation{SentBy(*this, BeforeCopy), SentBy(*this, OnCopyProgress),
-                                      SentBy(*this, AfterCopy), "Copy Table...", IsSilent(*this)};
-    std::optional<TCopyDestination> dest;
-    const bool goesOn = BeforeBeginning(operation, [&] {
-        if (!Prepare([&] { dest.emplace(*this, newTableName, options); }, log, options)) return false;
-        CheckEveryColumnHasField(*this);
-        return true;
-    });
-    if (!goesOn) return false;
+    return Guarded([&] {
+        const TKESReopenedTable reopened(*this);
+        const TKESLongOperation operation{SentBy(*this, BeforeCopy), SentBy(*this, OnCopyProgress),
+                                          SentBy(*this, AfterCopy), "Copy Table...", IsSilent(*this)};
+        std::optional<TCopyDestination> dest;
+        const bool goesOn = BeforeBeginning(operation, [&] {
+            if (!Prepare([&] { dest.emplace(*this, newTableName, options); }, log, options)) return false;
+            CheckEveryColumnHasField(*this);
+            return true;
+        });
+        if (!goesOn) return false;
 
-    bool complete = false;
-    operation.Run([&](const TKESProgressReport& report) {
-        if (!Prepare([&] { dest->CreateTable(); }, log, options)) return;
-        dest->Table().Open();
-        complete = CopyDataSetRecords(*this, dest->Table(), log,
-                                      {.OwnerName = FTableName,
-                                       .IgnoreErrors = options.IgnoreErrors,
-                                       .OnProgress = report,
-                                       .MinProgress = options.MinProgress,
-                                       .MaxProgress = options.MaxProgress}) == TKESCopyResult::Complete;
-        dest->Table().Close();
-        dest.reset();
+        bool complete = false;
+        operation.Run([&](const TKESProgressReport& report) {
+            if (!Prepare([&] { dest->CreateTable(); }, log, options)) return;
+            dest->Table().Open();
+            complete = CopyDataSetRecords(*this, dest->Table(), log,
+                                          {.OwnerName = FTableName,
+                                           .IgnoreErrors = options.IgnoreErrors,
+                                           .OnProgress = report,
+                                           .MinProgress = options.MinProgress,
+                                           .MaxProgress = options.MaxProgress}) == TKESCopyResult::Complete;
+            dest->Table().Close();
+            dest.reset();
+        });
+        return complete;
     });
-    return complete;
 }
 
 bool TKESTable::CopyTable(const std::string& newTableName, const TKESCopyTableOptions& options) {

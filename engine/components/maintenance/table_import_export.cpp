@@ -60,23 +60,25 @@ std::string CopyIgnoringErrors(const TKESLongOperation& operation, TDataSet& sou
 }  // namespace
 
 bool TKESTable::ImportTable(TDataSet& source, std::string& log, const TIndexDefs* indexDefs) {
-    SetFiltered(false);
-    CheckInactive();
-    const std::size_t logSize = log.size();
-    TakeDefinitions(*this, source, indexDefs, log);
-    const auto create = [&] {
-        // A closed source has no records to give, which must not cost the table that is being replaced.
-        source.CheckBrowseMode();
-        CreateTable();
-    };
-    if (!Attempt(create, log, "Error importing table. Cannot create table due to error: %s\r\n")) return false;
+    return Guarded([&] {
+        SetFiltered(false);
+        CheckInactive();
+        const std::size_t logSize = log.size();
+        TakeDefinitions(*this, source, indexDefs, log);
+        const auto create = [&] {
+            // A closed source has no records to give, which must not cost the table that is being replaced.
+            source.CheckBrowseMode();
+            CreateTable();
+        };
+        if (!Attempt(create, log, "Error importing table. Cannot create table due to error: %s\r\n")) return false;
 
-    const TKESReopenedTable open(*this);
-    const std::string errors = CopyIgnoringErrors({SentBy(*this, BeforeImport), SentBy(source, OnImportProgress),
-                                                   SentBy(*this, AfterImport), "Import Table...", IsSilent(*this)},
-                                                  source, *this, FTableName);
-    if (!errors.empty()) log += Format("Error importing table. Cannot copy data due to error: %s\r\n", errors);
-    return log.size() == logSize;
+        const TKESReopenedTable open(*this);
+        const std::string errors = CopyIgnoringErrors({SentBy(*this, BeforeImport), SentBy(source, OnImportProgress),
+                                                       SentBy(*this, AfterImport), "Import Table...", IsSilent(*this)},
+                                                      source, *this, FTableName);
+        if (!errors.empty()) log += Format("Error importing table. Cannot copy data due to error: %s\r\n", errors);
+        return log.size() == logSize;
+    });
 }
 
 bool TKESTable::ImportTable(TDataSet& source) {
@@ -85,25 +87,27 @@ bool TKESTable::ImportTable(TDataSet& source) {
 }
 
 bool TKESTable::ExportTable(TDataSet& destination, const std::function<void()>& createTable, std::string& log) {
-    destination.Close();
-    TKESReopenedTable reopened(*this);
-    if (auto* engineDestination = dynamic_cast<TKESDataSet*>(&destination)) {
-        engineDestination->AdvFieldDefs() = AdvFieldDefs();
-    } else {
-        destination.FieldDefs() = FieldDefs();
-    }
-    if (!Attempt(createTable, log, "Error exporting table. Cannot create table due to error: %s\r\n") ||
-        !Attempt([&] { OpenWithNothingRequired(destination); }, log,
-                 "Error exporting table. Cannot open destination table due to error: %s\r\n")) {
-        reopened.KeepOpen();
-        return false;
-    }
+    return Guarded([&] {
+        destination.Close();
+        TKESReopenedTable reopened(*this);
+        if (auto* engineDestination = dynamic_cast<TKESDataSet*>(&destination)) {
+            engineDestination->AdvFieldDefs() = AdvFieldDefs();
+        } else {
+            destination.FieldDefs() = FieldDefs();
+        }
+        if (!Attempt(createTable, log, "Error exporting table. Cannot create table due to error: %s\r\n") ||
+            !Attempt([&] { OpenWithNothingRequired(destination); }, log,
+                     "Error exporting table. Cannot open destination table due to error: %s\r\n")) {
+            reopened.KeepOpen();
+            return false;
+        }
 
-    const std::string errors = CopyIgnoringErrors({SentBy(*this, BeforeExport), SentBy(*this, OnExportProgress),
-                                                   SentBy(*this, AfterExport), "Export Table...", IsSilent(*this)},
-                                                  *this, destination, FTableName);
-    if (!errors.empty()) log += Format("Error exporting table. Cannot copy data due to error: %s\r\n", errors);
-    return errors.empty();
+        const std::string errors = CopyIgnoringErrors({SentBy(*this, BeforeExport), SentBy(*this, OnExportProgress),
+                                                       SentBy(*this, AfterExport), "Export Table...", IsSilent(*this)},
+                                                      *this, destination, FTableName);
+        if (!errors.empty()) log += Format("Error exporting table. Cannot copy data due to error: %s\r\n", errors);
+        return errors.empty();
+    });
 }
 
 bool TKESTable::ExportTable(TDataSet& destination, const std::function<void()>& createTable) {

@@ -75,66 +75,74 @@ bool CarryRecordsOver(TKESTable& table, TKESTable& newTable, std::string& log) {
 }  // namespace
 
 bool TKESTable::RestructureTable(std::string& log) {
-    CheckInactive();
-    ValidateTableName();
-    const auto use = AttachDatabase();
-    TKESBaseSession& session = use->EngineSession();
-    const std::string name = FTableName;
-    TKESTable newTable(Owner());
-    PlaceBeside(*this, newTable, name);
-    newTable.Exclusive = true;
-    newTable.AdvFieldDefs() = FRestructureFieldDefs;
-    newTable.AdvIndexDefs() = FRestructureIndexDefs;
+    return Guarded([&] {
+        CheckInactive();
+        ValidateTableName();
+        const auto use = AttachDatabase();
+        TKESBaseSession& session = use->EngineSession();
+        const std::string name = FTableName;
+        TKESTable newTable(Owner());
+        PlaceBeside(*this, newTable, name);
+        newTable.Exclusive = true;
+        newTable.AdvFieldDefs() = FRestructureFieldDefs;
+        newTable.AdvIndexDefs() = FRestructureIndexDefs;
 
-    const std::string oldName = NameForOldTable(name);
-    {
-        // A rename whose commit breaks off may have happened all the same.
-        const platform::TScopeFail putBack([&] {
-            const platform::TScopeExit named([&] { SetTableName(name); });
-            SetTableName(oldName);
-            UndoOrLeaveToRepair(session, [&] {
-                if (TableExists()) RenameTable(name);
+        const std::string oldName = NameForOldTable(name);
+        {
+            // A rename whose commit breaks off may have happened all the same.
+            const platform::TScopeFail putBack([&] {
+                const platform::TScopeExit named([&] { SetTableName(name); });
+                SetTableName(oldName);
+                UndoOrLeaveToRepair(session, [&] {
+                    if (TableExists()) RenameTable(name);
+                });
             });
-        });
-        RenameTable(oldName);
-    }
-    // A failure leaves the old table under its name and no other beside it.
-    const auto undo = [&] {
-        UndoOrLeaveToRepair(session, [&] {
-            // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
-            std::exception_ptr dropFailure;
-            try {
-                if (newTable.TableExists()) newTable.DeleteTable();
-            } catch (const std::exception&) {
-                dropFailure = std::current_exception();
-            }
-            RenameTable(name);
-            if (dropFailure) std::rethrow_exception(dropFailure);
-        });
-    };
-    bool copied = false;
-    {
-        const platform::TScopeFail undoOnFailure(undo);
-        copied = Attempt([&] { newTable.CreateTable(); }, log,
-                         "Error restructuring table. Cannot create table due to error: %s\r\n") &&
-                 CarryRecordsOver(*this, newTable, log);
-    }
-    if (!copied) {
-        undo();
+            RenameTable(oldName);
+        }
+        // A failure leaves the old table under its name and no other beside it.
+        const auto undo = [&] {
+            UndoOrLeaveToRepair(session, [&] {
+                // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
+                std::exception_ptr dropFailure;
+                try {
+                    if (newTable.TableExists()) newTable.DeleteTable();
+                } catch (const std::exception&) {
+                    dropFailure = std::current_exception();
+                }
+                RenameTable(name);
+                if (dropFailure) std::rethrow_exception(dropFailure);
+            });
+        };
+        bool copied = false;
+        {
+            const platform::TScopeFail undoOnFailure(undo);
+            copied = Attempt([&] { newTable.CreateTable(); }, log,
+                             "Error restructuring table. Cannot create table due to error: %s\r\n") &&
+                     CarryRecordsOver(*this, newTable, log);
+        }
+        if (!copied) {
+            undo();
+            return false;
+        }
+        const platform::TScopeExit named([&] { SetTableName(name); });
+        bool dropped = false;
+        {
+            // What the log does not take, such as memory that runs out, leaves the old table whole too.
+            const platform::TScopeFail undoOnFailure(undo);
+            dropped = Attempt([this] { DeleteTable(); }, log,
+                              "Error restructuring table. Cannot delete table due to error: %s\r\n");
+        }
+        if (dropped) return true;
+        // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it,
+        // marked so that it is dropped as soon as nobody holds it and is never put back in the new one's place.
+        if (IsFreeToTake(*this, oldName)) {
+            undo();
+        } else {
+            Attempt([&] { session.MarkReplaced(oldName, name); }, log,
+                    "Error restructuring table. Cannot mark the old table as replaced due to error: %s\r\n");
+        }
         return false;
-    }
-    const platform::TScopeExit named([&] { SetTableName(name); });
-    bool dropped = false;
-    {
-        // What the log does not take, such as memory that runs out, leaves the old table whole too.
-        const platform::TScopeFail undoOnFailure(undo);
-        dropped = Attempt([this] { DeleteTable(); }, log,
-                          "Error restructuring table. Cannot delete table due to error: %s\r\n");
-    }
-    if (dropped) return true;
-    // The old table is whole still. Only when somebody else holds it does the new one stay, with the old beside it.
-    if (IsFreeToTake(*this, oldName)) undo();
-    return false;
+    });
 }
 
 bool TKESTable::RestructureTable() {

@@ -59,50 +59,60 @@ std::unique_ptr<TKESCursor> TKESTable::CreateExclusiveCursor(const TKESDatabaseU
 }
 
 void TKESTable::CreateTable() {
-    CheckInactive();
-    ValidateTableName();
-    const auto use = AttachDatabase();
-    CompleteDefinitions(*this);
-    const TKESTableDefs defs = ConvertAdvFieldDefsToKESFieldDefs(
-        AdvFieldDefs(), ConvertAdvIndexDefsToKESIndexDefs(AdvIndexDefs(), FieldDefs()), FTemporary);
-    const auto cursor = CreateExclusiveCursor(*use);
-    CheckNotInTransaction(*cursor, 20182, "CreateTable");
-    cursor->CreateTable(defs);
+    Guarded([&] {
+        CheckInactive();
+        ValidateTableName();
+        const auto use = AttachDatabase();
+        CompleteDefinitions(*this);
+        const TKESTableDefs defs = ConvertAdvFieldDefsToKESFieldDefs(
+            AdvFieldDefs(), ConvertAdvIndexDefsToKESIndexDefs(AdvIndexDefs(), FieldDefs()), FTemporary);
+        const auto cursor = CreateExclusiveCursor(*use);
+        CheckNotInTransaction(*cursor, 20182, "CreateTable");
+        cursor->CreateTable(defs);
+    });
 }
 
 void TKESTable::DeleteTable() {
-    Close();
-    ValidateTableName();
-    const auto use = AttachDatabase();
-    const auto cursor = CreateExclusiveCursor(*use);
-    CheckNotInTransaction(*cursor, 20183, "DeleteTable");
-    cursor->DeleteTable();
+    Guarded([&] {
+        Close();
+        ValidateTableName();
+        const auto use = AttachDatabase();
+        const auto cursor = CreateExclusiveCursor(*use);
+        CheckNotInTransaction(*cursor, 20183, "DeleteTable");
+        cursor->DeleteTable();
+    });
 }
 
 void TKESTable::EmptyTable() {
-    CheckInactive();
-    const auto use = AttachDatabase();
-    CreateExclusiveCursor(*use)->EmptyTable();
+    Guarded([&] {
+        CheckInactive();
+        const auto use = AttachDatabase();
+        CreateExclusiveCursor(*use)->EmptyTable();
+    });
 }
 
 void TKESTable::RenameTable(const std::string& newTableName) {
-    CheckInactive();
-    ValidateTableName();
-    const auto use = AttachDatabase();
-    const auto cursor = CreateExclusiveCursor(*use);
-    CheckNotInTransaction(*cursor, 20181, "RenameTable");
-    cursor->RenameTable(newTableName);
-    FTableName = newTableName;
+    Guarded([&] {
+        CheckInactive();
+        ValidateTableName();
+        const auto use = AttachDatabase();
+        const auto cursor = CreateExclusiveCursor(*use);
+        CheckNotInTransaction(*cursor, 20181, "RenameTable");
+        cursor->RenameTable(newTableName);
+        FTableName = newTableName;
+    });
 }
 
 void TKESTable::RenameField(const std::string& fieldName, const std::string& newFieldName) {
-    CheckInactive();
-    ValidateTableName();
-    const auto use = AttachDatabase();
-    const auto cursor = CreateExclusiveCursor(*use);
-    cursor->OpenTable();
-    CheckNotInTransaction(*cursor, 20179, "RenameField");
-    cursor->RenameField(fieldName, newFieldName);
+    Guarded([&] {
+        CheckInactive();
+        ValidateTableName();
+        const auto use = AttachDatabase();
+        const auto cursor = CreateExclusiveCursor(*use);
+        cursor->OpenTable();
+        CheckNotInTransaction(*cursor, 20179, "RenameField");
+        cursor->RenameField(fieldName, newFieldName);
+    });
 }
 
 void TKESTable::ChangeIndexes(const std::function<void(TKESCursor&)>& change) {
@@ -116,30 +126,36 @@ void TKESTable::ChangeIndexes(const std::function<void(TKESCursor&)>& change) {
 
 void TKESTable::AddIndex(const std::string& name, const std::string& fields, platform::TIndexOptions options,
                          const std::string& descFields, const std::string& caseInsFields) {
-    ChangeIndexes([&](TKESCursor& cursor) {
-        if (name.empty()) throw EKESException(20046, "Invalid index name '%s'", name);
-        if (fields.empty()) throw EKESException(20047, "Cannot find index field '%s'", fields);
-        CheckNotInTransaction(cursor, 20175, "AddIndex");
-        const TKESIndexDef index = ConvertAdvIndexDefToKESIndexDef(
-            {name, fields, options, descFields, caseInsFields},
-            ConvertKESFieldDefsToFieldDefs(cursor.FieldDefs(), cursor.ConstraintDefs()));
-        WithTableToItself(cursor, [&] { cursor.AddIndex(index); });
+    Guarded([&] {
+        ChangeIndexes([&](TKESCursor& cursor) {
+            if (name.empty()) throw EKESException(20046, "Invalid index name '%s'", name);
+            if (fields.empty()) throw EKESException(20047, "Cannot find index field '%s'", fields);
+            CheckNotInTransaction(cursor, 20175, "AddIndex");
+            const TKESIndexDef index = ConvertAdvIndexDefToKESIndexDef(
+                {name, fields, options, descFields, caseInsFields},
+                ConvertKESFieldDefsToFieldDefs(cursor.FieldDefs(), cursor.ConstraintDefs()));
+            WithTableToItself(cursor, [&] { cursor.AddIndex(index); });
+        });
     });
 }
 
 void TKESTable::DeleteIndex(const std::string& name) {
-    ChangeIndexes([&](TKESCursor& cursor) {
-        CheckNotInTransaction(cursor, 20177, "DeleteIndex");
-        const TKESIndexDef* index = cursor.IndexDefs().GetDefByName(name);
-        if (!index || index->Temporary) return cursor.DeleteIndex(name);
-        WithTableToItself(cursor, [&] { cursor.DeleteIndex(name); });
+    Guarded([&] {
+        ChangeIndexes([&](TKESCursor& cursor) {
+            CheckNotInTransaction(cursor, 20177, "DeleteIndex");
+            const TKESIndexDef* index = cursor.IndexDefs().GetDefByName(name);
+            if (!index || index->Temporary) return cursor.DeleteIndex(name);
+            WithTableToItself(cursor, [&] { cursor.DeleteIndex(name); });
+        });
     });
 }
 
 void TKESTable::DeleteAllIndexes() {
-    ChangeIndexes([](TKESCursor& cursor) {
-        CheckNotInTransaction(cursor, 20178, "DeleteAllIndexes");
-        WithTableToItself(cursor, [&] { cursor.DeleteAllIndexes(); });
+    Guarded([&] {
+        ChangeIndexes([](TKESCursor& cursor) {
+            CheckNotInTransaction(cursor, 20178, "DeleteAllIndexes");
+            WithTableToItself(cursor, [&] { cursor.DeleteAllIndexes(); });
+        });
     });
 }
 

@@ -5,14 +5,15 @@
 #include "engine/foundation/schema/meta_object_defs.hpp"
 #include "engine/foundation/unique_name.hpp"
 #include "platform/base/format.hpp"
+#include "platform/base/letter_case.hpp"
+#include "platform/base/text.hpp"
 #include "platform/dataset/definitions.hpp"
 
 namespace kes {
 namespace {
 
 constexpr std::string_view OldTablePrefix = "OLD_";
-/// Short enough to be stored, also with the terminator that it gets in a constraint.
-constexpr std::size_t OldTableNameRoom = MaxNameLength - 1 - (OldTablePrefix.size() + 1) - platform::GuidTextSize;
+constexpr std::size_t OldTableNameRoom = MaxOldTableNameLength - (OldTablePrefix.size() + 1) - platform::GuidTextSize;
 
 bool IsGuidText(std::string_view text) {
     if (text.size() != platform::GuidTextSize || text.front() != '{' || text.back() != '}') return false;
@@ -23,10 +24,14 @@ bool IsGuidText(std::string_view text) {
     return true;
 }
 
+platform::TAnsiString CutName(std::string_view tableName) {
+    return StoredName(tableName).substr(0, OldTableNameRoom);
+}
+
 }  // namespace
 
 std::string NameForOldTable(const std::string& tableName) {
-    return MakeUniqueName(platform::Format("%s%s_", OldTablePrefix, StoredName(tableName).substr(0, OldTableNameRoom)));
+    return MakeUniqueName(platform::Format("%s%s_", OldTablePrefix, CutName(tableName)));
 }
 
 std::optional<std::string> NameBeforeRestructure(std::string_view tableName) {
@@ -40,6 +45,11 @@ std::optional<std::string> NameBeforeRestructure(std::string_view tableName) {
 
 bool MayHaveBeenCut(std::string_view nameBeforeRestructure) {
     return StoredName(nameBeforeRestructure).size() >= OldTableNameRoom;
+}
+
+bool IsNameForOldTable(std::string_view name, std::string_view tableName) {
+    const std::optional<std::string> before = NameBeforeRestructure(name);
+    return before && platform::SameAsciiText(*before, platform::ToUtf8(CutName(tableName)));
 }
 
 }  // namespace kes

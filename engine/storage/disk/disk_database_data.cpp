@@ -88,17 +88,33 @@ TKESConnection TKESDiskDatabaseData::ConnectSession(const TKESBaseSession& sessi
     }
     const TSessionID sessionID = FPageManager.MultiUser() ? FActiveSessionsFile.MultiUserConnect() : 0;
     TKESDatabaseData::ConnectSession(session);
-    if (isFirst && !FPageManager.RepairNeeded() && HoldsUnfinishedRestructure()) FPageManager.MarkLeftUnfinished();
-    return {.SessionID = sessionID, .RepairNeeded = isFirst && FPageManager.RepairNeeded()};
+    TKESConnection connection{.SessionID = sessionID, .RepairNeeded = isFirst && FPageManager.RepairNeeded()};
+    if (!isFirst || FPageManager.RepairNeeded()) return connection;
+    // The list comes first: a restructure that begins after it is read cannot be taken for one whose writer is gone.
+    const std::vector<TKESTableListItem> tables = LoadTableList();
+    const auto holds = [&](TKESSetAside setAside) {
+        return std::ranges::any_of(tables, [&](const TKESTableListItem& item) { return item.SetAside == setAside; });
+    };
+    const bool unfinished = holds(TKESSetAside::Unfinished);
+    if ((!unfinished && !holds(TKESSetAside::Replaced)) || !HasFileToItself()) return connection;
+    if (unfinished) {
+        FPageManager.MarkLeftUnfinished();
+        connection.RepairNeeded = true;
+    } else if (!FSettings.ReadOnly) {
+        for (const TKESTableListItem& item : tables) {
+            if (item.SetAside == TKESSetAside::Replaced) connection.TablesToDrop.push_back(item.TableName);
+        }
+    }
+    return connection;
 }
 
-// The list comes first: a restructure that begins after it is read cannot be taken for one whose writer is gone.
-bool TKESDiskDatabaseData::HoldsUnfinishedRestructure() {
-    const std::vector<std::string> names = GetTablesList();
-    if (std::ranges::none_of(names, [](const std::string& name) { return NameBeforeRestructure(name).has_value(); })) {
-        return false;
-    }
+bool TKESDiskDatabaseData::HasFileToItself() {
     return FPageManager.MultiUser() ? GetDBFileConnectionsCount() == 1 : FIsSoleUser;
+}
+
+std::vector<TKESTableListItem> TKESDiskDatabaseData::LoadTableList() {
+    const TKESByteLock listLock = LockTables();
+    return FTableListFile.Load();
 }
 
 void TKESDiskDatabaseData::DisconnectSession(const TKESBaseSession& session) {
@@ -120,10 +136,31 @@ void TKESDiskDatabaseData::DisconnectSession(const TKESBaseSession& session) {
 }
 
 std::vector<std::string> TKESDiskDatabaseData::GetTablesList() {
-    const TKESByteLock listLock = LockTables();
     std::vector<std::string> names;
-    for (TKESTableListItem& item : FTableListFile.Load()) names.push_back(std::move(item.TableName));
+    for (TKESTableListItem& item : LoadTableList()) names.push_back(std::move(item.TableName));
     return names;
+}
+
+TKESSetAsideNote TKESDiskDatabaseData::SetAside(std::string_view tableName) {
+    const std::vector<TKESTableListItem> tables = LoadTableList();
+    const auto named = [&](std::string_view name) {
+        return
+            [name](const TKESTableListItem& item) { return TKESTableListFile::IsSameTableName(item.TableName, name); };
+    };
+    const auto item = std::ranges::find_if(tables, named(tableName));
+    if (item == tables.end()) return {};
+    const auto newTable = std::ranges::find(tables, item->NewTableID, &TKESTableListItem::TableID);
+    return {item->SetAside, newTable == tables.end() ? std::string() : newTable->TableName};
+}
+
+void TKESDiskDatabaseData::MarkReplaced(TSessionID sessionID, std::string_view oldTableName,
+                                        std::string_view tableName) {
+    FPageManager.CheckChanges(sessionID);
+    FPageManager.CheckOthersCommits();
+    const TKESByteLock listLock = LockTables();
+    const platform::TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
+    FTableListFile.MarkReplaced(oldTableName, tableName);
+    FPageManager.ApplyChanges(SystemSessionID);
 }
 
 bool TKESDiskDatabaseData::TableExists(std::string_view tableName) {

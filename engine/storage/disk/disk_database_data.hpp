@@ -41,7 +41,8 @@ public:
     }
 
     /// Raises 20235 when a later session is not of the first one's mode, and 20094 when no slot is free. The first
-    /// session of a file that a restructure left unfinished finds the file marked as if a commit had broken off.
+    /// session of a file that it has to itself finds the file marked as if a commit had broken off when a restructure
+    /// left it unfinished, and is given the old tables that finished ones could not drop.
     TKESConnection ConnectSession(const TKESBaseSession& session) override;
     /// Whatever the session still has, changes or locks, goes before its slot is free for another.
     void DisconnectSession(const TKESBaseSession& session) override;
@@ -50,6 +51,9 @@ public:
 
     std::vector<std::string> GetTablesList() override;
     bool TableExists(std::string_view tableName) override;
+    TKESSetAsideNote SetAside(std::string_view tableName);
+    /// Raises 20302 as a change does, and 30397 for an unknown name.
+    void MarkReplaced(TSessionID sessionID, std::string_view oldTableName, std::string_view tableName);
     TObjectID GetNewObjectId() override { return FPageManager.PageFile().GetNextObjectID(); }
 
     /// Raises 20233, with nothing written, when a changed table stays locked by a reader. After any failure the
@@ -78,9 +82,9 @@ protected:
     bool IsSameTableName(std::string_view name1, std::string_view name2) const override;
 
 private:
-    /// Whether the file holds the copy that a restructure puts a table aside as, and nobody else has it open, so that
-    /// the writer who made the copy is gone before the restructure ended.
-    bool HoldsUnfinishedRestructure();
+    /// No other session, of any process, has the file open.
+    bool HasFileToItself();
+    std::vector<TKESTableListItem> LoadTableList();
 
     TKESSessionSettings FSettings;
     TKESDiskPageManager FPageManager;

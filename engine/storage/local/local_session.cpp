@@ -4,6 +4,7 @@
 
 #include "engine/foundation/exception.hpp"
 #include "engine/storage/disk/disk_database_data.hpp"
+#include "engine/storage/local/local_cursor.hpp"
 #include "engine/storage/memory/memory_database_data.hpp"
 #include "engine/storage/table/database_data_list.hpp"
 #include "engine/storage/table/table_access.hpp"
@@ -112,6 +113,21 @@ bool TKESLocalSession::TableExists(std::string_view tableName) {
     return LDatabaseData->TableExists(tableName);
 }
 
+TKESSetAsideNote TKESLocalSession::SetAside(std::string_view tableName) {
+    const auto lock = DatabaseData().Lock();
+    CheckSound();
+    TKESDiskDatabaseData* disk = DiskDatabaseData();
+    return disk ? RaisingOutOfMemory([&] { return disk->SetAside(tableName); }) : TKESSetAsideNote{};
+}
+
+void TKESLocalSession::MarkReplaced(std::string_view oldTableName, std::string_view tableName) {
+    const auto lock = DatabaseData().Lock();
+    CheckSound();
+    if (TKESDiskDatabaseData* disk = DiskDatabaseData()) {
+        RaisingOutOfMemory([&] { disk->MarkReplaced(FSessionID, oldTableName, tableName); });
+    }
+}
+
 void TKESLocalSession::CheckSound() const {
     if (const TKESDiskDatabaseData* disk = DiskDatabaseData()) disk->PageManager().CheckSound(FSessionID);
 }
@@ -205,6 +221,13 @@ void TKESLocalSession::Connect() {
         TakeFileSettings(FSettings, disk->Settings());
     } else {
         FSettings.ReadOnly = false;
+    }
+    DropTables(connection.TablesToDrop);
+}
+
+void TKESLocalSession::DropTables(const std::vector<std::string>& tableNames) {
+    for (const std::string& name : tableNames) {
+        platform::Quietly([&] { TKESLocalCursor(*this, name).DeleteTable(); });
     }
 }
 

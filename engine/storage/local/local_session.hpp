@@ -30,6 +30,8 @@ public:
 
     std::vector<std::string> GetTablesList() override;
     bool TableExists(std::string_view tableName) override;
+    TKESSetAsideNote SetAside(std::string_view tableName) override;
+    void MarkReplaced(std::string_view oldTableName, std::string_view tableName) override;
     void StartTransaction() override;
     void Commit(bool doFlushBuffers) override;
     void Rollback() override;
@@ -53,6 +55,8 @@ public:
 private:
     void Connect();
     void Disconnect();
+    /// Quietly: what is not dropped now is dropped at a later first connection.
+    void DropTables(const std::vector<std::string>& tableNames);
     void CheckInTransaction() const;
     /// Raises 20302 once a failed write has left the file half written under this session.
     void CheckSound() const;

@@ -21,6 +21,8 @@ enum class TKESDatabaseKind : std::uint8_t { Disk, Memory, Temporary };
 struct TKESConnection {
     TSessionID SessionID = 0;
     bool RepairNeeded = false;
+    /// Old tables that restructures replaced but could not drop, for the session to drop now that nobody holds them.
+    std::vector<std::string> TablesToDrop;
 };
 
 /// The one object of an open database, through which all its sessions and cursors work. As it stands, it is a database

@@ -24,6 +24,11 @@ TEST_F(Database, RefusesMisuse) {
     EXPECT_EQ(DatabaseErrorOf([&] { Db.CreateDatabase(); }), "Cannot perform this operation on an open database");
     Db.StartTransaction();
     EXPECT_EQ(DatabaseErrorOf([&] { Db.StartTransaction(); }), "Database is already within a transaction");
+    Db.Rollback();
+
+    // A list that cannot be read is no empty one.
+    Db.Handle()->MarkRepairNeeded();
+    EXPECT_KES_ERROR(20302, Db.GetTablesList());
 }
 
 TEST_F(Database, AsksForThePasswordUntilItIsRightAndShowsTheSettingsOfTheFile) {

@@ -1,6 +1,7 @@
 #include "engine/storage/disk/system/table_list_file.hpp"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -14,6 +15,10 @@ using TItems = std::vector<TKESTableListItem>;
 
 constexpr std::size_t ItemSize = 272;
 constexpr std::size_t MaxTableNameLength = 255;
+/// The mark and two TableIDs.
+constexpr std::size_t SetAsideOffset = 1 + MaxOldTableNameLength;
+constexpr std::uint8_t PutAsideMark = 1;
+constexpr std::uint8_t ReplacedMark = 2;
 
 std::string CutName(std::string_view name) {
     if (name.size() <= MaxTableNameLength) return std::string(name);
@@ -27,9 +32,18 @@ void CheckFitsCodePage(std::string_view name) {
 }
 
 TKESTableListItem LoadItem(platform::TBytes bytes) {
-    return {platform::ToUtf8(platform::AnsiOf(bytes.subspan(1, platform::Load<std::uint8_t>(bytes)))),
-            platform::Load<TObjectID>(bytes, 256), platform::Load<TPageNo>(bytes, 260),
-            platform::Load<TPageNo>(bytes, 264), platform::Load<TPageNo>(bytes, 268)};
+    const std::uint8_t nameLength = platform::Load<std::uint8_t>(bytes);
+    TKESTableListItem item{platform::ToUtf8(platform::AnsiOf(bytes.subspan(1, nameLength))),
+                           platform::Load<TObjectID>(bytes, 256), platform::Load<TPageNo>(bytes, 260),
+                           platform::Load<TPageNo>(bytes, 264), platform::Load<TPageNo>(bytes, 268)};
+    if (nameLength > MaxOldTableNameLength || platform::Load<TObjectID>(bytes, SetAsideOffset + 1) != item.TableID) {
+        return item;
+    }
+    const std::uint8_t mark = platform::Load<std::uint8_t>(bytes, SetAsideOffset);
+    if (mark != PutAsideMark && mark != ReplacedMark) return item;
+    item.SetAside = mark == PutAsideMark ? TKESSetAside::Unfinished : TKESSetAside::Replaced;
+    item.NewTableID = platform::Load<TObjectID>(bytes, SetAsideOffset + 5);
+    return item;
 }
 
 void StoreItem(const TKESTableListItem& item, platform::TMutableBytes bytes) {
@@ -40,6 +54,23 @@ void StoreItem(const TKESTableListItem& item, platform::TMutableBytes bytes) {
     platform::Store<TPageNo>(bytes, 260, item.MetaDataFilePageNo);
     platform::Store<TPageNo>(bytes, 264, item.MostUpdatedFilePageNo);
     platform::Store<TPageNo>(bytes, 268, item.LocksFilePageNo);
+    if (item.SetAside == TKESSetAside::No || name.size() > MaxOldTableNameLength) return;
+    platform::Store<std::uint8_t>(bytes, SetAsideOffset,
+                                  item.SetAside == TKESSetAside::Unfinished ? PutAsideMark : ReplacedMark);
+    platform::Store<TObjectID>(bytes, SetAsideOffset + 1, item.TableID);
+    platform::Store<TObjectID>(bytes, SetAsideOffset + 5, item.NewTableID);
+}
+
+/// A new table that is no longer there is none; a table replaced by none is an ordinary one.
+void CheckNewTables(TItems& items) {
+    for (TKESTableListItem& item : items) {
+        if (item.SetAside == TKESSetAside::No) continue;
+        if (std::ranges::none_of(items,
+                                 [&](const TKESTableListItem& other) { return other.TableID == item.NewTableID; })) {
+            item.NewTableID = InvalidObjectID;
+            if (item.SetAside == TKESSetAside::Replaced) item.SetAside = TKESSetAside::No;
+        }
+    }
 }
 
 TItems::iterator Find(TItems& items, std::string_view tableName) {
@@ -66,6 +97,7 @@ TItems TKESTableListFile::Load() const {
     for (platform::TBytes rest = content; rest.size() >= ItemSize; rest = rest.subspan(ItemSize)) {
         items.push_back(LoadItem(rest));
     }
+    CheckNewTables(items);
     return items;
 }
 
@@ -86,8 +118,17 @@ void TKESTableListFile::CheckNewName(std::string_view tableName) const {
 
 void TKESTableListFile::AddTable(TKESTableListItem item) {
     TItems items = Load();
+    const auto putAside = std::ranges::find_if(items | std::views::reverse, [&](const TKESTableListItem& other) {
+        return other.SetAside == TKESSetAside::Unfinished && other.NewTableID == InvalidObjectID &&
+               IsNameForOldTable(other.TableName, item.TableName);
+    });
+    // Unlike the other changes this one moves no byte that is there, so the old pages can stay, unless it notes the
+    // new table beside the old one.
+    if (putAside != items.rend()) {
+        putAside->NewTableID = item.TableID;
+        FHandle.Clear(SystemSessionID);
+    }
     items.push_back(std::move(item));
-    // Unlike the other changes this one moves no byte that is there, so the old pages can stay.
     Save(items);
 }
 
@@ -105,7 +146,19 @@ void TKESTableListFile::RenameTable(std::string_view tableName, std::string newT
         throw EKESException(30451, "Table %s already exists", newTableName);
     }
     CheckFitsCodePage(newTableName);
+    item->SetAside = IsNameForOldTable(newTableName, item->TableName) ? TKESSetAside::Unfinished : TKESSetAside::No;
+    item->NewTableID = InvalidObjectID;
     item->TableName = std::move(newTableName);
+    FHandle.Clear(SystemSessionID);
+    Save(items);
+}
+
+void TKESTableListFile::MarkReplaced(std::string_view oldTableName, std::string_view tableName) {
+    TItems items = Load();
+    const TObjectID replacement = FindOrRaise(items, tableName, 30397)->TableID;
+    const auto item = FindOrRaise(items, oldTableName, 30397);
+    item->SetAside = TKESSetAside::Replaced;
+    item->NewTableID = replacement;
     FHandle.Clear(SystemSessionID);
     Save(items);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/schema/meta_object_defs.hpp"
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "engine/storage/disk/system/transacted_file.hpp"
 
 namespace kes {
@@ -13,6 +14,10 @@ namespace kes {
 ///
 ///   offset  size  field
 ///        0   256  TableName              a length byte, then 8-bit text
+///      247     1  after a name of at most 246 characters: 1 when a restructure put the table aside, 2 when it
+///                 replaced it with a new table that is whole
+///      248     4  then the TableID again
+///      252     4  and the TableID of the new table, or -1 while there is none
 ///      256     4  TableID
 ///      260     4  MetaDataFilePageNo
 ///      264     4  MostUpdatedFilePageNo
@@ -25,6 +30,10 @@ struct TKESTableListItem {
     TPageNo MetaDataFilePageNo = InvalidPageNo;
     TPageNo MostUpdatedFilePageNo = InvalidPageNo;
     TPageNo LocksFilePageNo = InvalidPageNo;
+    /// Files written elsewhere may hold anything after a name, so a note counts only when the TableID that it holds
+    /// bears it out.
+    TKESSetAside SetAside = TKESSetAside::No;
+    TObjectID NewTableID = InvalidObjectID;
 };
 
 /// The tables of a database, in the order of their creation. Every operation reads the list anew, and the changes join
@@ -44,12 +53,16 @@ public:
 
     /// Raises 30395 for a name that is taken, or that the code page cannot spell.
     void CheckNewName(std::string_view tableName) const;
-    /// The name has passed CheckNewName.
+    /// The name has passed CheckNewName. A table that a restructure makes in the place of the one that it put aside is
+    /// noted beside that one.
     void AddTable(TKESTableListItem item);
     /// Raises 30405 for an unknown name.
     void RemoveTable(std::string_view tableName);
     /// Raises 30397 for an unknown name, 30451 for a new one that another table has, and 30395 as CheckNewName does.
+    /// The table counts as put aside when the new name is the one that a restructure puts it aside under.
     void RenameTable(std::string_view tableName, std::string newTableName);
+    /// Notes that the table put aside as `oldTableName` is replaced by `tableName`. Raises 30397 for an unknown name.
+    void MarkReplaced(std::string_view oldTableName, std::string_view tableName);
 
 private:
     void Save(const std::vector<TKESTableListItem>& items);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/foundation/schema/restructure_names.hpp"
 #include "tests/engine/components/maintenance/maintenance_fixture.hpp"
 #include "tests/support/faulty_file_system.hpp"
@@ -96,21 +98,51 @@ TEST_F(Restructure, LeavesTheOldTableWhenItFailsOrIsStopped) {
     expectUnchanged();
 }
 
+// The old table is dropped at the first open that has the file to itself or, when that open finds the file in need of
+// repair, by the repair; neither takes it for the leftover of a restructure that did not finish.
 TEST_F(Restructure, KeepsTheNewTableWhenTheOldOneCannotBeDropped) {
-    OpenGames();
-    Games.Close();
-    Games.RestructureFieldDefs().Find("Name")->Size = 20;
-    TKESTable inTheWay("db", "");
-    Games.AfterRestructure = [&](platform::TDataSet&) {
-        inTheWay.SetTableName(Games.TableName());
-        inTheWay.Open();
-    };
-    std::string log;
-    EXPECT_FALSE(Games.RestructureTable(log));
-    EXPECT_TRUE(log.starts_with("Error restructuring table. Cannot delete table due to error: ")) << log;
-    Games.Open();
-    EXPECT_EQ(Games.FieldByName("Name").Size(), 20);
-    EXPECT_EQ(Games.RecordCount(), 5);
+    for (const bool markedAtTheOpen : {false, true}) {
+        SCOPED_TRACE(markedAtTheOpen);
+        OpenGames();
+        Games.Close();
+        Games.RestructureFieldDefs().Find("Name")->Size = 20;
+        TKESTable inTheWay("db", "");
+        Games.AfterRestructure = [&](platform::TDataSet&) {
+            inTheWay.SetTableName(Games.TableName());
+            inTheWay.Open();
+        };
+        std::string log;
+        EXPECT_FALSE(Games.RestructureTable(log));
+        Games.AfterRestructure = {};
+        EXPECT_TRUE(log.starts_with("Error restructuring table. Cannot delete table due to error: ")) << log;
+        Games.Open();
+        EXPECT_EQ(Games.FieldByName("Name").Size(), 20);
+        EXPECT_EQ(Games.RecordCount(), 5);
+        Games.AppendRecord({6, "Tetris"});
+        Games.Close();
+        inTheWay.Close();
+        Db.Close();
+        if (markedAtTheOpen) {
+            std::string content = test::FileContent(File);
+            content[42] = 1;
+            test::PutFile(File, content);
+        }
+
+        User.Agrees = true;
+        Db.Open();
+        EXPECT_FALSE(Db.Handle()->RepairNeeded());
+        EXPECT_EQ(TableNames(), "games");
+        if (markedAtTheOpen) {
+            EXPECT_TRUE(User.Messages.back().ends_with("was dropped: a restructure had replaced it with 'games'\r\n"))
+                << User.Messages.back();
+        }
+        Games.Open();
+        EXPECT_EQ(Games.FieldByName("Name").Size(), 20);
+        EXPECT_EQ(Column(Games, "Name"), "Pong Chess Hangman Cesta pacman Tetris");
+        Games.Close();
+        User.Agrees = false;
+        Games.DeleteTable();
+    }
 }
 
 TEST_F(Restructure, KeepsTheRecordsUnderTheirNameWhenTheFileFails) {
@@ -156,7 +188,7 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
                  {"games", true, "games"},
                  {longName, true, longName},
                  // Nothing is left of the end of the name.
-                 {longName, false, longName.substr(0, 211)}};
+                 {longName, false, *NameBeforeRestructure(NameForOldTable(longName))}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.PutBackAs.size());
         CreateNumbers(c.Name, 3);
@@ -191,6 +223,64 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
             << User.Messages.back();
         TKESTable("db", c.PutBackAs).DeleteTable();
         User.Agrees = false;
+    }
+}
+
+// What the name of a copy cannot tell for sure the repair leaves as it is, and names in its log: it drops no table and
+// takes no table's name on a guess. Beside each copy lies another table that nothing may touch.
+TEST_F(Restructure, TheRepairTakesNoTableForAnOldOneOnAGuess) {
+    const std::string longName(230, 'g');
+    const std::string cut = *NameBeforeRestructure(NameForOldTable(longName));
+    const struct {
+        std::string Name;
+        bool PutAside;
+        bool WithNewTable;
+        std::string Beside;
+        /// Empty where the old table stays under the name of its copy.
+        std::string PutBackAs;
+        std::string Logged;
+    } cases[] = {
+        // A table that a user gave such a name.
+        {"games", false, false, "games", "", "' has the name of an old table that a restructure puts aside"},
+        {longName, true, false, cut + "h", cut, "' was put back as it was"},
+        {longName, true, false, cut, "", "' is kept as it is: a restructure of '" + cut + "' that did not finish"},
+        {longName, true, true, cut + "h", longName, "' was put back as it was"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Beside.size());
+        CreateNumbers(c.Beside, 2);
+        const std::string besideBefore = Snapshot("db", c.Beside);
+        const std::string copy = NameForOldTable(c.Name);
+        if (c.PutAside) {
+            CreateNumbers(c.Name, 3);
+            TKESTable("db", c.Name).RenameTable(copy);
+        } else {
+            CreateNumbers(copy, 3);
+        }
+        const std::string before = Snapshot("db", copy);
+        if (c.WithNewTable) CreateNumbers(c.Name, 1);
+        Db.Close();
+        Db.SilentMode = true;
+        Db.Open();
+        EXPECT_EQ(Db.Handle()->RepairNeeded(), c.PutAside);
+        Db.Close();
+        Db.SilentMode = false;
+        std::string content = test::FileContent(File);
+        content[42] = 1;
+        test::PutFile(File, content);
+
+        User.Agrees = true;
+        Db.Open();
+        User.Agrees = false;
+        EXPECT_FALSE(Db.Handle()->RepairNeeded());
+        const std::string oldTable = c.PutBackAs.empty() ? copy : c.PutBackAs;
+        std::vector<std::string> names{c.Beside, oldTable};
+        std::ranges::sort(names);
+        EXPECT_EQ(TableNames(), platform::Join(names, " "));
+        EXPECT_EQ(Snapshot("db", c.Beside), besideBefore);
+        EXPECT_EQ(Snapshot("db", oldTable), before);
+        EXPECT_NE(User.Messages.back().find(c.Logged), std::string::npos) << User.Messages.back();
+        for (const std::string& name : {c.Beside, oldTable}) TKESTable("db", name).DeleteTable();
     }
 }
 

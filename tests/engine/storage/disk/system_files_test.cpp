@@ -1,3 +1,6 @@
+#include <utility>
+
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "tests/engine/storage/disk/database_file_fixture.hpp"
 
 namespace kes {
@@ -115,6 +118,63 @@ TEST_F(SystemFiles, TableListKeepsOrderAndFoldsOnlyAsciiLetters) {
     std::vector<std::string> names;
     for (const TKESTableListItem& item : list.Load()) names.push_back(item.TableName);
     EXPECT_EQ(names, (std::vector<std::string>{"Žáby", "žáBY", longName}));
+}
+
+// A restructure's note lies after a name of at most 246 characters, and counts only where the TableIDs bear it out.
+TEST_F(SystemFiles, TableListNotesWhatARestructureDidWithATable) {
+    auto store = Open();
+    const TPageNo start = TKESSystemDirectory::LoadDirectory(store).TablesListPageNo;
+    TKESTableListFile list(store, start);
+    const std::string copy = NameForOldTable("T");
+    const auto noteOf = [&](const TKESTableListFile& from) {
+        const TKESTableListItem item = from.OpenTable(copy);
+        return std::pair(item.SetAside, item.NewTableID);
+    };
+    list.AddTable({"t", 7, 11, 12, 13});
+    list.RenameTable("t", copy);
+    EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Unfinished, InvalidObjectID));
+    list.AddTable({"other", 8, 11, 12, 13});
+    EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Unfinished, InvalidObjectID));
+    list.AddTable({"t", 9, 11, 12, 13});
+    EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Unfinished, 9));
+    list.MarkReplaced(copy, "t");
+    EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Replaced, 9));
+    store.ApplyChanges(SystemSessionID);
+
+    // The first entry's bytes 247 to 255, in the chain of pages of 88 data bytes.
+    const auto noteOffset = [&](std::size_t at) {
+        TPageNo page = start;
+        for (at += 10 + 247; at >= 88; at -= 88) page = IntegerAt(OffsetOf(page, 10));
+        return OffsetOf(page, 40 + static_cast<int>(at));
+    };
+    std::string note;
+    for (std::size_t i = 0; i < 9; ++i) note += HexAt(noteOffset(i), 1);
+    EXPECT_EQ(note, "020700000009000000");
+    const auto noteInTheFile = [&] {
+        auto again = Open();
+        return noteOf(TKESTableListFile(again, start));
+    };
+    EXPECT_EQ(noteInTheFile(), std::pair(TKESSetAside::Replaced, 9));
+    for (const auto& [at, hex] : {std::pair(1, "08"), std::pair(0, "03")}) {
+        Patch(noteOffset(at), hex);
+        EXPECT_EQ(noteInTheFile(), std::pair(TKESSetAside::No, InvalidObjectID)) << hex;
+        Patch(noteOffset(at), note.substr(at * 2, 2));
+    }
+    EXPECT_EQ(noteInTheFile(), std::pair(TKESSetAside::Replaced, 9));
+
+    // Without its new table the copy is an ordinary table, and so it is under any other name.
+    auto later = Open();
+    TKESTableListFile laterList(later, start);
+    laterList.RemoveTable("t");
+    EXPECT_EQ(noteOf(laterList), std::pair(TKESSetAside::No, InvalidObjectID));
+    laterList.AddTable({"t", 10, 11, 12, 13});
+    EXPECT_EQ(noteOf(laterList), std::pair(TKESSetAside::No, InvalidObjectID));
+    laterList.MarkReplaced(copy, "t");
+    laterList.RenameTable(copy, "u");
+    EXPECT_EQ(laterList.OpenTable("u").SetAside, TKESSetAside::No);
+    const std::string uCopy = NameForOldTable("u");
+    laterList.RenameTable("u", uCopy);
+    EXPECT_EQ(laterList.OpenTable(uCopy).SetAside, TKESSetAside::Unfinished);
 }
 
 }  // namespace
