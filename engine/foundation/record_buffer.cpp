@@ -35,10 +35,13 @@ void CopyAndPad(TBytes source, TMutableBytes target) {
 
 /// `value` has the type of the field.
 void StoreValue(const TKESFieldDef& field, TMutableBytes record, const TKESVariant& value) {
-    const bool isNull = value.IsNull() || (value.IsStringDataType() && value.Content().empty());
+    const TBytes data = value.Data();
+    // The empty text is NULL too.
+    const bool isNull = value.IsNull() || (value.IsStringDataType() && data.size() == CharacterSize(value.DataType()));
     if (!isNull) {
-        if (value.DataSize() > field.MemoryDataSize) throw EKESException(20056, "Buffer size exceeded");
-        CopyAndPad(value.Data(), field.MutableDataIn(record));
+        const TMutableBytes stored = field.MutableDataIn(record);
+        if (data.size() > stored.size()) throw EKESException(20056, "Buffer size exceeded");
+        CopyAndPad(data, stored);
     }
     SetFieldNull(field, record, isNull);
 }

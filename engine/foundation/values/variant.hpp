@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -99,6 +100,13 @@ public:
     /// SetData that links instead of copying, unless a text lacks its terminator.
     void LinkData(platform::TBytes data, TKESBaseFieldType dataType) {
         if (IsStringFieldType(dataType)) return LinkText(data, dataType);
+        LinkExactly(data, dataType);
+    }
+    /// LinkData for bytes that were the Data of a value of that type: a text ends with its terminator, and there is
+    /// nothing to search.
+    void LinkValueData(platform::TBytes data, TKESBaseFieldType dataType) {
+        assert(!IsStringFieldType(dataType) ||
+               TextBytes(dataType, data).size() + CharacterSize(dataType) == data.size());
         LinkExactly(data, dataType);
     }
     /// Copies Data to the start of `buffer`. False, with nothing copied, for NULL and for an empty ANSI text. Raises

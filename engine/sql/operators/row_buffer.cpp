@@ -114,9 +114,11 @@ void TKESRowBuffer::Finish() {
     for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
         const TBytes block = FBlocks[blockNo];
         for (TRowReader reader(block); reader.BytesLeft() > 0;) {
-            const TBytes row = block.last(reader.BytesLeft());
-            FRows.push_back({FKeys.empty() ? 0 : PrefixOf(row, 0), blockNo << 32 | (block.size() - row.size())});
-            for (std::size_t i = 0; i < FColumns.size(); ++i) reader.Next();
+            const std::uint64_t offset = blockNo << 32 | (block.size() - reader.BytesLeft());
+            // The first key is the first column.
+            const std::optional<TBytes> first = reader.Next();
+            FRows.push_back({FKeys.empty() ? 0 : PrefixOf(first, 0), offset});
+            for (std::size_t i = 1; i < FColumns.size(); ++i) reader.Next();
         }
     }
     // Rows without a column have left no trace in the blocks.
@@ -159,7 +161,7 @@ void TKESRowBuffer::Restore(std::size_t position) const {
     TRowReader row(RowInPass(FRows, position));
     for (const TColumn& column : FColumns) {
         if (const std::optional<TBytes> value = row.Next()) {
-            column.Field->SlotForWriting().LinkData(*value, column.SlotType);
+            column.Field->SlotForWriting().LinkValueData(*value, column.SlotType);
         } else {
             column.Field->SlotForWriting().Clear(column.Field->ValueType());
         }
@@ -174,7 +176,10 @@ void TKESRowBuffer::RestoreNulls() const {
 std::uint64_t TKESRowBuffer::PrefixOf(TBytes row, std::size_t keyNo) const {
     TRowReader reader(row);
     for (std::size_t i = 0; i < keyNo; ++i) reader.Next();
-    const std::optional<TBytes> value = reader.Next();
+    return PrefixOf(reader.Next(), keyNo);
+}
+
+std::uint64_t TKESRowBuffer::PrefixOf(std::optional<TBytes> value, std::size_t keyNo) const {
     const std::uint64_t prefix = value ? SortPrefix(FKeys[keyNo].Type, *value) : 0;
     return FKeys[keyNo].Descending ? ~prefix : prefix;
 }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -76,6 +77,8 @@ private:
     /// The same for a row of a pass over `rows`.
     platform::TBytes RowInPass(std::span<const TKESSortEntry> rows, std::size_t position) const;
     std::uint64_t PrefixOf(platform::TBytes row, std::size_t keyNo) const;
+    /// The same for the value of that key, nothing for NULL.
+    std::uint64_t PrefixOf(std::optional<platform::TBytes> value, std::size_t keyNo) const;
     int CompareValues(std::uint64_t offset, const TKESRowBuffer& other, std::uint64_t otherOffset) const;
     void SortFromKey(std::span<TKESSortEntry> rows, std::size_t keyNo);
     /// Sorts the runs of rows with equal prefixes of the key `keyNo`, by the rest of that key and the later ones.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -67,19 +68,17 @@ bool FindPageIn(const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position) {
 }  // namespace
 
 void TKESBTreePageIndex::CreateIndex(TSessionID sessionID) {
-    ForgetEntries();
+    FRoom.reset();
     FRootPageNo = TKESBTree::Create(LPageManager, PageKeyRef, sessionID);
 }
 
 void TKESBTreePageIndex::DropIndex(TSessionID sessionID) {
-    Tree(sessionID, 20115).FreeAllPages();
+    ChangingTree(sessionID, 20115).FreeAllPages();
     FRootPageNo = InvalidPageNo;
-    ForgetEntries();
 }
 
 void TKESBTreePageIndex::EmptyIndex(TSessionID sessionID) {
-    ForgetEntries();
-    Tree(sessionID, 20115).Empty();
+    ChangingTree(sessionID, 20115).Empty();
 }
 
 std::vector<TKESBTreePageIndex::TEntry> TKESBTreePageIndex::Entries(TSessionID sessionID) const {
@@ -104,20 +103,18 @@ TKESBTree TKESBTreePageIndex::Tree(TSessionID sessionID, int errorCode) const {
 }
 
 bool TKESBTreePageIndex::FindPage(TSessionID sessionID, TPageNo pageNo, TKESKeyPath& position) const {
-    const TKESBTree tree = Tree(sessionID, 20117);
-    if (Recall(FSearchedEntry, tree, pageNo, position)) return true;
-    if (!FindPageIn(tree, pageNo, position)) return false;
-    FSearchedEntry = Known(sessionID, pageNo, position);
-    return true;
+    return FindPageIn(Tree(sessionID, 20117), pageNo, position);
 }
 
-bool TKESBTreePageIndex::Recall(const std::optional<TKnownEntry>& entry, const TKESBTree& tree, TPageNo pageNo,
+bool TKESBTreePageIndex::Recall(const std::optional<TRoom>& room, const TKESBTree& tree, TPageNo pageNo,
                                 TKESKeyPath& position) const {
-    if (!entry || entry->SessionID != tree.SessionID() || entry->Generation != LPageManager.Generation() ||
-        entry->PageNo != pageNo || PageNoAt(tree, entry->Position) != pageNo) {
+    if (!room || room->SessionID != tree.SessionID() || room->PageNo != pageNo ||
+        room->Generation != LPageManager.Generation()) {
         return false;
     }
-    position = entry->Position;
+    position = room->Position;
+    // Nothing has changed the leaf since the entry was found there, however damaged the tree may be.
+    assert(PageNoAt(tree, position) == pageNo);
     return true;
 }
 
@@ -147,7 +144,10 @@ std::optional<TPageNo> TKESBTreePageIndex::FindPageWithRoom(TSessionID sessionID
             const int entryNo = side == TKESSide::Left ? i : count - 1 - i;
             if (UsageAt(leaf, entryNo) < limit) {
                 position.Leaf().EntryNo = entryNo;
-                FFoundEntry = Known(sessionID, PageNoAt(leaf, entryNo), position);
+                FRoom = TRoom{.SessionID = sessionID,
+                              .Generation = LPageManager.Generation(),
+                              .PageNo = PageNoAt(leaf, entryNo),
+                              .Position = position};
                 return PageNoAt(leaf, entryNo);
             }
         }
@@ -156,11 +156,10 @@ std::optional<TPageNo> TKESBTreePageIndex::FindPageWithRoom(TSessionID sessionID
 }
 
 void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amount) {
-    TKESBTree tree = Tree(sessionID, 20118);
+    const std::optional room = std::exchange(FRoom, std::nullopt);
+    TKESBTree tree = ChangingTree(sessionID, 20118);
     TKESKeyPath position;
-    const bool isListed = Recall(std::exchange(FFoundEntry, std::nullopt), tree, pageNo, position) ||
-                          FindPage(sessionID, pageNo, position);
-    FSearchedEntry.reset();
+    const bool isListed = Recall(room, tree, pageNo, position) || FindPageIn(tree, pageNo, position);
     if (!isListed) {
         tree.InsertLeafEntry({.ShortKey = Stored<TPageNo>(pageNo), .Reference = Stored<TUsage>(amount)});
         return;
@@ -172,11 +171,9 @@ void TKESBTreePageIndex::AddUsage(TSessionID sessionID, TPageNo pageNo, int amou
 }
 
 void TKESBTreePageIndex::RemoveUsage(TSessionID sessionID, TPageNo pageNo, int amount, std::optional<int> newUsage) {
-    FFoundEntry.reset();
-    TKESBTree tree = Tree(sessionID, 20110);
+    TKESBTree tree = ChangingTree(sessionID, 20110);
     TKESKeyPath position;
-    if (!FindPage(sessionID, pageNo, position)) throw EKESException(20111, "Invalid page number");
-    FSearchedEntry.reset();
+    if (!FindPageIn(tree, pageNo, position)) throw EKESException(20111, "Invalid page number");
     auto leaf = tree.GetLeaf(position);
     const int usage = newUsage.value_or(UsageAt(leaf, position.Leaf().EntryNo) - amount);
     if (usage < 0) throw EKESException(20112, "Index error: page is empty");

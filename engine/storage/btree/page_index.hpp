@@ -28,8 +28,8 @@ public:
 
     void CreateIndex(TSessionID sessionID);
     void OpenIndex(TPageNo rootPageNo) {
+        FRoom.reset();
         FRootPageNo = rootPageNo;
-        ForgetEntries();
     }
     void DropIndex(TSessionID sessionID);
     void EmptyIndex(TSessionID sessionID);
@@ -58,32 +58,25 @@ protected:
     TKESPageManager& LPageManager;
 
 private:
-    /// Where a page's entry was, while the index and the pages of the store stay as they were. Every change of the
-    /// index forgets it.
-    struct TKnownEntry {
+    /// The entry that FindPageWithRoom answered, for the AddUsage of that page that follows. It holds while the index
+    /// stays as it was, for every change of the index forgets it, and while the store's Generation does.
+    struct TRoom {
         TSessionID SessionID;
         std::uint64_t Generation;
         TPageNo PageNo;
         TKESKeyPath Position;
     };
 
-    TKnownEntry Known(TSessionID sessionID, TPageNo pageNo, const TKESKeyPath& position) const {
-        return {sessionID, LPageManager.Generation(), pageNo, position};
+    /// Every change of the tree goes through here.
+    TKESBTree ChangingTree(TSessionID sessionID, int errorCode) {
+        FRoom.reset();
+        return Tree(sessionID, errorCode);
     }
-    /// Sets `position` to the remembered entry of that page when the leaf there still holds it.
-    bool Recall(const std::optional<TKnownEntry>& entry, const TKESBTree& tree, TPageNo pageNo,
-                TKESKeyPath& position) const;
-    void ForgetEntries() {
-        FFoundEntry.reset();
-        FSearchedEntry.reset();
-    }
+    /// Sets `position` to the remembered entry when it is that page's and still holds.
+    bool Recall(const std::optional<TRoom>& room, const TKESBTree& tree, TPageNo pageNo, TKESKeyPath& position) const;
 
     TPageNo FRootPageNo = InvalidPageNo;
-    /// The entry that FindPageWithRoom answered.
-    mutable std::optional<TKnownEntry> FFoundEntry;
-    /// The entry that the last search found. A walk over the table looks each page up as the neighbour of the one
-    /// before it, and then twice more when it leaves the page.
-    mutable std::optional<TKnownEntry> FSearchedEntry;
+    mutable std::optional<TRoom> FRoom;
 };
 
 /// The record pages of a table, with the number of records on each.

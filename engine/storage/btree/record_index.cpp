@@ -23,6 +23,7 @@ TKESBTreeRecordIndex::TKESBTreeRecordIndex(const TKESIndexDef& indexDef, const T
       FRunningTotal([](const TKESBTreePage& leaf) -> std::int64_t { return leaf.EntryCount(); }) {}
 
 void TKESBTreeRecordIndex::CreateIndex(TSessionID sessionID) {
+    FInsertPlace.reset();
     FRootPageNo = TKESBTree::Create(LPageManager, FKeyRef, sessionID);
     Fill(sessionID);
 }
@@ -34,12 +35,12 @@ void TKESBTreeRecordIndex::RebuildTemporaryIndex(TSessionID sessionID) {
 
 void TKESBTreeRecordIndex::EmptyIndex(TSessionID sessionID) {
     FRunningTotal.Forget();
-    Tree(sessionID, 20120).Empty();
+    ChangingTree(sessionID, 20120).Empty();
 }
 
 void TKESBTreeRecordIndex::DropIndex(TSessionID sessionID) {
     FRunningTotal.Forget();
-    Tree(sessionID, 20119).FreeAllPages();
+    ChangingTree(sessionID, 20119).FreeAllPages();
     FRootPageNo = InvalidPageNo;
 }
 
@@ -84,7 +85,7 @@ void TKESBTreeRecordIndex::SortAndLoad(TSessionID sessionID) {
 
     std::vector<const std::byte*> sorted(items.size());
     std::ranges::transform(items, sorted.begin(), [&](const TSortItem& item) { return &entries[item.Offset]; });
-    Tree(sessionID, 20127).Load(sorted);
+    ChangingTree(sessionID, 20127).Load(sorted);
 }
 
 std::optional<TKESIndexViolation> TKESBTreeRecordIndex::FindViolation(TSessionID sessionID) const {
@@ -118,9 +119,9 @@ bool TKESBTreeRecordIndex::CanUpdateRecord(TSessionID sessionID, TBytes oldRecor
 }
 
 void TKESBTreeRecordIndex::InsertRecord(TSessionID sessionID, TKESPageItemID recordID, TBytes record) {
-    TKESBTree tree = Tree(sessionID, 20127);
-    const TKESSearchKey entry = MakeEntry(record, recordID);
     const std::optional place = std::exchange(FInsertPlace, std::nullopt);
+    TKESBTree tree = ChangingTree(sessionID, 20127);
+    const TKESSearchKey entry = MakeEntry(record, recordID);
     const bool placeHolds = place && place->SessionID == sessionID && place->Generation == LPageManager.Generation();
     FRunningTotal.ForgetUnlessAt(placeHolds ? tree.InsertLeafEntry(entry, place->Position)
                                             : tree.InsertLeafEntry(entry));
@@ -196,12 +197,12 @@ bool TKESBTreeRecordIndex::HaveSameKey(TBytes record1, TBytes record2) const {
 }
 
 void TKESBTreeRecordIndex::DeleteEntry(TSessionID sessionID, TKESPageItemID recordID, TBytes record, int errorCode) {
-    FInsertPlace.reset();
+    TKESBTree tree = ChangingTree(sessionID, 20124);
     TKESKeyPath position;
-    if (!GetIndexPosition(sessionID, recordID, record, position)) {
+    if (!tree.FindEntry(MakeEntry(record, recordID), position)) {
         throw EKESException(errorCode, "Index error: cannot delete entry. Entry not found");
     }
-    FRunningTotal.ForgetUnlessAt(Tree(sessionID, 20124).DeleteLeafEntry(position));
+    FRunningTotal.ForgetUnlessAt(tree.DeleteLeafEntry(position));
 }
 
 }  // namespace kes

@@ -99,6 +99,11 @@ private:
         if (FRootPageNo == InvalidPageNo) RaiseNoRoot(errorCode);
         return {LPageManager, FKeyRef, sessionID, FRootPageNo};
     }
+    /// Every change of the tree goes through here.
+    TKESBTree ChangingTree(TSessionID sessionID, int errorCode) {
+        FInsertPlace.reset();
+        return Tree(sessionID, errorCode);
+    }
     [[noreturn]] static void RaiseNoRoot(int errorCode);
 
     /// The answer is good until the next one is made.
@@ -117,7 +122,8 @@ private:
     const bool FPrimary;
     const bool FUnique;
     TPageNo FRootPageNo;
-    /// Where the last search for a free key ended, while no page of the store has changed hands since.
+    /// Where the last search for a free key ended, for the InsertRecord that follows. It holds while the index stays as
+    /// it was, for every change of the index forgets it, and while the store's Generation does.
     struct TInsertPlace {
         TSessionID SessionID;
         std::uint64_t Generation;

@@ -1,6 +1,7 @@
 #include "engine/storage/pages/page_manager.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/foundation/exception.hpp"
 #include "engine/foundation/memory_manager.hpp"
@@ -66,7 +67,6 @@ std::vector<TKESPageHandle> TKESPageManager::AddPages(TSessionID sessionID, TKES
 }
 
 void TKESPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
-    ++FGeneration;
     std::vector<TPageNo>& removed = Session(sessionID).RemovedPageNumbers;
     removed.push_back(pageNo);
     if (FChanges == TKESPageChanges::InPlace) {
@@ -98,6 +98,8 @@ void TKESPageManager::CancelChanges(TSessionID sessionID) {
     TKESSessionPageInfo* session = FindSession(sessionID);
     if (!session) return;
     if (session->UseCount > 0 && UsesOfDirtyPages(*session) > 0) throw EKESException(20088, "Cannot remove used page");
+    // What the session has found in its pages, positions in indexes among it, does not survive this.
+    assert(session->UseCount == 0);
 
     ++FGeneration;
     session->DirtyPages.Clear();
@@ -132,7 +134,6 @@ TKESPageType TKESPageManager::TypeOf(const TKESPage& page) const {
 }
 
 TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
-    ++FGeneration;
     auto page = std::make_unique<TKESPage>(pageNo, *FBuffers);
     try {
         InternalReadPage(*page);
@@ -141,12 +142,17 @@ TKESPage& TKESPageManager::ReadPage(TPageNo pageNo, TKESPageType type) {
         throw EKESException(PageUnreadable, "Error reading database file page. Page No: %d, type %d", pageNo,
                             static_cast<int>(type));
     }
-    const TKESPageType found = TypeOf(*page);
+    const TKESPageType found = TypeRead(*page, type);
+    return FCache.Insert(std::move(page), found);
+}
+
+TKESPageType TKESPageManager::TypeRead(const TKESPage& page, TKESPageType type) const {
+    const TKESPageType found = TypeOf(page);
     if (FPageHeaderSize > 0 && type != TKESPageType::Any && found != type) {
         throw EKESException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
                             static_cast<int>(type), static_cast<int>(found));
     }
-    return FCache.Insert(std::move(page), found);
+    return found;
 }
 
 TKESPage& TKESPageManager::CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type) {
@@ -171,10 +177,9 @@ std::unique_ptr<TKESPage> TKESPageManager::NewPageToReadAhead(TSessionID session
     return std::make_unique<TKESPage>(pageNo, *FBuffers);
 }
 
-void TKESPageManager::KeepPageReadAhead(std::unique_ptr<TKESPage> page) {
-    ++FGeneration;
-    const TKESPageType type = TypeOf(*page);
-    FCache.Insert(std::move(page), type);
+void TKESPageManager::KeepPageReadAhead(std::unique_ptr<TKESPage> page, TKESPageType type) {
+    const TKESPageType found = TypeRead(*page, type);
+    FCache.Insert(std::move(page), found);
     TrimCache();
 }
 
@@ -211,7 +216,6 @@ void TKESPageManager::ReleaseRemovedPages(TSessionID sessionID) {
 
 // The cache holds only clean pages here, so making room writes nothing.
 void TKESPageManager::KeepChanges(TSessionID sessionID, std::span<TKESPage* const> written) noexcept {
-    ++FGeneration;
     TKESSessionPageInfo& session = Session(sessionID);
     for (TKESPage* page : written) {
         page->FIsDirty = false;
@@ -246,6 +250,7 @@ void TKESPageManager::DropFromCache(TPageNo pageNo) {
 void TKESPageManager::TrimCache() {
     while (TKESPage* page = FCache.FindPageToEvict()) {
         if (page->FIsDirty) InternalWritePages({&page, 1});
+        ++FGeneration;
         FCache.Extract(page->PageNo());
     }
 }

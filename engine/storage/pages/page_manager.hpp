@@ -94,9 +94,9 @@ public:
     TKESPageChanges Changes() const { return FChanges; }
     /// Other processes may change the store.
     bool MultiUser() const { return FMultiUser; }
-    /// Moves whenever a page number may come to stand for other bytes than a session has seen of it: when a page is
-    /// read, added, removed or dropped from the cache, and when changes are applied or cancelled. What a session writes
-    /// to a page it holds does not move it.
+    /// Moves whenever a page number may come to stand for other bytes than a session has seen of it, but for what the
+    /// session writes itself: when a page leaves the cache, and when a session's changes are cancelled. So what a
+    /// session has found in its pages holds while this stays and the session changes nothing there.
     std::uint64_t Generation() const { return FGeneration; }
 
     /// The page as the session sees it. Raises 20186 for session -1, 20090 while another session holds the page, 20299
@@ -161,8 +161,9 @@ protected:
     /// The most pages to read ahead at a time: a small share of the cache, so that they are there when they are asked
     /// for.
     std::size_t ReadAheadLimit() const { return FCache.Capacity() / 4; }
-    /// Takes into the cache a page that was read ahead and has passed the checks of a read by GetPage.
-    void KeepPageReadAhead(std::unique_ptr<TKESPage> page);
+    /// Takes into the cache a page that was read ahead and has passed the store's checks of a read, when it is of the
+    /// type asked for, as GetPage would; else raises what GetPage would.
+    void KeepPageReadAhead(std::unique_ptr<TKESPage> page, TKESPageType type);
     /// For when the store may refer to the pages that the session added: CancelChanges then leaves them be.
     void ForgetAddedPages(TSessionID sessionID) { Session(sessionID).AddedPageNumbers.clear(); }
 
@@ -190,6 +191,8 @@ private:
 
     TKESPageType TypeOf(const TKESPage& page) const;
     TKESPage& ReadPage(TPageNo pageNo, TKESPageType type);
+    /// The type of a page that has just been read. Raises 20153 when it is not the one asked for.
+    TKESPageType TypeRead(const TKESPage& page, TKESPageType type) const;
     TKESPage& CreatePage(TKESSessionPageInfo& session, TPageNo pageNo, TKESPageType type);
     void MarkDirty(TKESPage& page);
     void DropFromCache(TPageNo pageNo);

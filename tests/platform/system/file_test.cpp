@@ -1,14 +1,17 @@
 #include "platform/system/file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "platform/system/file_replacement.hpp"
 #include "platform/system/file_stream.hpp"
 #include "platform/system/temporary_folder.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/faulty_file_system.hpp"
+#include "tests/support/patience.hpp"
 
 namespace platform {
 namespace {
@@ -16,6 +19,27 @@ namespace {
 namespace fs = std::filesystem;
 using enum TFileAccess;
 using enum TFileShare;
+
+/// While it lives, a write beyond `size` bytes of a file fails with EFBIG, as far as it goes beyond, so that a write
+/// that runs away ends.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t size) : FIgnoring(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &FPrevious);
+        const rlimit limit{.rlim_cur = size, .rlim_max = FPrevious.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FIgnoring);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit FPrevious{};
+    void (*FIgnoring)(int);
+};
 
 class File : public testing::Test {
 protected:
@@ -35,29 +59,53 @@ protected:
         }
     }
 
+    // A fault in a loop of writes could otherwise fill the disk.
+    const test::TTimeLimit FTimeLimit;
+    const TFileSizeLimit FSizeLimit{1 << 20};
     TTemporaryFolder Folder;
     fs::path Path = Folder / "file";
 };
 
+/// Pieces of three bytes, but for an empty one first and a shorter one last: many more than one call of the system
+/// takes.
+template <class TBuffer, class TContent>
+std::vector<TBuffer> PiecesOf(TContent& content) {
+    std::vector<TBuffer> pieces = {{}};
+    for (std::size_t at = 0; at < content.size(); at += 3)
+        pieces.push_back(TBuffer(content).subspan(at, std::min<std::size_t>(3, content.size() - at)));
+    return pieces;
+}
+
 TEST_F(File, WritesAnyNumberOfBuffersAndReadsUpToTheEnd) {
-    const TByteVector content = test::SeededBytes(3000);
-    std::vector<TBytes> buffers = {{}};
-    for (std::size_t at = 0; at < content.size(); at += 3) buffers.push_back(TBytes(content).subspan(at, 3));
+    const TByteVector content = test::SeededBytes(3001);
     const auto file = Open();
-    file->WriteAt(5, buffers);
+    file->WriteAt(5, PiecesOf<TBytes>(content));
 
     TByteVector read(4000);
     read.resize(file->ReadAt(5, read));
     EXPECT_EQ(read, content);
     EXPECT_EQ(ErrorOf([&] { Open(ReadOnly)->WriteAt(0, content); }), EBADF);
 
-    // Into as many buffers again, and two more that the end of the file leaves as they were.
-    TByteVector scattered(content.size() + 6, std::byte{0xEE});
-    std::vector<TMutableBytes> pieces = {{}};
-    for (std::size_t at = 0; at < scattered.size(); at += 3) pieces.push_back(TMutableBytes(scattered).subspan(at, 3));
-    EXPECT_EQ(file->ReadAt(5, pieces), content.size());
+    // Into as many buffers again, and more that the end of the file, which lies inside one of them, leaves as they
+    // were.
+    TByteVector scattered(content.size() + 5, std::byte{0xEE});
+    EXPECT_EQ(file->ReadAt(5, PiecesOf<TMutableBytes>(scattered)), content.size());
     EXPECT_TRUE(std::ranges::equal(TBytes(scattered).first(content.size()), content));
-    EXPECT_TRUE(std::ranges::all_of(TBytes(scattered).last(6), [](std::byte b) { return b == std::byte{0xEE}; }));
+    EXPECT_TRUE(std::ranges::all_of(TBytes(scattered).last(5), [](std::byte b) { return b == std::byte{0xEE}; }));
+}
+
+TEST_F(File, WritesOnFromWhereAWriteOfManyBuffersBrokeOff) {
+    const TByteVector content = test::SeededBytes(3000);
+    const auto file = Open();
+    {
+        // The system takes the pieces of the first call whole, and those of the second only up to the limit, inside a
+        // piece; the third call can write nothing.
+        const TFileSizeLimit sizeLimit(5 + 1000);
+        EXPECT_EQ(ErrorOf([&] { file->WriteAt(5, PiecesOf<TBytes>(content)); }), EFBIG);
+    }
+    TByteVector read(2000);
+    read.resize(file->ReadAt(5, read));
+    EXPECT_EQ(read, TByteVector(content.begin(), content.begin() + 1000));
 }
 
 TEST_F(File, ShareModesAdmitOnlyOpenersThatAgree) {

@@ -33,16 +33,6 @@ std::vector<TKESPage*> FirstPagesOfFiles(std::span<TKESPage* const> pages, TKESP
     return found;
 }
 
-/// Decrypts the page, or answers false for one that its CRC shows to be damaged.
-bool IsDecrypted(TKESPageEncryption& encryption, TPageNo pageNo, TMutableBytes page) {
-    try {
-        encryption.Decrypt(pageNo, page);
-        return true;
-    } catch (const EKESException&) {
-        return false;
-    }
-}
-
 [[noreturn]] void RaiseRepairNeeded() {
     throw EKESException(20302, "Database needs repair. Changes to it were not completely written");
 }
@@ -146,18 +136,14 @@ void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageN
             FFile.ReadPages(first, FReadAheadBuffers);
         }
         for (std::unique_ptr<TKESPage>& page : FPagesReadAhead) {
-            const TMutableBytes bytes = page->PageBuffer();
-            if (TKESDiskPageHeader::PageType.Get(bytes) != type ||
-                TKESDiskPageHeader::ObjectID.Get(bytes) != objectID ||
-                TKESDiskPageHeader::State.Get(bytes) == RemovedPageState) {
-                continue;
+            try {
+                TakeStoredPage(page->PageNo(), page->PageBuffer());
+                if (TKESDiskPageHeader::ObjectID.Get(page->PageBuffer()) != objectID) continue;
+                FTablePagesCacheManager.NoteCurrent(*page);
+                KeepPageReadAhead(std::move(page), type);
+            } catch (const EKESException&) {
+                // A read by GetPage raises this for the page.
             }
-            if (FEncryption && TKESPageEncryption::IsEnciphered(type) &&
-                !IsDecrypted(*FEncryption, page->PageNo(), bytes)) {
-                continue;
-            }
-            FTablePagesCacheManager.NoteCurrent(*page);
-            KeepPageReadAhead(std::move(page));
         }
     } catch (const std::exception&) {
         // What was not read ahead is read when it is asked for, and a page that cannot be read fails then.
@@ -383,15 +369,17 @@ void TKESDiskPageManager::PageCreated(TKESPage& page) {
 
 void TKESDiskPageManager::ReadRun(TPageNo first, TMutableBytes pages) {
     FFile.ReadPages(first, pages);
-    for (int i = 0; i < std::ssize(pages) / PageSize(); ++i) {
-        const TMutableBytes page = pages.subspan(i * PageSize(), PageSize());
-        const TKESPageType type = TKESDiskPageHeader::PageType.Get(page);
-        // An old record id may lead to a page that is free or was never written. That is no damage, whatever it holds.
-        if (type == TKESPageType::Unknown || TKESDiskPageHeader::State.Get(page) == RemovedPageState) {
-            MakeBlankPage(page);
-        } else if (FEncryption && TKESPageEncryption::IsEnciphered(type)) {
-            FEncryption->Decrypt(first + i, page);
-        }
+    for (int i = 0; i < std::ssize(pages) / PageSize(); ++i)
+        TakeStoredPage(first + i, pages.subspan(i * PageSize(), PageSize()));
+}
+
+void TKESDiskPageManager::TakeStoredPage(TPageNo pageNo, TMutableBytes page) {
+    const TKESPageType type = TKESDiskPageHeader::PageType.Get(page);
+    // An old record id may lead to a page that is free or was never written. That is no damage, whatever it holds.
+    if (type == TKESPageType::Unknown || TKESDiskPageHeader::State.Get(page) == RemovedPageState) {
+        MakeBlankPage(page);
+    } else if (FEncryption && TKESPageEncryption::IsEnciphered(type)) {
+        FEncryption->Decrypt(pageNo, page);
     }
 }
 

@@ -62,9 +62,9 @@ public:
                     const std::function<void(platform::TBytes page)>& visit);
 
     /// Reads into the cache, in one call, those of the pages that GetPage would read, in ascending order and less than
-    /// ReadAheadSpan after the first; the pages between them are read too, and left. Of them, only the pages that a
-    /// read by GetPage would take, with that type and ObjectID, enter the cache; GetPage reads the others itself, and
-    /// raises what it finds then. Raises nothing.
+    /// ReadAheadSpan after the first; the pages between them are read too, and left. Of them, only the pages that pass
+    /// the checks of a read by GetPage with that type, and have that ObjectID, enter the cache; GetPage reads the
+    /// others itself, and raises what it finds then. Raises nothing.
     void ReadAhead(TSessionID sessionID, std::span<const TPageNo> pageNumbers, TKESPageType type,
                    std::int32_t objectID) noexcept;
     /// A run's length, and a small share of the cache.
@@ -148,6 +148,9 @@ private:
     void ReleaseLeftovers() noexcept;
 
     void ReadRun(TPageNo first, platform::TMutableBytes pages);
+    /// What every read makes of a page as the file holds it: one that is free or was never written is blank, and one
+    /// that is enciphered is deciphered. Raises 30446 for one whose CRC shows it to be damaged.
+    void TakeStoredPage(TPageNo pageNo, platform::TMutableBytes page);
     void WriteInRuns(std::span<TKESPage* const> pages);
     void WriteRun(std::span<TKESPage* const> pages);
     std::size_t MaxRunLength() const;

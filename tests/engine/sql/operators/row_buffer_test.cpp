@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/text.hpp"
 #include "tests/support/patience.hpp"
 
 namespace kes {
@@ -109,15 +110,17 @@ TEST(RowBuffer, SortsStablyInTheOrderOfTheEngine) {
 }
 
 // A key of few values without NULL, negative and positive, with texts that make the rows long and short, and fill
-// blocks of several sizes.
+// blocks of several sizes. A text comes back as it went in, with its terminator and nothing after it.
 TEST(RowBuffer, FillsAndRestoresRowsOfASmallKey) {
     const test::TTimeLimit limit;
     TKESFieldLink key("", aftInteger, 0);
     TKESFieldLink text("", aftString, 0);
+    TKESFieldLink wideText("", aftWideString, 0);
     TKESFieldLink rowNo("", aftInteger, 0);
     text.MarkUsed();
+    wideText.MarkUsed();
     rowNo.MarkUsed();
-    TKESRowBuffer buffer({&key, &text, &rowNo}, {{&key, false}});
+    TKESRowBuffer buffer({&key, &text, &wideText, &rowNo}, {{&key, false}});
     buffer.Clear();
     std::mt19937 random(5);
     std::vector<std::pair<int, std::string>> rows;
@@ -125,6 +128,7 @@ TEST(RowBuffer, FillsAndRestoresRowsOfASmallKey) {
         rows.emplace_back(static_cast<int>(random() % 300) - 100, std::to_string(i) + std::string(random() % 40, 'x'));
         key.SlotForWriting().SetAsInteger(rows.back().first);
         text.SlotForWriting().SetAsString(rows.back().second);
+        wideText.SlotForWriting().SetAsWideString(u"ž" + platform::ToWide(rows.back().second));
         rowNo.SlotForWriting().SetAsInteger(i);
         buffer.Append();
     }
@@ -139,7 +143,11 @@ TEST(RowBuffer, FillsAndRestoresRowsOfASmallKey) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         buffer.Restore(i);
         ASSERT_EQ(key.Value().AsInteger(), rows[expected[i]].first) << "row " << i;
-        ASSERT_EQ(text.Value().AsString(), rows[expected[i]].second) << "row " << i;
+        const std::string& expectedText = rows[expected[i]].second;
+        ASSERT_EQ(text.Value().AsString(), expectedText) << "row " << i;
+        ASSERT_EQ(text.Value().DataSize(), expectedText.size() + 1) << "row " << i;
+        ASSERT_EQ(wideText.Value().AsWideString(), u"ž" + platform::ToWide(expectedText)) << "row " << i;
+        ASSERT_EQ(wideText.Value().DataSize(), 2 * (expectedText.size() + 2)) << "row " << i;
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "tests/engine/storage/pages/fake_page_store.hpp"
 #include "tests/support/errors.hpp"
@@ -115,6 +118,85 @@ TEST_F(RecordPageIndex, RefusesPagesThatAreFullOrNotListed) {
     EXPECT_KES_ERROR(20105, FIndex.GetPriorRecordPage(Session, 2));
     EXPECT_KES_ERROR(20111, FIndex.DeleteRecord(Session, 2, 0));
     EXPECT_KES_ERROR(20114, FIndex.GetRecNoByRecord(Session, 0, {2, 0}));
+}
+
+using TCounts = std::vector<std::pair<TPageNo, int>>;
+
+TCounts CountsOf(const TKESBTreeRecordPageIndex& index) {
+    TCounts counts;
+    for (const auto& entry : index.Entries(Session)) counts.emplace_back(entry.PageNo, entry.Usage);
+    return counts;
+}
+
+/// An index on a store whose leaves hold six entries, listing the pages 10, 20 and 30, of which only 20 has room.
+struct TThreePages {
+    explicit TThreePages(std::size_t cacheCapacity = 1000) : Pages(18 + 6 * 6, cacheCapacity) {
+        Index.SetMaxRecordsOnPage(Full);
+        Index.CreateIndex(Session);
+        for (const auto& [pageNo, count] : TCounts{{10, Full}, {20, 1}, {30, Full}})
+            Index.AddRecord(Session, pageNo, count);
+        Pages.ApplyChanges(Session);
+    }
+
+    TFakePageStore Pages;
+    TKESBTreeRecordPageIndex Index{Pages};
+};
+
+TEST(RecordPageIndexRoom, IsFoundAgainAfterTheSessionHasChangedTheIndex) {
+    const struct {
+        const char* change;
+        std::function<void(TThreePages&)> make;
+        TCounts counts;
+    } cases[] = {
+        {"a page listed before it",
+         [](TThreePages& store) { store.Index.AddRecord(Session, 15, 1); },
+         {{5, Full}, {10, Full}, {15, 1}, {20, 2}, {30, Full}}},
+        {"a page taken off before it",
+         [](TThreePages& store) { store.Index.DeleteRecord(Session, 10, 0); },
+         {{5, Full}, {20, 2}, {30, Full}}},
+        {"the session's changes cancelled",
+         [](TThreePages& store) { store.Pages.CancelChanges(Session); },
+         {{10, Full}, {20, 2}, {30, Full}}},
+    };
+    for (const auto& c : cases) {
+        TThreePages store;
+        store.Index.AddRecord(Session, 5, Full);
+        ASSERT_EQ(store.Index.FindPageForNewRecord(Session), 20);
+        c.make(store);
+        store.Index.AddRecord(Session, 20);
+        EXPECT_EQ(CountsOf(store.Index), c.counts) << c.change;
+    }
+}
+
+TEST(RecordPageIndexRoom, IsFoundAgainWhenItsLeafIsReadAnew) {
+    // What another opener of the store makes of the leaf: page 15 is listed before 20.
+    TThreePages other;
+    other.Index.AddRecord(Session, 15, 1);
+    other.Pages.ApplyChanges(Session);
+    const platform::TByteVector changedLeaf = other.Pages.Stored.at(other.Index.RootPageNo());
+
+    const struct {
+        const char* reason;
+        std::size_t cacheCapacity;
+        std::function<void(TThreePages&, TPageNo)> readAnew;
+    } cases[] = {
+        {"found changed in the cache", 1000,
+         [](TThreePages& store, TPageNo) { EXPECT_TRUE(store.Index.Contains(Session, 10)); }},
+        {"pushed out of the cache", 1,
+         [](TThreePages& store, TPageNo spare) { store.Pages.GetPage(Session, spare, TKESPageType::Any); }},
+    };
+    for (const auto& c : cases) {
+        TThreePages store(c.cacheCapacity);
+        store.Pages.SetMultiUser(true);
+        const TPageNo spare = store.Pages.AddPage(Session, TKESPageType::Record).PageNo();
+        store.Pages.ApplyChanges(Session);
+        ASSERT_EQ(store.Index.FindPageForNewRecord(Session), 20);
+        ASSERT_EQ(store.Index.RootPageNo(), other.Index.RootPageNo());
+        store.Pages.Stored[store.Index.RootPageNo()] = changedLeaf;
+        c.readAnew(store, spare);
+        store.Index.AddRecord(Session, 20);
+        EXPECT_EQ(CountsOf(store.Index), (TCounts{{10, Full}, {15, 1}, {20, 2}, {30, Full}})) << c.reason;
+    }
 }
 
 TEST(BlobPageIndex, CountsTheBytesInUse) {

@@ -329,6 +329,24 @@ TEST(RecordIndex, JudgesUniquenessByWholeValues) {
     EXPECT_EQ(table.Index.FindViolation(Session), TKESIndexViolation::DuplicateKey);
 }
 
+TEST(RecordIndex, InsertsAfterACancelWhereTheIndexThenSays) {
+    TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
+    table.Index.CreateIndex(Session);
+    table.Pages.ApplyChanges(Session);
+    // The root splits, and the leaves that it leads to are new.
+    for (const int number : {1, 2, 3, 4, 5, 6}) table.Insert(MakeRecord(number));
+    const TByteVector record = MakeRecord(7);
+    ASSERT_TRUE(table.Index.CanInsertRecord(Session, record));
+    table.Pages.CancelChanges(Session);
+
+    const TKESPageItemID id = table.Records.AddRecord(Session, record);
+    table.Index.InsertRecord(Session, id, record);
+    TKESKeyPath position;
+    EXPECT_TRUE(table.Index.GetIndexPosition(Session, id, record, position));
+    EXPECT_FALSE(table.Index.GotoNextPosition(Session, position));
+    EXPECT_FALSE(table.Index.GotoPriorPosition(Session, position));
+}
+
 TEST(RecordIndex, LetsAPrimaryKeyHoldSomeNullsButNotOnlyNulls) {
     TIndexedTable table({.Columns = {{"number"}, {"ansi"}}, .Primary = true}, 128);
     table.Index.CreateIndex(Session);

@@ -57,6 +57,11 @@ TEST_F(DiskPageManager, ReadAheadKeepsOnlyThePagesThatAReadWouldTake) {
     auto store = Open();
     std::vector<TPageNo> pages;
     for (int value = 1; value <= 6; ++value) pages.push_back(Add(store, value));
+    // A page that was freed, with its header as it was but for the state, and one of another type.
+    const TPageNo freed = pages.emplace_back(Add(store, 7));
+    const TPageNo index = pages.emplace_back(store.AddPage(0, TKESPageType::Index).PageNo());
+    store.ApplyChanges(0);
+    store.RemovePage(0, freed);
     store.ApplyChanges(0);
     const std::int32_t objectID =
         TKESDiskPageHeader::ObjectID.Get(store.GetPage(0, pages[0], TKESPageType::Record).Header());
@@ -71,9 +76,13 @@ TEST_F(DiskPageManager, ReadAheadKeepsOnlyThePagesThatAReadWouldTake) {
     for (const int i : {0, 1, 3, 5}) EXPECT_EQ(ValueOf(other, pages[i]), i + 1) << i;
     EXPECT_KES_ERROR(20299, ValueOf(other, pages[2]));
     EXPECT_KES_ERROR(20299, ValueOf(other, pages[4]));
+    EXPECT_KES_ERROR(20299, ValueOf(other, freed));
+    EXPECT_KES_ERROR(20299, other.GetPage(0, index, TKESPageType::Index));
     Files.Heal();
     EXPECT_KES_ERROR(30446, ValueOf(other, pages[2]));
     EXPECT_EQ(ValueOf(other, pages[4]), 5);
+    EXPECT_KES_ERROR(20153, ValueOf(other, freed));
+    other.GetPage(0, index, TKESPageType::Index);
     stamps.EndWorkWithTable();
 }
 
