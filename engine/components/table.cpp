@@ -86,7 +86,8 @@ TKESCursorOptions TKESTable::CursorOptions(const TKESDatabase& database) const {
     return {.ReadOnly = ReadOnly || database.ReadOnly,
             .Exclusive = Exclusive,
             .Temporary = FTemporary,
-            .DisableTempFiles = InMemory() || (database.Temporary() ? DisableTempFiles : database.DisableTempFiles)};
+            .DisableTempFiles = InMemory() || (database.Temporary() ? DisableTempFiles : database.DisableTempFiles),
+            .FillsForRestructure = FFillsForRestructure};
 }
 
 std::unique_ptr<TKESCursor> TKESTable::CreateEngineCursor(const TKESDatabaseUse& use, bool repairing) {

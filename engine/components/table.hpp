@@ -218,6 +218,8 @@ private:
 
     std::string FTableName;
     bool FTemporary = false;
+    /// The new table of a restructure, which this component fills.
+    bool FFillsForRestructure = false;
     std::string FIndexName;
     bool FFieldsIndex = false;
     platform::TMasterDataLink FMasterLink{*this};

@@ -52,6 +52,8 @@ struct TKESCursorOptions {
     bool DisableTempFiles = false;
     /// Opening mends the table's list of record pages.
     bool IsRepairing = false;
+    /// The cursor belongs to the restructure that fills the table, which others may take only once it has died.
+    bool FillsForRestructure = false;
 };
 
 struct TKESCursorPosition {

@@ -218,6 +218,94 @@ TEST_P(KillOfAWriter, InsideAChangeOfManyRowsIsToldAtTheNextReadAndWriteAndAMark
     std::printf("%d points, %d of them inside a commit\n", pointCount, markedCount);
 }
 
+/// The rows of the table, without its indexes.
+std::size_t RowCount(const TContent& content, const std::string& tableName) {
+    const auto table = content.find(tableName);
+    if (table == content.end()) return 0;
+    return std::ranges::count_if(table->second, [](const std::string& item) { return !item.starts_with("index "); });
+}
+
+// The new table of a restructure that died is half filled, and the repair puts the old one back in its place: who meets
+// it is told, and what anybody could write survives the repair.
+TEST_P(KillOfAWriter, InsideARestructureIsToldToWhoeverMeetsItsNewTableAndNothingWrittenIsLost) {
+    const std::string sql = "ALTER TABLE games ADD (more INTEGER)";
+    const std::string start = ReadFile();
+    const std::size_t rowCount = RowCount(ReadContent(*Database.Connect()), "games");
+    int refusedCount = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at change " << n);
+        const test::TTimeLimit limit;
+        test::PutFile(Database.Settings.DatabaseFileName, start);
+        std::unique_ptr<TKESLocalSession> survivor;
+        bool killed = false;
+        ASSERT_NO_THROW(killed = KillWriterAt(sql, n, [&] { survivor = Database.Connect("survivor"); }));
+        if (!killed) break;
+
+        int refusal = 0;
+        try {
+            InsertRow(*OpenCursor(*survivor, "games"), 60);
+        } catch (const EKESException& error) {
+            refusal = error.NativeError();
+        }
+        // Killed after it had put the table aside and before it made the new one, it leaves no table to meet.
+        EXPECT_TRUE(refusal == 0 || refusal == 20302 || refusal == 30396) << refusal;
+        if (refusal == 20302) {
+            ++refusedCount;
+            EXPECT_EQ(ReadFile()[42], 1) << "the file is marked";
+            EXPECT_KES_ERROR(20302, InsertRow(*OpenCursor(*survivor, "games"), 61));
+            EXPECT_KES_ERROR(20302, ReadContent(*survivor));
+        }
+        survivor.reset();
+
+        if (Database.Connect()->RepairNeeded()) Component("db")->RepairDatabase();
+        const auto repaired = Database.Connect();
+        ASSERT_FALSE(repaired->RepairNeeded());
+        EXPECT_EQ(repaired->GetTablesList(), std::vector<std::string>{"games"});
+        EXPECT_EQ(RowCount(ReadContent(*repaired), "games"), rowCount + (refusal == 0 ? 1 : 0));
+    }
+    EXPECT_GT(refusedCount, 0);
+}
+
+// A live restructure holds its new table from its creation on, also between its steps: a program that tries to open it
+// is refused as by any lock, and does not take the restructure for one that died.
+TEST_P(KillOfAWriter, ALiveRestructureKeepsOthersOutOfItsNewTableAndIsNotTakenForADeadOne) {
+    test::TForkedProcess writer([&](test::TForkedProcess& parent) {
+        const test::TTimeLimit limit;
+        parent.Await();
+        const auto component = Component("writer");
+        component->Open();
+        TKESTable table("writer", "games");
+        table.Open();
+        table.Close();
+        table.RestructureFieldDefs().Add({.Name = "more", .DataType = aftInteger});
+        bool copying = false;
+        table.OnRestructureProgress = [&](platform::TComponent&, int) {
+            if (!copying) parent.Yield();
+            copying = true;
+            return true;
+        };
+        // The old table closes after the new one, and before it is dropped.
+        bool closed = false;
+        table.AfterClose = [&](platform::TDataSet&) {
+            if (!closed) parent.Yield();
+            closed = true;
+        };
+        EXPECT_TRUE(table.RestructureTable());
+    });
+    const auto survivor = Database.Connect("survivor");
+    for (const char* moment : {"while it copies", "before it drops the old table"}) {
+        SCOPED_TRACE(moment);
+        ASSERT_TRUE(writer.Yield());
+        EXPECT_KES_ERROR(20209, OpenCursor(*survivor, "games"));
+        EXPECT_EQ(ReadFile()[42], 2) << "the file is not marked";
+    }
+    writer.Signal();
+    ASSERT_EQ(writer.Finish(), 0);
+    const auto cursor = OpenCursor(*survivor, "games");
+    EXPECT_NO_THROW(InsertRow(*cursor, 60));
+    EXPECT_EQ(survivor->GetTablesList(), std::vector<std::string>{"games"});
+}
+
 INSTANTIATE_TEST_SUITE_P(, KillOfAWriter, testing::Values(TTestStorage::PlainFile, TTestStorage::SharedEncryptedFile),
                          NameOfStorage);
 

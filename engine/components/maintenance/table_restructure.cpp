@@ -84,6 +84,7 @@ bool TKESTable::RestructureTable(std::string& log) {
         TKESTable newTable(Owner());
         PlaceBeside(*this, newTable, name);
         newTable.Exclusive = true;
+        newTable.FFillsForRestructure = true;
         newTable.AdvFieldDefs() = FRestructureFieldDefs;
         newTable.AdvIndexDefs() = FRestructureIndexDefs;
 

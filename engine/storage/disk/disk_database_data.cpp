@@ -161,6 +161,9 @@ void TKESDiskDatabaseData::MarkReplaced(TSessionID sessionID, std::string_view o
     const platform::TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
     FTableListFile.MarkReplaced(oldTableName, tableName);
     FPageManager.ApplyChanges(SystemSessionID);
+    // The restructure has finished with its new table. A hold that cannot be given up goes with the session.
+    platform::Quietly(
+        [&] { FTableLockManager.UnlockTable(sessionID, ltX, FTableListFile.OpenTable(tableName).LocksFilePageNo); });
 }
 
 bool TKESDiskDatabaseData::TableExists(std::string_view tableName) {

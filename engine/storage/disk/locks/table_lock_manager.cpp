@@ -16,6 +16,11 @@ void UnlockEntirely(TKESTableLockList& locks, std::initializer_list<TKESLockType
     }
 }
 
+// The weak ones first, so that none has to get its byte on the way.
+void UnlockAll(TKESTableLockList& locks) {
+    UnlockEntirely(locks, {ltIS, ltU, ltS, ltSIRW, ltRW, ltXIRW, ltX});
+}
+
 }  // namespace
 
 bool TKESDatabaseTableLockManager::LockTable(TSessionID sessionID, TKESLockType lockType, const TLocksFile& file,
@@ -29,6 +34,15 @@ bool TKESDatabaseTableLockManager::UnlockTable(TSessionID sessionID, TKESLockTyp
     if (locks && locks->LockExists(lockType)) return locks->UnlockTable(lockType);
     if (!ignoreIfNoLock) throw EKESException(20202, "Cannot remove table lock. Lock not found");
     return true;
+}
+
+bool TKESDatabaseTableLockManager::UnlockTable(TSessionID sessionID, TKESLockType lockType, TPageNo locksFilePageNo) {
+    TKESTableLockList* locks = FindLockList(sessionID, locksFilePageNo);
+    return !locks || !locks->LockExists(lockType) || locks->UnlockTable(lockType);
+}
+
+void TKESDatabaseTableLockManager::ForgetTable(TSessionID sessionID, TPageNo locksFilePageNo) {
+    if (TKESTableLockList* locks = FindLockList(sessionID, locksFilePageNo)) UnlockAll(*locks);
 }
 
 bool TKESDatabaseTableLockManager::LockRecord(TSessionID sessionID, const TLocksFile& file, TKESPageItemID recordID,
@@ -83,14 +97,13 @@ void TKESDatabaseTableLockManager::ClearTransactionLocks(TSessionID sessionID) n
 
 void TKESDatabaseTableLockManager::ClearAllLocks(TSessionID sessionID) {
     for (TKESTableLockList& locks : FLockLists) {
-        // The weak ones first, so that none has to get its byte on the way.
-        if (locks.SessionID() == sessionID) UnlockEntirely(locks, {ltIS, ltU, ltS, ltSIRW, ltRW, ltXIRW, ltX});
+        if (locks.SessionID() == sessionID) UnlockAll(locks);
     }
 }
 
-TKESTableLockList* TKESDatabaseTableLockManager::FindLockList(TSessionID sessionID, const TLocksFile& file) {
+TKESTableLockList* TKESDatabaseTableLockManager::FindLockList(TSessionID sessionID, TPageNo locksFilePageNo) {
     const auto found = std::ranges::find_if(FLockLists, [&](const TKESTableLockList& locks) {
-        return locks.SessionID() == sessionID && locks.LocksFilePageNo() == file->StartPageNo() && !locks.IsEmpty();
+        return locks.SessionID() == sessionID && locks.LocksFilePageNo() == locksFilePageNo && !locks.IsEmpty();
     });
     return found != FLockLists.end() ? &*found : nullptr;
 }

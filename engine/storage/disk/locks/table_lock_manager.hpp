@@ -17,6 +17,10 @@ public:
     bool LockTable(TSessionID sessionID, TKESLockType lockType, const TLocksFile& file, TKESLockWait wait);
     /// Without `ignoreIfNoLock`, raises 20202 for a lock that is not held. False when the lock had to stay.
     bool UnlockTable(TSessionID sessionID, TKESLockType lockType, const TLocksFile& file, bool ignoreIfNoLock);
+    /// The same, for the table whose locks file begins at that page; a lock that is not held is ignored.
+    bool UnlockTable(TSessionID sessionID, TKESLockType lockType, TPageNo locksFilePageNo);
+    /// For a table that is gone: the session's locks on it go with it, whatever their counts.
+    void ForgetTable(TSessionID sessionID, TPageNo locksFilePageNo);
     /// False when the wait ran out, and for a second record of the session in the table.
     bool LockRecord(TSessionID sessionID, const TLocksFile& file, TKESPageItemID recordID, TKESLockWait wait);
     /// False when the session has no record of the table locked.
@@ -33,7 +37,10 @@ public:
     void ClearAllLocks(TSessionID sessionID);
 
 private:
-    TKESTableLockList* FindLockList(TSessionID sessionID, const TLocksFile& file);
+    TKESTableLockList* FindLockList(TSessionID sessionID, TPageNo locksFilePageNo);
+    TKESTableLockList* FindLockList(TSessionID sessionID, const TLocksFile& file) {
+        return FindLockList(sessionID, file->StartPageNo());
+    }
     TKESTableLockList& LockList(TSessionID sessionID, const TLocksFile& file);
 
     /// A list that has become empty stays until another is needed.

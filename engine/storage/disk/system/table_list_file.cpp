@@ -65,10 +65,12 @@ void StoreItem(const TKESTableListItem& item, platform::TMutableBytes bytes) {
 void CheckNewTables(TItems& items) {
     for (TKESTableListItem& item : items) {
         if (item.SetAside == TKESSetAside::No) continue;
-        if (std::ranges::none_of(items,
-                                 [&](const TKESTableListItem& other) { return other.TableID == item.NewTableID; })) {
+        const auto newTable = std::ranges::find(items, item.NewTableID, &TKESTableListItem::TableID);
+        if (newTable == items.end()) {
             item.NewTableID = InvalidObjectID;
             if (item.SetAside == TKESSetAside::Replaced) item.SetAside = TKESSetAside::No;
+        } else if (item.SetAside == TKESSetAside::Unfinished) {
+            newTable->BeingFilled = true;
         }
     }
 }
@@ -116,7 +118,7 @@ void TKESTableListFile::CheckNewName(std::string_view tableName) const {
     if (TableExists(tableName)) throw EKESException(30395, "Cannot create table. Table '%s' already exists", tableName);
 }
 
-void TKESTableListFile::AddTable(TKESTableListItem item) {
+bool TKESTableListFile::AddTable(TKESTableListItem item) {
     TItems items = Load();
     const auto putAside = std::ranges::find_if(items | std::views::reverse, [&](const TKESTableListItem& other) {
         return other.SetAside == TKESSetAside::Unfinished && other.NewTableID == InvalidObjectID &&
@@ -124,12 +126,14 @@ void TKESTableListFile::AddTable(TKESTableListItem item) {
     });
     // Unlike the other changes this one moves no byte that is there, so the old pages can stay, unless it notes the
     // new table beside the old one.
-    if (putAside != items.rend()) {
+    const bool noted = putAside != items.rend();
+    if (noted) {
         putAside->NewTableID = item.TableID;
         FHandle.Clear(SystemSessionID);
     }
     items.push_back(std::move(item));
     Save(items);
+    return noted;
 }
 
 void TKESTableListFile::RemoveTable(std::string_view tableName) {

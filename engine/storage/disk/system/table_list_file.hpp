@@ -34,6 +34,8 @@ struct TKESTableListItem {
     /// bears it out.
     TKESSetAside SetAside = TKESSetAside::No;
     TObjectID NewTableID = InvalidObjectID;
+    /// Not stored: a table that a restructure put aside, and has not finished with, names this one as its new table.
+    bool BeingFilled = false;
 };
 
 /// The tables of a database, in the order of their creation. Every operation reads the list anew, and the changes join
@@ -54,8 +56,8 @@ public:
     /// Raises 30395 for a name that is taken, or that the code page cannot spell.
     void CheckNewName(std::string_view tableName) const;
     /// The name has passed CheckNewName. A table that a restructure makes in the place of the one that it put aside is
-    /// noted beside that one.
-    void AddTable(TKESTableListItem item);
+    /// noted beside that one, and the answer is then true.
+    bool AddTable(TKESTableListItem item);
     /// Raises 30405 for an unknown name.
     void RemoveTable(std::string_view tableName);
     /// Raises 30397 for an unknown name, 30451 for a new one that another table has, and 30395 as CheckNewName does.

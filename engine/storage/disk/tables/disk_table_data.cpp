@@ -64,8 +64,13 @@ void TKESDiskTableData::CreateTable(const TKESCursor& cursor, TKESTableDefs defs
     if (FBLOBManager) DiskBlobManager().BlobPageIndex().CreateIndex(SystemSessionID);
     IndexManager().CreateIndexesByIndexDefs(SystemSessionID);
     SaveMetadata(SystemSessionID);
-    LDatabase.TableListFile().AddTable(FFiles->Item());
+    const bool replacesPutAside = LDatabase.TableListFile().AddTable(FFiles->Item());
     ApplyChanges(SystemSessionID);
+    // A restructure holds its new table from here, under the lock of the table list, until it has finished with the
+    // old one: whoever else can take the table in the meantime knows that the restructure died.
+    if (replacesPutAside && cursor.Options().FillsForRestructure && !LockTable(cursor.Session().SessionID(), ltX, {})) {
+        RaiseOpenByAnotherUser(FTableName);
+    }
 }
 
 void TKESDiskTableData::OpenTable(TKESCursor& cursor) {
@@ -117,9 +122,25 @@ void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
         damage = std::current_exception();
         CancelChanges(SystemSessionID);
     }
+    const std::optional<TPageNo> newTableLocks = NewTableLocks();
     LDatabase.TableListFile().RemoveTable(FTableName);
     ApplyChanges(SystemSessionID);
+    // Whatever the session held of the table, such as a restructure's hold on the new table that it gives up, is gone
+    // with it. A restructure that drops the old table has finished with the new one.
+    const TSessionID sessionID = cursor.Session().SessionID();
+    LDatabase.TableLockManager().ForgetTable(sessionID, FFiles->Item().LocksFilePageNo);
+    if (newTableLocks) UnlockQuietly(sessionID, *newTableLocks);
     if (damage) std::rethrow_exception(damage);
+}
+
+/// Under the lock of the table list: for a table that a restructure put aside, where the new table's locks are.
+std::optional<TPageNo> TKESDiskTableData::NewTableLocks() const {
+    const TKESTableListItem& item = FFiles->Item();
+    if (item.SetAside != TKESSetAside::Unfinished || item.NewTableID == InvalidObjectID) return std::nullopt;
+    const std::vector<TKESTableListItem> tables = LDatabase.TableListFile().Load();
+    const auto newTable = std::ranges::find(tables, item.NewTableID, &TKESTableListItem::TableID);
+    if (newTable == tables.end()) return std::nullopt;
+    return newTable->LocksFilePageNo;
 }
 
 void TKESDiskTableData::RemoveStorage() {
@@ -171,6 +192,8 @@ void TKESDiskTableData::RenameTable(const std::string& newTableName, const TKESC
 
 /// Under the lock of the table list: finds the table's files, and takes the lock of a cursor.
 void TKESDiskTableData::Attach(const TKESCursor& cursor, TKESLockType lockType) {
+    const TSessionID sessionID = cursor.Session().SessionID();
+    bool leftByRestructure = false;
     if (CursorList().empty()) {
         TKESTableListItem item = LDatabase.TableListFile().OpenTable(FTableName);
         if (!FFiles || FFiles->Item() != item || FDisableTempFiles != cursor.Options().DisableTempFiles) {
@@ -179,14 +202,27 @@ void TKESDiskTableData::Attach(const TKESCursor& cursor, TKESLockType lockType) 
         }
         FDisableTempFiles = cursor.Options().DisableTempFiles;
         FExclusive = lockType == ltX;
+        // The restructure that fills the table holds it throughout, and nobody else can take it while it lives.
+        leftByRestructure = FFiles->Item().BeingFilled && NeedsLocks() && !cursor.Options().FillsForRestructure;
     } else if (lockType == ltX && !FExclusive) {
         throw EKESException(20242, "Cannot access table '%s' in exclusive mode. Table is open by another cursors",
                             FTableName);
     }
 
-    if (LockTable(cursor.Session().SessionID(), lockType, OpenWait)) return;
+    if (LockTable(sessionID, lockType, OpenWait)) {
+        if (leftByRestructure) RefuseLeftByRestructure(sessionID, lockType);
+        return;
+    }
     if (lockType != ltX) throw EKESException(20209, "Cannot open table '%s'. Table is locked", FTableName);
     RaiseOpenByAnotherUser(FTableName);
+}
+
+/// What is written into a table half filled by a restructure that died is lost when the repair puts the old table
+/// back, so the file is marked as a dead writer's commit leaves it, and from now on every read and change is refused.
+void TKESDiskTableData::RefuseLeftByRestructure(TSessionID sessionID, TKESLockType lockType) {
+    UnlockQuietly(sessionID, lockType);
+    PageManager().MarkRepairNeeded(SystemSessionID);
+    PageManager().CheckSound(sessionID);
 }
 
 void TKESDiskTableData::Unload() noexcept {
@@ -219,9 +255,13 @@ bool TKESDiskTableData::KeepsWritersOut(TSessionID sessionID) {
     return !NeedsLocks() || LDatabase.TableLockManager().KeepsWritersOut(sessionID, FFiles->Locks());
 }
 
+// A lock that cannot be released stays on the session's list, and goes when the session disconnects.
 void TKESDiskTableData::UnlockQuietly(TSessionID sessionID, TKESLockType lockType) noexcept {
-    // A lock that cannot be released stays on the session's list, and goes when the session disconnects.
     platform::Quietly([&] { UnlockTable(sessionID, lockType, true); });
+}
+
+void TKESDiskTableData::UnlockQuietly(TSessionID sessionID, TPageNo locksFilePageNo) noexcept {
+    platform::Quietly([&] { LDatabase.TableLockManager().UnlockTable(sessionID, ltX, locksFilePageNo); });
 }
 
 /// Before a change of the table as a whole.

@@ -73,9 +73,14 @@ private:
     bool NeedsLocks() { return PageManager().MultiUser(); }
     bool KeepsWritersOut(TSessionID sessionID);
     void UnlockQuietly(TSessionID sessionID, TKESLockType lockType) noexcept;
+    /// Gives up the session's ltX on the table whose locks file begins at that page.
+    void UnlockQuietly(TSessionID sessionID, TPageNo locksFilePageNo) noexcept;
     void CheckCanChange(TSessionID sessionID);
 
     void Attach(const TKESCursor& cursor, TKESLockType lockType);
+    /// Raises 20302.
+    void RefuseLeftByRestructure(TSessionID sessionID, TKESLockType lockType);
+    std::optional<TPageNo> NewTableLocks() const;
     void Unload() noexcept;
     void RemoveStorage();
 

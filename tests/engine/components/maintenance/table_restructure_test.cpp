@@ -10,6 +10,13 @@ namespace {
 
 class Restructure : public TMaintenanceFixture {};
 
+/// The new table of a restructure that died as soon as it had made it: nobody else may open it.
+void CreateNewTable(const std::string& tableName) {
+    TKESTable table("db", tableName);
+    table.AdvFieldDefs() = {{"N", aftInteger}};
+    table.CreateTable();
+}
+
 TEST_F(Restructure, KeepsEveryValueIndexAndConstraint) {
     CreateEverything();
     const auto before = Snapshot("db", "everything");
@@ -194,7 +201,7 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         CreateNumbers(c.Name, 3);
         const std::string before = Snapshot("db", c.Name);
         TKESTable("db", c.Name).RenameTable(NameForOldTable(c.Name));
-        if (c.WithNewTable) CreateNumbers(c.Name, 1);
+        if (c.WithNewTable) CreateNewTable(c.Name);
         {
             // While the writer lives, its restructure is not taken for one that nobody will finish.
             TKESSession session;
@@ -258,7 +265,7 @@ TEST_F(Restructure, TheRepairTakesNoTableForAnOldOneOnAGuess) {
             CreateNumbers(copy, 3);
         }
         const std::string before = Snapshot("db", copy);
-        if (c.WithNewTable) CreateNumbers(c.Name, 1);
+        if (c.WithNewTable) CreateNewTable(c.Name);
         Db.Close();
         Db.SilentMode = true;
         Db.Open();
