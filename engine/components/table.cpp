@@ -87,7 +87,8 @@ TKESCursorOptions TKESTable::CursorOptions(const TKESDatabase& database) const {
             .Exclusive = Exclusive,
             .Temporary = FTemporary,
             .DisableTempFiles = InMemory() || (database.Temporary() ? DisableTempFiles : database.DisableTempFiles),
-            .FillsForRestructure = FFillsForRestructure};
+            .FillsForRestructure = FFillsForRestructure,
+            .PutsAsideForRestructure = FPutsAsideForRestructure};
 }
 
 std::unique_ptr<TKESCursor> TKESTable::CreateEngineCursor(const TKESDatabaseUse& use, bool repairing) {

@@ -220,6 +220,8 @@ private:
     bool FTemporary = false;
     /// The new table of a restructure, which this component fills.
     bool FFillsForRestructure = false;
+    /// The old table of a restructure, which this component has put aside.
+    bool FPutsAsideForRestructure = false;
     std::string FIndexName;
     bool FFieldsIndex = false;
     platform::TMasterDataLink FMasterLink{*this};

@@ -54,6 +54,8 @@ struct TKESCursorOptions {
     bool IsRepairing = false;
     /// The cursor belongs to the restructure that fills the table, which others may take only once it has died.
     bool FillsForRestructure = false;
+    /// The cursor belongs to the restructure that put the table aside, which alone may drop or rename it then.
+    bool PutsAsideForRestructure = false;
 };
 
 struct TKESCursorPosition {

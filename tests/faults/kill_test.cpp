@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <signal.h>
 
+#include <map>
+#include <optional>
+
+#include "engine/foundation/schema/restructure_names.hpp"
 #include "tests/faults/sweep.hpp"
 #include "tests/support/errors.hpp"
 #include "tests/support/files.hpp"
@@ -96,6 +100,26 @@ protected:
     }
 
     std::string ReadFile() const { return test::FileContent(Database.Settings.DatabaseFileName); }
+
+    using TChange = std::function<void(TKESLocalSession& session, const std::string& tableName)>;
+    /// Each change by which a program could lose the rows of a table.
+    std::vector<std::pair<const char*, TChange>> ChangesOfATable() const {
+        return {{"drop", [](TKESLocalSession& session,
+                            const std::string& name) { TKESLocalCursor(session, name).DeleteTable(); }},
+                {"rename", [](TKESLocalSession& session,
+                              const std::string& name) { TKESLocalCursor(session, name).RenameTable("kept"); }},
+                {"empty", [](TKESLocalSession& session,
+                             const std::string& name) { TKESLocalCursor(session, name).EmptyTable(); }},
+                {"restructure", [this](TKESLocalSession&, const std::string& name) {
+                     const auto component = Component("other");
+                     component->Open();
+                     TKESTable table("other", name);
+                     table.Open();
+                     table.Close();
+                     table.RestructureFieldDefs().Add({.Name = "more", .DataType = aftInteger});
+                     table.RestructureTable();
+                 }}};
+    }
 
     /// Runs `sql` in a child that is killed at its `n`-th change of the file, while `survivor` has the file open and
     /// has read it. Answers whether the child was killed; raises when it failed.
@@ -266,6 +290,66 @@ TEST_P(KillOfAWriter, InsideARestructureIsToldToWhoeverMeetsItsNewTableAndNothin
     EXPECT_GT(refusedCount, 0);
 }
 
+/// The name under which a restructure of `tableName` has put it aside, if any.
+std::optional<std::string> OldTableOf(TKESLocalSession& session, const std::string& tableName) {
+    for (const std::string& name : session.GetTablesList()) {
+        if (NameBeforeRestructure(name) == tableName) return name;
+    }
+    return std::nullopt;
+}
+
+int ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EKESException& error) {
+        return error.NativeError();
+    }
+    return 0;
+}
+
+// The old table of a restructure that died holds the rows that the repair puts back. Once the new table is there, who
+// would change the old one as a whole is told as who meets the new one; before, the restructure may still live, and the
+// change is refused as by its lock.
+TEST_P(KillOfAWriter, InsideARestructureLeavesItsOldTableToTheRepair) {
+    const std::string sql = "ALTER TABLE games ADD (more INTEGER)";
+    const std::string start = ReadFile();
+    const std::size_t rowCount = RowCount(ReadContent(*Database.Connect()), "games");
+    std::map<std::string, int> markedCount;
+    std::map<std::string, int> heldCount;
+    for (int n = 1;; ++n) {
+        bool killed = false;
+        for (const auto& [what, change] : ChangesOfATable()) {
+            SCOPED_TRACE(testing::Message() << what << ", killed at change " << n);
+            const test::TTimeLimit limit;
+            test::PutFile(Database.Settings.DatabaseFileName, start);
+            std::unique_ptr<TKESLocalSession> survivor;
+            ASSERT_NO_THROW(killed = KillWriterAt(sql, n, [&] { survivor = Database.Connect("survivor"); }));
+            if (!killed) break;
+            const std::optional<std::string> oldTable = OldTableOf(*survivor, "games");
+            if (!oldTable) continue;
+
+            const bool newTableMade = survivor->TableExists("games");
+            const int refusal = ErrorOf([&] { change(*survivor, *oldTable); });
+            // A kill inside a commit is told in any case.
+            EXPECT_TRUE(refusal == 20302 || (refusal == 20208 && !newTableMade)) << refusal;
+            EXPECT_EQ(ReadFile()[42], refusal == 20302 ? 1 : 2) << "the file is marked when it is told";
+            ++(refusal == 20302 ? markedCount : heldCount)[what];
+            survivor.reset();
+
+            if (Database.Connect()->RepairNeeded()) Component("db")->RepairDatabase();
+            const auto repaired = Database.Connect();
+            ASSERT_FALSE(repaired->RepairNeeded());
+            EXPECT_EQ(repaired->GetTablesList(), std::vector<std::string>{"games"});
+            EXPECT_EQ(RowCount(ReadContent(*repaired), "games"), rowCount);
+        }
+        if (!killed) break;
+    }
+    for (const auto& [what, change] : ChangesOfATable()) {
+        EXPECT_GT(markedCount[what], 0) << what;
+        EXPECT_GT(heldCount[what], 0) << what;
+    }
+}
+
 // A live restructure holds its new table from its creation on, also between its steps: a program that tries to open it
 // is refused as by any lock, and does not take the restructure for one that died.
 TEST_P(KillOfAWriter, ALiveRestructureKeepsOthersOutOfItsNewTableAndIsNotTakenForADeadOne) {
@@ -299,8 +383,17 @@ TEST_P(KillOfAWriter, ALiveRestructureKeepsOthersOutOfItsNewTableAndIsNotTakenFo
         EXPECT_KES_ERROR(20209, OpenCursor(*survivor, "games"));
         EXPECT_EQ(ReadFile()[42], 2) << "the file is not marked";
     }
+    // While it copies the old table is open, which refuses any change of it as a whole already.
+    const std::optional<std::string> oldTable = OldTableOf(*survivor, "games");
+    ASSERT_TRUE(oldTable);
+    for (const auto& [what, change] : ChangesOfATable()) {
+        SCOPED_TRACE(what);
+        EXPECT_KES_ERROR(20208, change(*survivor, *oldTable));
+        EXPECT_EQ(ReadFile()[42], 2) << "the file is not marked";
+    }
     writer.Signal();
     ASSERT_EQ(writer.Finish(), 0);
+    EXPECT_FALSE(OldTableOf(*survivor, "games"));
     const auto cursor = OpenCursor(*survivor, "games");
     EXPECT_NO_THROW(InsertRow(*cursor, 60));
     EXPECT_EQ(survivor->GetTablesList(), std::vector<std::string>{"games"});

@@ -89,10 +89,13 @@ bool TKESTable::RestructureTable(std::string& log) {
         newTable.AdvIndexDefs() = FRestructureIndexDefs;
 
         const std::string oldName = NameForOldTable(name);
+        // Only this component may drop or rename the old table once it is put aside, until the restructure is over.
+        const platform::TScopeExit overWithOldTable([this] { FPutsAsideForRestructure = false; });
         {
             // A rename whose commit breaks off may have happened all the same.
             const platform::TScopeFail putBack([&] {
                 const platform::TScopeExit named([&] { SetTableName(name); });
+                FPutsAsideForRestructure = true;
                 SetTableName(oldName);
                 UndoOrLeaveToRepair(session, [&] {
                     if (TableExists()) RenameTable(name);
@@ -100,6 +103,7 @@ bool TKESTable::RestructureTable(std::string& log) {
             });
             RenameTable(oldName);
         }
+        FPutsAsideForRestructure = true;
         // A failure leaves the old table under its name and no other beside it.
         const auto undo = [&] {
             UndoOrLeaveToRepair(session, [&] {

@@ -106,6 +106,7 @@ void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
         UnlockQuietly(cursor.Session().SessionID(), ltX);
         Unload();
     });
+    CheckPutAsideMayGo(cursor);
     // No lock keeps out a transaction under the same session id, and its commit would write to the freed pages.
     if (PageManager().FindChangedPage(cursor.Session().SessionID(), FFiles->Item().MostUpdatedFilePageNo)) {
         RaiseOpenByAnotherUser(FTableName);
@@ -143,6 +144,28 @@ std::optional<TPageNo> TKESDiskTableData::NewTableLocks() const {
     return newTable->LocksFilePageNo;
 }
 
+/// Under the lock of the table list, with the table held: a table that a restructure put aside holds the rows that the
+/// repair puts back, so only that restructure drops, renames or empties it. Where this session can take the new table,
+/// the restructure died, and the file is marked as on meeting the new table. Where there is no new table to tell by, as
+/// between the rename and the create, the restructure may live, and the change is refused as by its lock.
+void TKESDiskTableData::CheckPutAsideMayGo(const TKESCursor& cursor) {
+    const TKESTableListItem& item = FFiles->Item();
+    if (item.SetAside != TKESSetAside::Unfinished || cursor.Options().PutsAsideForRestructure || !NeedsLocks()) return;
+    const std::vector<TKESTableListItem> tables = LDatabase.TableListFile().Load();
+    const auto newTable = std::ranges::find(tables, item.NewTableID, &TKESTableListItem::TableID);
+    if (item.NewTableID == InvalidObjectID || newTable == tables.end()) RaiseOpenByAnotherUser(FTableName);
+    // The session that holds the new table is the restructure's own, as in a handler of its progress.
+    const TSessionID sessionID = cursor.Session().SessionID();
+    TKESTableFiles newFiles(PageManager(), *newTable);
+    TKESDatabaseTableLockManager& locks = LDatabase.TableLockManager();
+    if (locks.KeepsWritersOut(sessionID, newFiles.Locks()) || !locks.LockTable(sessionID, ltX, newFiles.Locks(), {})) {
+        RaiseOpenByAnotherUser(FTableName);
+    }
+    UnlockQuietly(sessionID, newTable->LocksFilePageNo);
+    PageManager().MarkRepairNeeded(SystemSessionID);
+    PageManager().CheckSound(sessionID);
+}
+
 void TKESDiskTableData::RemoveStorage() {
     LoadMetadata(SystemSessionID);
     const TKESChangeScope changing(*this, SystemSessionID);
@@ -163,6 +186,8 @@ void TKESDiskTableData::EmptyTable(const TKESCursor& cursor) {
     {
         const TKESByteLock listLock = LDatabase.LockTables();
         Attach(cursor, ltX);
+        const TScopeFail refused([&] { UnlockQuietly(sessionID, ltX); });
+        CheckPutAsideMayGo(cursor);
     }
     const TScopeExit detach([&] { UnlockQuietly(sessionID, ltX); });
     if (CursorList().empty()) LoadMetadata(sessionID);
@@ -184,6 +209,7 @@ void TKESDiskTableData::RenameTable(const std::string& newTableName, const TKESC
         UnlockQuietly(cursor.Session().SessionID(), ltX);
         if (CursorList().empty()) Unload();
     });
+    CheckPutAsideMayGo(cursor);
     TKESTableData::RenameTable(newTableName, cursor);
     const TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
     LDatabase.TableListFile().RenameTable(FFiles->Item().TableName, newTableName);

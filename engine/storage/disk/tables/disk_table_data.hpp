@@ -80,6 +80,7 @@ private:
     void Attach(const TKESCursor& cursor, TKESLockType lockType);
     /// Raises 20302.
     void RefuseLeftByRestructure(TSessionID sessionID, TKESLockType lockType);
+    void CheckPutAsideMayGo(const TKESCursor& cursor);
     std::optional<TPageNo> NewTableLocks() const;
     void Unload() noexcept;
     void RemoveStorage();
