@@ -123,25 +123,25 @@ void TKESDiskTableData::DeleteTable(const TKESCursor& cursor) {
         damage = std::current_exception();
         CancelChanges(SystemSessionID);
     }
-    const std::optional<TPageNo> newTableLocks = NewTableLocks();
+    const std::optional<TKESTableListItem> newTable = NewTableOfPutAside();
     LDatabase.TableListFile().RemoveTable(FTableName);
     ApplyChanges(SystemSessionID);
     // Whatever the session held of the table, such as a restructure's hold on the new table that it gives up, is gone
     // with it. A restructure that drops the old table has finished with the new one.
     const TSessionID sessionID = cursor.Session().SessionID();
     LDatabase.TableLockManager().ForgetTable(sessionID, FFiles->Item().LocksFilePageNo);
-    if (newTableLocks) UnlockQuietly(sessionID, *newTableLocks);
+    if (newTable) UnlockQuietly(sessionID, newTable->LocksFilePageNo);
     if (damage) std::rethrow_exception(damage);
 }
 
-/// Under the lock of the table list: for a table that a restructure put aside, where the new table's locks are.
-std::optional<TPageNo> TKESDiskTableData::NewTableLocks() const {
+/// Under the lock of the table list: for a table that a restructure put aside, the new table while it is listed.
+std::optional<TKESTableListItem> TKESDiskTableData::NewTableOfPutAside() const {
     const TKESTableListItem& item = FFiles->Item();
     if (item.SetAside != TKESSetAside::Unfinished || item.NewTableID == InvalidObjectID) return std::nullopt;
-    const std::vector<TKESTableListItem> tables = LDatabase.TableListFile().Load();
+    std::vector<TKESTableListItem> tables = LDatabase.TableListFile().Load();
     const auto newTable = std::ranges::find(tables, item.NewTableID, &TKESTableListItem::TableID);
     if (newTable == tables.end()) return std::nullopt;
-    return newTable->LocksFilePageNo;
+    return std::move(*newTable);
 }
 
 /// Under the lock of the table list, with the table held: a table that a restructure put aside holds the rows that the
@@ -151,9 +151,8 @@ std::optional<TPageNo> TKESDiskTableData::NewTableLocks() const {
 void TKESDiskTableData::CheckPutAsideMayGo(const TKESCursor& cursor) {
     const TKESTableListItem& item = FFiles->Item();
     if (item.SetAside != TKESSetAside::Unfinished || cursor.Options().PutsAsideForRestructure || !NeedsLocks()) return;
-    const std::vector<TKESTableListItem> tables = LDatabase.TableListFile().Load();
-    const auto newTable = std::ranges::find(tables, item.NewTableID, &TKESTableListItem::TableID);
-    if (item.NewTableID == InvalidObjectID || newTable == tables.end()) RaiseOpenByAnotherUser(FTableName);
+    const std::optional<TKESTableListItem> newTable = NewTableOfPutAside();
+    if (!newTable) RaiseOpenByAnotherUser(FTableName);
     // The session that holds the new table is the restructure's own, as in a handler of its progress.
     const TSessionID sessionID = cursor.Session().SessionID();
     TKESTableFiles newFiles(PageManager(), *newTable);
@@ -162,8 +161,7 @@ void TKESDiskTableData::CheckPutAsideMayGo(const TKESCursor& cursor) {
         RaiseOpenByAnotherUser(FTableName);
     }
     UnlockQuietly(sessionID, newTable->LocksFilePageNo);
-    PageManager().MarkRepairNeeded(SystemSessionID);
-    PageManager().CheckSound(sessionID);
+    RefuseAfterDeadRestructure(sessionID);
 }
 
 void TKESDiskTableData::RemoveStorage() {
@@ -247,6 +245,10 @@ void TKESDiskTableData::Attach(const TKESCursor& cursor, TKESLockType lockType) 
 /// back, so the file is marked as a dead writer's commit leaves it, and from now on every read and change is refused.
 void TKESDiskTableData::RefuseLeftByRestructure(TSessionID sessionID, TKESLockType lockType) {
     UnlockQuietly(sessionID, lockType);
+    RefuseAfterDeadRestructure(sessionID);
+}
+
+void TKESDiskTableData::RefuseAfterDeadRestructure(TSessionID sessionID) {
     PageManager().MarkRepairNeeded(SystemSessionID);
     PageManager().CheckSound(sessionID);
 }

@@ -81,7 +81,9 @@ private:
     /// Raises 20302.
     void RefuseLeftByRestructure(TSessionID sessionID, TKESLockType lockType);
     void CheckPutAsideMayGo(const TKESCursor& cursor);
-    std::optional<TPageNo> NewTableLocks() const;
+    /// Marks the file as a dead writer's commit leaves it, so that 20302 comes now and at every later read and change.
+    void RefuseAfterDeadRestructure(TSessionID sessionID);
+    std::optional<TKESTableListItem> NewTableOfPutAside() const;
     void Unload() noexcept;
     void RemoveStorage();
 
