@@ -7,8 +7,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/system/huge_pages.hpp"
-
 namespace kes {
 namespace {
 
@@ -99,7 +97,7 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
     if (FBlocks.empty() || FBlocks.back().size() + size > FBlocks.back().capacity()) {
         const std::size_t blockSize =
             FBlocks.empty() ? MinBlockSize : std::min(2 * FBlocks.back().capacity(), MaxBlockSize);
-        platform::ReserveToFill(FBlocks.emplace_back(), std::max(blockSize, size));
+        FBlocks.emplace_back().reserve(std::max(blockSize, size));
     }
     auto& block = FBlocks.back();
     block.resize(block.size() + size);
@@ -110,7 +108,7 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
 // The list of rows is made only now, when its length is known.
 void TKESRowBuffer::Finish() {
     assert(FStage == TStage::Filling);
-    platform::ReserveToFill(FRows, FAppendedCount);
+    FRows.reserve(FAppendedCount);
     for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
         const TBytes block = FBlocks[blockNo];
         for (TRowReader reader(block); reader.BytesLeft() > 0;) {
