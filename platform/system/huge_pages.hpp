@@ -13,6 +13,12 @@ inline constexpr std::size_t HugePageSize = 2 * 1024 * 1024;
 /// them: the faults of its small pages would cost more than zeroing what the last huge page has left over.
 inline constexpr std::size_t LargeRoomSize = HugePageSize / 2;
 
+/// The size of the room that TakeRoomToFill gives for `size` bytes, all of which may be used: large room is whole
+/// huge pages.
+constexpr std::size_t RoomSizeFor(std::size_t size) {
+    return size < LargeRoomSize ? size : (size + HugePageSize - 1) / HugePageSize * HugePageSize;
+}
+
 /// Gives back room of that size that TakeRoomToFill gave.
 void GiveBackRoom(std::byte* room, std::size_t size) noexcept;
 

@@ -10,8 +10,8 @@ namespace kes {
 namespace {
 
 constexpr unsigned MaxBlockSize = 65536;
-/// Each buffer holds as many blocks as those before it, up to so many, so that a large row lies mostly in huge pages
-/// and a small one takes little.
+/// Each buffer is for as many blocks as those before it, up to so many, so that a large row lies mostly in huge pages
+/// and a small one takes little. It holds as many as fill its room.
 constexpr std::size_t MaxBlocksPerBuffer = 128;
 
 }  // namespace

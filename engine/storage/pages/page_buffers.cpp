@@ -22,7 +22,7 @@ platform::TMutableBytes TKESPageBuffers::Take() {
 
 // Most stores hold a few pages, so the runs start small.
 void TKESPageBuffers::AddRun() {
-    const std::size_t count = FNextRunBufferCount;
+    const std::size_t count = platform::RoomSizeFor(FNextRunBufferCount * FBufferSize) / FBufferSize;
     const std::size_t size = count * FBufferSize;
     // The lists first, so that a run that is had is never lost, and giving a buffer back never allocates.
     FRuns.reserve(FRuns.size() + 1);
