@@ -7,8 +7,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/system/huge_pages.hpp"
-
 namespace kes {
 namespace {
 
@@ -17,7 +15,8 @@ using platform::TBytes;
 using TValueSize = std::uint32_t;
 constexpr TValueSize NullSize = std::numeric_limits<TValueSize>::max();
 
-/// Each block is twice the size of the one before, within these bounds, unless one row needs more.
+/// Each block is twice the size of the one before, within these bounds, unless one row needs more, and takes all of its
+/// room.
 constexpr std::size_t MinBlockSize = 4 * 1024;
 constexpr std::size_t MaxBlockSize = 16 * 1024 * 1024;
 /// Sorted rows lie all over the buffer, so a pass over them asks the memory for a row this many rows ahead.
@@ -99,7 +98,7 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
     if (FBlocks.empty() || FBlocks.back().size() + size > FBlocks.back().capacity()) {
         const std::size_t blockSize =
             FBlocks.empty() ? MinBlockSize : std::min(2 * FBlocks.back().capacity(), MaxBlockSize);
-        platform::ReserveToFill(FBlocks.emplace_back(), std::max(blockSize, size));
+        FBlocks.emplace_back().reserve(platform::RoomSizeFor(std::max(blockSize, size)));
     }
     auto& block = FBlocks.back();
     block.resize(block.size() + size);
@@ -110,7 +109,7 @@ platform::TMutableBytes TKESRowBuffer::AddRow(std::size_t size) {
 // The list of rows is made only now, when its length is known.
 void TKESRowBuffer::Finish() {
     assert(FStage == TStage::Filling);
-    platform::ReserveToFill(FRows, FAppendedCount);
+    FRows.reserve(FAppendedCount);
     for (std::uint64_t blockNo = 0; blockNo < FBlocks.size(); ++blockNo) {
         const TBytes block = FBlocks[blockNo];
         for (TRowReader reader(block); reader.BytesLeft() > 0;) {

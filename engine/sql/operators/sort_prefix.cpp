@@ -10,7 +10,6 @@
 
 #include "engine/foundation/values/memory_form.hpp"
 #include "platform/base/collation.hpp"
-#include "platform/system/huge_pages.hpp"
 
 namespace kes {
 namespace {
@@ -63,9 +62,7 @@ void SortByPrefix(std::span<TKESSortEntry> entries) {
     // Only the digits in which the prefixes differ need a pass.
     std::uint64_t differences = 0;
     for (const TKESSortEntry& entry : entries) differences |= entry.Prefix ^ entries.front().Prefix;
-    TKESSortEntries spare;
-    platform::ReserveToFill(spare, entries.size());
-    spare.resize(entries.size());
+    TKESSortEntries spare(entries.size());
     std::span<TKESSortEntry> source = entries;
     std::span<TKESSortEntry> target = spare;
     for (int shift = 0; shift < 64; shift += DigitBits) {

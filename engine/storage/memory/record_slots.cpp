@@ -2,15 +2,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
-#include "platform/system/huge_pages.hpp"
+#include "engine/foundation/exception.hpp"
 
 namespace kes {
 namespace {
 
 constexpr unsigned MaxBlockSize = 65536;
-/// A row of so many blocks is large, and from then on takes that many at a time, which makes room for huge pages.
-constexpr std::size_t ManyBlocks = 128;
+/// Each buffer is for as many blocks as those before it, up to so many, so that a large row lies mostly in huge pages
+/// and a small one takes little. It holds as many as fill its room.
+constexpr std::size_t MaxBlocksPerBuffer = 128;
 
 }  // namespace
 
@@ -18,11 +20,16 @@ TKESRecordSlots::TKESRecordSlots(int slotSize)
     : FSlotSize(slotSize), FShift(static_cast<int>(std::bit_width(std::max(MaxBlockSize / slotSize, 1U))) - 1) {}
 
 void TKESRecordSlots::AddBlocks() {
-    const std::int64_t blockSize = FSlotSize << FShift;
-    const std::size_t count = FBlocks.size() < ManyBlocks || blockSize > MaxBlockSize ? 1 : ManyBlocks;
-    const platform::TMutableBytes bytes = FBuffers.emplace_back(MemoryManager.GetMem(blockSize * count)).Bytes();
-    platform::PreferHugePages(bytes);
-    for (std::size_t i = 0; i < count; ++i) FBlocks.push_back(bytes.subspan(i * blockSize, blockSize));
+    const std::size_t blockSize = static_cast<std::size_t>(FSlotSize) << FShift;
+    const std::size_t count =
+        blockSize > MaxBlockSize ? 1 : std::clamp<std::size_t>(FBlocks.size(), 1, MaxBlocksPerBuffer);
+    // The lists first, so that a failure leaves the row as it was.
+    FBuffers.reserve(FBuffers.size() + 1);
+    FBlocks.reserve(FBlocks.size() + count);
+    platform::TRoomToFill buffer = platform::TakeRoomToFill(blockSize * count);
+    if (buffer == nullptr) throw EKESException(30015, "GetMem error: %s", "Out of memory");
+    std::byte* const blocks = FBuffers.emplace_back(std::move(buffer)).get();
+    for (std::size_t i = 0; i < count; ++i) FBlocks.emplace_back(blocks + i * blockSize, blockSize);
 }
 
 }  // namespace kes

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/foundation/memory_manager.hpp"
 #include "platform/base/bytes.hpp"
+#include "platform/system/huge_pages.hpp"
 
 namespace kes {
 
@@ -37,7 +37,7 @@ private:
     int FShift;
     std::vector<platform::TMutableBytes> FBlocks;
     /// Each holds one or more blocks.
-    std::vector<TKESBuffer> FBuffers;
+    std::vector<platform::TRoomToFill> FBuffers;
 };
 
 }  // namespace kes

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "platform/base/bytes.hpp"
+#include "platform/system/huge_pages.hpp"
 
 namespace kes {
 
@@ -25,16 +24,12 @@ public:
     void Give(std::byte* buffer) noexcept { FFree.push_back(buffer); }
 
 private:
-    struct TFreeRun {
-        void operator()(std::byte* run) const noexcept { std::free(run); }
-    };
-
     void AddRun();
 
     std::size_t FBufferSize;
     std::size_t FNextRunBufferCount = 16;
     std::size_t FBufferCount = 0;
-    std::vector<std::unique_ptr<std::byte[], TFreeRun>> FRuns;
+    std::vector<platform::TRoomToFill> FRuns;
     std::vector<std::byte*> FFree;
 };
 
