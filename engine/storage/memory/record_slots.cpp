@@ -21,8 +21,9 @@ TKESRecordSlots::TKESRecordSlots(int slotSize)
 
 void TKESRecordSlots::AddBlocks() {
     const std::size_t blockSize = static_cast<std::size_t>(FSlotSize) << FShift;
-    const std::size_t count =
+    const std::size_t wanted =
         blockSize > MaxBlockSize ? 1 : std::clamp<std::size_t>(FBlocks.size(), 1, MaxBlocksPerBuffer);
+    const std::size_t count = platform::RoomSizeFor(blockSize * wanted) / blockSize;
     // The lists first, so that a failure leaves the row as it was.
     FBuffers.reserve(FBuffers.size() + 1);
     FBlocks.reserve(FBlocks.size() + count);
