@@ -9,9 +9,9 @@
 namespace kes {
 
 /// The buffers of one store's pages, all of one size. They lie side by side in runs of memory that grow to 2 MiB, and
-/// the system is asked to back those with huge pages: a cache of thousands of pages then costs a few address
-/// translations, where buffers spread over the heap cost two each. A buffer that is given back is handed out again,
-/// and the memory goes back to the system with the pool.
+/// the system is asked to back the runs of 1 MiB or more with huge pages: a cache of thousands of pages then costs a
+/// few address translations, where buffers spread over the heap cost two each. A buffer that is given back is handed
+/// out again, and the memory goes back to the system with the pool.
 class TKESPageBuffers {
 public:
     explicit TKESPageBuffers(std::size_t bufferSize) : FBufferSize(bufferSize) {}
