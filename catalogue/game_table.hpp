@@ -76,6 +76,12 @@ bool IsArchiveStored(const platform::TDataSet& table);
 void StoreDownload(platform::TDataSet& table, const std::filesystem::path& file);
 void ClearArchive(platform::TDataSet& table);
 
+/// What "Opravit položku v databázi" asks before ClearArchive: which archive goes, and whether the record's address
+/// can bring it back.
+std::string ClearArchiveQuestion(const platform::TDataSet& table);
+/// What "Smazat" asks before the table goes with its games.
+std::string DropTableQuestion(std::string_view tableName, std::int64_t gameCount);
+
 /// "1,5 KB", "1024 bytů".
 std::string FormatByteSize(std::int64_t count);
 

@@ -63,6 +63,8 @@ void Tfrm_main::drop_tabClick() {
     if (!TableIsOpen()) return;
     if (IsProtectedTable(SelectedTable()))
         return ShowMessage(Format("Nelze odstranit tabulku \"%s\"", SelectedTable()));
+    RefreshTable();
+    if (!platform::ConfirmLoss(DropTableQuestion(SelectedTable(), LDm.tab.RecordCount()))) return;
     LDm.tab.Close();
     db_list.clearSelection();
     LDm.tab.DeleteTable();
