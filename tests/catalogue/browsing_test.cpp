@@ -167,7 +167,10 @@ TEST_F(Browsing, ChangesOfAnotherProgramShowAfterAClickOnTheTableOrARefusedEdit)
 
     Sql("UPDATE [A-D] SET zip_name = 'nová.zip'");
     Click(Form, "btn_Repair");
-    EXPECT_EQ(TakeMessages().size(), 1U);
+    // The question, then the refused edit.
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_TRUE(messages[0].ends_with("Smazat uložený archiv?")) << messages[0];
     EXPECT_EQ(LabelText("lbl_nazev_souboru"), "nová.zip");
     Click(Form, "btn_Repair");
     EXPECT_EQ(LabelText("lbl_nazev_souboru"), "není uložen v databázi");

@@ -103,9 +103,14 @@ TEST_F(FtpSettings, CannotBeSavedWhileAnotherCatalogueHasThemOpenAndSaySoInCzech
             EXPECT_TRUE(WaitForMessage().starts_with("Doporučení:"));
             if (!canSave) {
                 EXPECT_EQ(WaitForMessage(),
-                          "Nastavení FTP teď nelze uložit: má je otevřená jiný spuštěný katalog "
+                          "Nastavení FTP teď nelze uložit: má je otevřené jiný spuštěný katalog "
                           "Zorvan v okně Nastavení FTP. Zavřete tam to okno a otevřete nastavení "
                           "znovu.");
+                // Only shown: neither a click nor a key starts an edit, and none says so in English.
+                Click(dialog, "edtServer");
+                TypeInto(dialog, "edtServer", "mine");
+                EXPECT_EQ(Find<QLineEdit>(dialog, "edtServer").text(), "the other's server");
+                EXPECT_FALSE(Dm.ftp_tab.IsEditing());
             }
             EXPECT_EQ(Find<QWidget>(dialog, "btn_save").isEnabled(), canSave);
             dialog.reject();
