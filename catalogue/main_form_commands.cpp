@@ -6,7 +6,11 @@
 #include "platform/base/format.hpp"
 #include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
+#include "platform/system/file.hpp"
+#include "platform/ui/document_viewer.hpp"
 #include "platform/ui/message_box.hpp"
+#include "suite/product_folder.hpp"
+#include "suite/programs.hpp"
 
 namespace zorvan {
 
@@ -138,6 +142,20 @@ void Tfrm_main::mm_db_backupClick() {
 
 void Tfrm_main::mm_obnovit_dbClick() {
     HandOverTo(TProgram::Restore, "Nyní se ukončí program a po obnově se opět spustí.");
+}
+
+void Tfrm_main::ShowHelp() {
+    const std::filesystem::path page = ProgramFolder() / "help" / "help.html";
+    if (!platform::FileExists(page)) {
+        return ShowMessage(
+            Format("Nápovědu nelze zobrazit: její stránka \"%s\" chybí. Nainstalujte programy znovu.", page));
+    }
+    platform::ShowDocument(*this, page, [page] {
+        ShowMessage(
+            Format("Nápovědu nelze zobrazit: v systému není webový prohlížeč, který by otevřel její stránku. "
+                   "Nainstalujte prohlížeč, nebo v něm otevřete soubor \"%s\".",
+                   page));
+    });
 }
 
 void Tfrm_main::HandOverTo(TProgram program, std::string_view message) {
