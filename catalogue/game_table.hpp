@@ -54,6 +54,12 @@ inline constexpr const char* CreateGameTableStatement = R"(CREATE TABLE 'New_Tab
 /// The six tables that come with the installation, which cannot be renamed or dropped.
 inline constexpr std::array<const char*, 6> ProtectedTables = {"A-D", "E-H", "I-L", "M-P", "Q-T", "U-Z"};
 
+/// The name that "Vytvořit" gives a new table.
+inline constexpr const char* NewTableName = "New_Tab";
+
+/// Why a table cannot be made or renamed: the name is another table's. `command` is "vytvořit" or "přejmenovat".
+std::string TableNameTaken(std::string_view command, std::string_view tableName);
+
 /// Creates the empty game table "New_Tab" in the games database.
 void CreateGameTable();
 

@@ -17,7 +17,13 @@ namespace zorvan {
 using platform::Format;
 using platform::ShowMessage;
 
+std::string TableNameTaken(std::string_view command, std::string_view tableName) {
+    return Format("Tabulku nelze %s: tabulka \"%s\" už v databázi je. Nejprve ji přejmenujte, nebo zvolte jiný název.",
+                  command, tableName);
+}
+
 void Tfrm_main::mm_create_tabClick() {
+    if (LDm.db.TableExists(NewTableName)) return ShowMessage(TableNameTaken("vytvořit", NewTableName));
     LDm.tab.Close();
     // Should the statement fail, a click on any table opens it again.
     db_list.clearSelection();
@@ -31,6 +37,10 @@ void Tfrm_main::rename_tabClick() {
     if (IsProtectedTable(name)) return ShowMessage(Format("Nelze přejmenovat tabulku \"%s\"", name));
     const auto newName = frm_table_name.Ask(name);
     if (!newName || *newName == name) return;
+    // Only another letter case of its own name is free.
+    if (!platform::SameText(*newName, name) && LDm.db.TableExists(*newName)) {
+        return ShowMessage(TableNameTaken("přejmenovat", *newName));
+    }
 
     LDm.tab.Close();
     {

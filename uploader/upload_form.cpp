@@ -21,6 +21,7 @@ using platform::TTransferStatus;
 namespace {
 
 constexpr const char* UploadFailedCaption = "Chyba nahrávání";
+constexpr const char* UploadCaption = "Nahrávání";
 
 /// Creates the folder `name` in the start directory, and returns its path with a slash at the end.
 std::string CreateRemoteFolder(const platform::TFtpAccount& account, const std::string& startDirectory,
@@ -124,10 +125,8 @@ void Tfrm_Upload::UploaderProcessCompleted(const platform::TTransferResult& resu
             platform::Format("Soubor \"%s\" se nepodařilo nahrát na server.\n\n%s", FFiles[FIndex], result.Error),
             UploadFailedCaption);
     }
-    if (result.Status == TTransferStatus::Stopped) return ShowMessageBox("Process stopped", "Message");
-    if (result.Status == TTransferStatus::CompletedWithErrors) {
-        ShowMessageBox("Process completed with some errors", "Message");
-    }
+    if (result.Status == TTransferStatus::Stopped) return ShowMessageBox(UploadStopped, UploadCaption);
+    if (result.Status == TTransferStatus::CompletedWithErrors) ShowMessageBox(UploadResumed, UploadCaption);
     lb.setText(ToQString("Soubor " + FFiles[FIndex] + " byl nahrán"));
     ++FIndex;
     NextClick();

@@ -96,11 +96,13 @@ TEST_F(TableCommands, RefuseProtectedTablesAndBadNames) {
 
     Choose("Vytvořit");
     Choose("Vytvořit");
-    EXPECT_TRUE(WaitForMessage().starts_with("Cannot create table. Table 'New_Tab' already exists"));
+    EXPECT_EQ(WaitForMessage(),
+              "Tabulku nelze vytvořit: tabulka \"New_Tab\" už v databázi je. Nejprve ji přejmenujte, "
+              "nebo zvolte jiný název.");
 
     SelectTable("New_Tab");
     Rename("a-d");
-    EXPECT_EQ(TakeMessages().size(), 1U);
+    EXPECT_EQ(TakeMessages(), TTexts{TableNameTaken("přejmenovat", "a-d")});
     EXPECT_TRUE(Dm.tab.Active());
     EXPECT_EQ(Dm.tab.TableName(), "New_Tab");
 
@@ -111,7 +113,8 @@ TEST_F(TableCommands, RefuseProtectedTablesAndBadNames) {
         Click(dialog, "BitBtn2");
     });
     Choose("Přejmenovat");
-    EXPECT_EQ(TakeMessages(), TTexts{"Table Name cannot be blank"});
+    EXPECT_EQ(TakeMessages(),
+              TTexts{"Název tabulky nesmí být prázdný. Napište nový název, nebo okno zavřete tlačítkem Zrušit."});
 }
 
 TEST_F(TableCommands, DroppingATableThatDoesNotOpenSparesTheOpenOne) {

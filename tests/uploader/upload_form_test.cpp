@@ -102,7 +102,7 @@ TEST_F(Upload, FinishesAnEmptyGameAndStaysOpenWhenTheGeneratorCannotStart) {
 TEST_F(Upload, GoesOnAfterAConnectionThatBrokeOnce) {
     PutFile(Game.UnpackedFolder() / "cut-once.swf", test::Noise(500'000));
     Start();
-    EXPECT_EQ(WaitForMessage(), "Process completed with some errors");
+    EXPECT_EQ(WaitForMessage(), UploadResumed);
     EXPECT_EQ(WaitForMessage(), Farewell);
     EXPECT_EQ(FileContent(Remote / "cut-once.swf"), test::Noise(500'000));
 }
@@ -170,7 +170,7 @@ TEST_F(Upload, EndsWithoutTheGeneratorWhenClosedDuringATransfer) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(Form.close());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "it waited for the time-out";
-    EXPECT_EQ(TakeMessages(), TMessages{"Process stopped"});
+    EXPECT_EQ(TakeMessages(), TMessages{UploadStopped});
     EXPECT_TRUE(Starter.Started.empty());
     EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"upload.dat", "žlutý had/stalled.swf"}));
     ExpectNoPasswordInHandOff();
