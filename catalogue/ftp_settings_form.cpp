@@ -25,11 +25,6 @@ constexpr const char* Advice =
     "program pak už vytvoří příslušné podsložky sám.\r"
     "HTML tagy pak budou přehlednější.";
 
-// Only a catalogue opens the file, and only while its settings are shown or a game is being handed over.
-constexpr const char* HeldElsewhere =
-    "Nastavení FTP teď nelze uložit: má je otevřené jiný spuštěný katalog Zorvan v okně Nastavení FTP. Zavřete tam "
-    "to okno a otevřete nastavení znovu.";
-
 }  // namespace
 
 TMainForm::TMainForm(Tdm& dm) : TForm({}, {.Width = 600, .Height = 440}), LDm(dm) {

@@ -3,6 +3,7 @@
 #include "platform/system/file.hpp"
 #include "suite/product_folder.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
+#include "tests/support/czech_message.hpp"
 #include "tests/support/desktop/servers.hpp"
 #include "tests/support/faulty_file_system.hpp"
 #include "tests/support/files.hpp"
@@ -65,6 +66,7 @@ TEST_F(Download, AFailedTransferLeavesTheRecordAsItWasAndSaysWhyInCzech) {
         const TTexts messages = TakeMessages();
         ASSERT_EQ(messages.size(), 1U) << c.url;
         EXPECT_TRUE(messages[0].starts_with(DownloadFailure(c.url, "") + c.cause)) << messages[0];
+        EXPECT_TRUE(test::IsCzechWithCause(messages[0], c.cause));
         EXPECT_EQ(MessageCaption, "Chyba stahování");
         EXPECT_EQ(StoredArchive(), before) << c.url;
     }
