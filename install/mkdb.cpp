@@ -54,10 +54,12 @@ void RunScripts(const std::filesystem::path& file, bool create, std::span<char*>
         try {
             kes::TKESQuery(database.DatabaseName(), text).ExecSQL();
         } catch (const std::exception& error) {
-            throw ERefusal(platform::Format(
-                "skript \"%s\" selhal; skripty před ním proběhly, on a ty za ním ne. Opravte ho a spusťte znovu.\n"
-                "Podrobnosti: %s",
-                script, error.what()));
+            throw ERefusal(
+                platform::Format("skript \"%s\" selhal. Skripty před ním proběhly, ty za ním ne, a z něj jen příkazy "
+                                 "před chybou. Opravte "
+                                 "ho a spusťte ho znovu, bez těch příkazů.\n"
+                                 "Podrobnosti: %s",
+                                 script, error.what()));
         }
     }
 }

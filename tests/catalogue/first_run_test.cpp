@@ -98,7 +98,8 @@ TEST_F(Installation, MkdbRunsScriptsUntilOneFailsAndCreatesADatabaseOnlyWhenAske
         {{p(Installed), p(good), p(bad), p(good)},
          false,
          "zorvan-mkdb: skript \"" + p(bad) +
-             "\" selhal; skripty před ním proběhly, on a ty za ním ne. Opravte ho a spusťte znovu.\nPodrobnosti: "},
+             "\" selhal. Skripty před ním proběhly, ty za ním ne, a z něj jen příkazy před chybou. Opravte ho a "
+             "spusťte ho znovu, bez těch příkazů.\nPodrobnosti: "},
         {{p(mistyped), p(good)},
          false,
          "zorvan-mkdb: databáze \"" + p(mistyped) +
