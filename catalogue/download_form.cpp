@@ -1,6 +1,7 @@
 #include "catalogue/download_form.hpp"
 
 #include "catalogue/game_table.hpp"
+#include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/system/file_replacement.hpp"
 #include "platform/system/folders.hpp"
@@ -23,6 +24,11 @@ void RemoveAbandonedDownloads() {
 }
 
 }  // namespace
+
+std::string DownloadFailure(std::string_view url, std::string_view cause) {
+    return platform::Format(
+        "Archiv hry se nepodařilo stáhnout z adresy \"%s\". Záznam hry v databázi zůstal, jak byl.\n\n%s", url, cause);
+}
 
 Tfr_down_swf::Tfr_down_swf(platform::TDataSet& games) : TForm("Zorvan - DownLoader", {.Width = 720}), LGames(games) {
     platform::SetBold(edtStatistic);
@@ -65,8 +71,7 @@ void Tfr_down_swf::downProcessCompleted(const platform::TTransferResult& result)
         StoreDownload(LGames, FFolder->DownloadedArchive());
         ShowMessage("Archiv byl nahrán do databáze.");
     } else {
-        platform::ShowMessageBox(result.Error, "Error");
-        ShowMessage("Archiv je poškozen, nebo bylo ukončeno spojení.");
+        platform::ShowMessageBox(DownloadFailure(FUrl, result.Error), DownloadFailedCaption);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/dataset/data_set.hpp"
 #include "platform/net/http_downloader.hpp"
@@ -10,6 +11,10 @@
 #include "suite/product_folder.hpp"
 
 namespace zorvan {
+
+inline constexpr const char* DownloadFailedCaption = "Chyba stahování";
+/// What the user reads when the archive at `url` has not come, for the reason that `cause` explains.
+std::string DownloadFailure(std::string_view url, std::string_view cause);
 
 /// Downloads the archive of the active game into its record. It closes itself, and cannot be closed before.
 class Tfr_down_swf : public platform::TForm {

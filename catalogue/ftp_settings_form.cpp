@@ -25,11 +25,6 @@ constexpr const char* Advice =
     "program pak už vytvoří příslušné podsložky sám.\r"
     "HTML tagy pak budou přehlednější.";
 
-// Only a catalogue opens the file, and only while its settings are shown or a game is being handed over.
-constexpr const char* HeldElsewhere =
-    "Nastavení FTP teď nelze uložit: má je otevřená jiný spuštěný katalog Zorvan v okně Nastavení FTP. Zavřete tam "
-    "to okno a otevřete nastavení znovu.";
-
 }  // namespace
 
 TMainForm::TMainForm(Tdm& dm) : TForm({}, {.Width = 600, .Height = 440}), LDm(dm) {
@@ -73,7 +68,8 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::edtServerClick() {
-    LDm.ftp_tab.Edit();
+    // Settings that another catalogue holds are only shown here; the notice of FormShow has said so.
+    if (LDm.ftp_tab.Active() && LDm.ftp_tab.CanModify()) LDm.ftp_tab.Edit();
 }
 
 void TMainForm::btnLoginClick() {
@@ -84,7 +80,7 @@ void TMainForm::btnLoginClick() {
                 .UserName = edtUser.text().toStdString(),
                 .Password = edtPassword.text().toStdString()},
                {.PassiveMode = cbPassiveMode.isChecked(), .AsciiMode = cbAsciiMode.isChecked()});
-    if (edtStartDir.text().isEmpty()) {
+    if (edtStartDir.text().isEmpty() && LDm.ftp_tab.Active() && LDm.ftp_tab.CanModify()) {
         LDm.ftp_tab.Edit();
         LDm.ftp_tab.FieldByName(ftp_column::Directory).SetAsString(clFTP.CurrentDir());
     }

@@ -13,6 +13,12 @@
 
 namespace zorvan {
 
+/// What the settings say when another catalogue holds them. Only a catalogue opens the file, and only while its
+/// settings are shown or a game is being handed over.
+inline constexpr const char* HeldElsewhere =
+    "Nastavení FTP teď nelze uložit: má je otevřené jiný spuštěný katalog Zorvan v okně Nastavení FTP. Zavřete tam "
+    "to okno a otevřete nastavení znovu.";
+
 /// The FTP settings: edits the access data, tries them on the server, and saves them. The trial connection stays open
 /// when the form closes.
 class TMainForm : public platform::TForm {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/engine.hpp"
+#include "platform/base/format.hpp"
 #include "platform/base/number_text.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/system/file_stream.hpp"
@@ -82,6 +83,29 @@ void ClearArchive(TDataSet& table) {
             table.FieldByName(name).Clear();
         }
     });
+}
+
+std::string ClearArchiveQuestion(const TDataSet& table) {
+    const auto text = [&table](const char* name) { return table.FieldByName(name).AsString(); };
+    const std::string url = std::string(platform::Trim(text(column::Url)));
+    const std::string archive =
+        platform::Format("Tlačítko smaže z databáze uložený archiv hry \"%s\" (%s, %s).", text(column::Name),
+                         text(column::ArchiveName), text(column::ArchiveSize));
+    const std::string after =
+        url.empty() ? "Hra nemá adresu ke stažení, a proto archiv znovu stáhnout nepůjde a hru nebude možné nahrát na "
+                      "FTP. Vrátit ho lze jen obnovou databáze ze zálohy."
+                    : platform::Format(
+                          "Archiv lze pak znovu stáhnout z adresy %s tlačítkem \"Stáhnout soubor z "
+                          "internetu\".",
+                          url);
+    return archive + ' ' + after + "\n\nSmazat uložený archiv?";
+}
+
+std::string DropTableQuestion(std::string_view tableName, std::int64_t gameCount) {
+    return platform::Format(
+        "Smazat tabulku \"%s\"? Z databáze se natrvalo smaže i se všemi hrami, které obsahuje (počet her: %d). "
+        "Vrátit je lze jen obnovou databáze ze zálohy.",
+        tableName, gameCount);
 }
 
 std::string FormatByteSize(std::int64_t count) {

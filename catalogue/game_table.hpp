@@ -54,6 +54,12 @@ inline constexpr const char* CreateGameTableStatement = R"(CREATE TABLE 'New_Tab
 /// The six tables that come with the installation, which cannot be renamed or dropped.
 inline constexpr std::array<const char*, 6> ProtectedTables = {"A-D", "E-H", "I-L", "M-P", "Q-T", "U-Z"};
 
+/// The name that "Vytvořit" gives a new table.
+inline constexpr const char* NewTableName = "New_Tab";
+
+/// Why a table cannot be made or renamed: the name is another table's. `command` is "vytvořit" or "přejmenovat".
+std::string TableNameTaken(std::string_view command, std::string_view tableName);
+
 /// Creates the empty game table "New_Tab" in the games database.
 void CreateGameTable();
 
@@ -75,6 +81,12 @@ bool IsArchiveStored(const platform::TDataSet& table);
 /// These change the archive, its name and its size together and post the record. After a failure it is as it was.
 void StoreDownload(platform::TDataSet& table, const std::filesystem::path& file);
 void ClearArchive(platform::TDataSet& table);
+
+/// What "Opravit položku v databázi" asks before ClearArchive: which archive goes, and whether the record's address
+/// can bring it back.
+std::string ClearArchiveQuestion(const platform::TDataSet& table);
+/// What "Smazat" asks before the table goes with its games.
+std::string DropTableQuestion(std::string_view tableName, std::int64_t gameCount);
 
 /// "1,5 KB", "1024 bytů".
 std::string FormatByteSize(std::int64_t count);

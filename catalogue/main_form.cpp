@@ -142,7 +142,9 @@ void Tfrm_main::btn_nahrat_imageClick() {
 }
 
 void Tfrm_main::btn_RepairClick() {
-    if (TableIsOpen() && EditGame(LDm.tab)) ClearArchive(LDm.tab);
+    if (!TableIsOpen()) return;
+    if (HoldsArchive(LDm.tab) && !platform::ConfirmLoss(ClearArchiveQuestion(LDm.tab))) return;
+    if (EditGame(LDm.tab)) ClearArchive(LDm.tab);
 }
 
 bool Tfrm_main::TableIsOpen() const {

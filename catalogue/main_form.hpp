@@ -71,6 +71,8 @@ private:
     void mm_db_backupClick();
     void mm_obnovit_dbClick();
     void HandOverTo(TProgram program, std::string_view message);
+    /// Opens the help page in the browser, or says why it cannot.
+    void ShowHelp();
     std::string SelectedTable() const { return lbSelectedTable.text().toStdString(); }
 
     QMenuBar& mm = Add<QMenuBar>("mm");

@@ -6,14 +6,24 @@
 #include "platform/base/format.hpp"
 #include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
+#include "platform/system/file.hpp"
+#include "platform/ui/document_viewer.hpp"
 #include "platform/ui/message_box.hpp"
+#include "suite/product_folder.hpp"
+#include "suite/programs.hpp"
 
 namespace zorvan {
 
 using platform::Format;
 using platform::ShowMessage;
 
+std::string TableNameTaken(std::string_view command, std::string_view tableName) {
+    return Format("Tabulku nelze %s: tabulka \"%s\" už v databázi je. Nejprve ji přejmenujte, nebo zvolte jiný název.",
+                  command, tableName);
+}
+
 void Tfrm_main::mm_create_tabClick() {
+    if (LDm.db.TableExists(NewTableName)) return ShowMessage(TableNameTaken("vytvořit", NewTableName));
     LDm.tab.Close();
     // Should the statement fail, a click on any table opens it again.
     db_list.clearSelection();
@@ -27,6 +37,10 @@ void Tfrm_main::rename_tabClick() {
     if (IsProtectedTable(name)) return ShowMessage(Format("Nelze přejmenovat tabulku \"%s\"", name));
     const auto newName = frm_table_name.Ask(name);
     if (!newName || *newName == name) return;
+    // Only another letter case of its own name is free.
+    if (!platform::SameText(*newName, name) && LDm.db.TableExists(*newName)) {
+        return ShowMessage(TableNameTaken("přejmenovat", *newName));
+    }
 
     LDm.tab.Close();
     {
@@ -63,6 +77,8 @@ void Tfrm_main::drop_tabClick() {
     if (!TableIsOpen()) return;
     if (IsProtectedTable(SelectedTable()))
         return ShowMessage(Format("Nelze odstranit tabulku \"%s\"", SelectedTable()));
+    RefreshTable();
+    if (!platform::ConfirmLoss(DropTableQuestion(SelectedTable(), LDm.tab.RecordCount()))) return;
     LDm.tab.Close();
     db_list.clearSelection();
     LDm.tab.DeleteTable();
@@ -136,6 +152,20 @@ void Tfrm_main::mm_db_backupClick() {
 
 void Tfrm_main::mm_obnovit_dbClick() {
     HandOverTo(TProgram::Restore, "Nyní se ukončí program a po obnově se opět spustí.");
+}
+
+void Tfrm_main::ShowHelp() {
+    const std::filesystem::path page = ProgramFolder() / "help" / "help.html";
+    if (!platform::FileExists(page)) {
+        return ShowMessage(
+            Format("Nápovědu nelze zobrazit: její stránka \"%s\" chybí. Nainstalujte programy znovu.", page));
+    }
+    platform::ShowDocument(*this, page, [page] {
+        ShowMessage(
+            Format("Nápovědu nelze zobrazit: v systému není webový prohlížeč, který by otevřel její stránku. "
+                   "Nainstalujte prohlížeč, nebo v něm otevřete soubor \"%s\".",
+                   page));
+    });
 }
 
 void Tfrm_main::HandOverTo(TProgram program, std::string_view message) {

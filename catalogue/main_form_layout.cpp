@@ -3,7 +3,6 @@
 #include <QMenu>
 
 #include "catalogue/game_table.hpp"
-#include "platform/system/process.hpp"
 
 namespace zorvan {
 
@@ -93,7 +92,7 @@ void Tfrm_main::BuildMenus() {
     LDownloadCommand = &AddCommand(games, "Stáhnout", [this] { DownloadArchive(); });
     LUploadCommand = &AddCommand(games, "Nahrát na FTP", [this] { btn_save_zipClick(); });
     AddCommand(*mm.addMenu("Nastavení"), "FTP", [this] { ShowFtpSettings(); });
-    AddCommand(mm, "Nápověda", [] { platform::OpenDocument(ProgramFolder() / "help" / "help.html"); });
+    AddCommand(mm, "Nápověda", [this] { ShowHelp(); });
 
     QMenu& pm1 = PopupMenuOf(db_list);
     AddCommand(pm1, "Přejmenovat", rename);

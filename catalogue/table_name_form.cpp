@@ -28,7 +28,7 @@ std::optional<std::string> Tfrm_table_name::Ask(const std::string& currentName) 
 
 bool Tfrm_table_name::FormCloseQuery(bool accepted) {
     if (!accepted || !eTableName.text().isEmpty()) return true;
-    platform::ShowError("Table Name cannot be blank");
+    platform::ShowError("Název tabulky nesmí být prázdný. Napište nový název, nebo okno zavřete tlačítkem Zrušit.");
     return false;
 }
 

@@ -36,7 +36,7 @@ Tfrm_html::Tfrm_html(TProgramStarter startProgram)
 
 void Tfrm_html::FormShow() {
     if (!platform::FileExists(HandOffFile())) {
-        platform::ShowMessage("Oops, buď je program spuštěn neoprávněně, nebo nebyl vytvořen konfigurační soubor!");
+        platform::ShowMessage(NoHandOff);
         close();
         return;
     }

@@ -11,6 +11,11 @@
 
 namespace zorvan {
 
+/// What the generator says when it has been started without a game handed over to it.
+inline constexpr const char* NoHandOff =
+    "Oops, buď je program spuštěn neoprávněně, nebo nebyl vytvořen konfigurační soubor! Generator se spouští sám, "
+    "když Upload nahraje hru na FTP: hru zveřejněte z katalogu Zorvan tlačítkem \"Nahrát hru na FTP\".";
+
 /// The main window of Generator: the choices from which the snippets of the game in upload.dat are built.
 class Tfrm_html : public platform::TForm {
 public:

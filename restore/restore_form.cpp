@@ -28,7 +28,7 @@ Tfrm_restore::Tfrm_restore(TProgramStarter startProgram)
         const auto settings = LoadDatabaseSettings();
         return settings ? settings->LastBackup.parent_path() : std::filesystem::path();
     };
-    platform::AfterEvent(fed.Edit(), QEvent::MouseButtonRelease, [this] { fed.Browse(); });
+    // The dialog opens from the field's button alone, so that a path can be typed or corrected in the field.
     OnClick(btn_ok, &Tfrm_restore::btn_okClick);
     platform::Connect(btn_Close, &QPushButton::clicked, *this, &QWidget::close);
 }

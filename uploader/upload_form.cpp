@@ -20,6 +20,9 @@ using platform::TTransferStatus;
 
 namespace {
 
+constexpr const char* UploadFailedCaption = "Chyba nahrávání";
+constexpr const char* UploadCaption = "Nahrávání";
+
 /// Creates the folder `name` in the start directory, and returns its path with a slash at the end.
 std::string CreateRemoteFolder(const platform::TFtpAccount& account, const std::string& startDirectory,
                                const std::string& name) {
@@ -29,11 +32,11 @@ std::string CreateRemoteFolder(const platform::TFtpAccount& account, const std::
     ftp.ChangeCurrentDir(startDirectory);
     try {
         ftp.MakeDir(name);
-    } catch (const platform::EException& error) {
+    } catch (const platform::ENetError& error) {
         throw platform::EException(platform::Format(
             "Na serveru nelze vytvořit složku hry \"%s\" v adresáři \"%s\": %s\n\nJe-li tam už, nejprve ji tam "
             "smažte. Pak toto okno zavřete, spusťte znovu Zorvan a hru nahrajte znovu.",
-            name, startDirectory, platform::Trim(error.what())));
+            name, startDirectory, error.Detail()));
     }
     return std::filesystem::path(ftp.CurrentDir()) / name / "";
 }
@@ -117,11 +120,13 @@ void Tfrm_Upload::UploaderDataItemProceed(const platform::TTransferProgress& pro
 }
 
 void Tfrm_Upload::UploaderProcessCompleted(const platform::TTransferResult& result) {
-    if (result.Status == TTransferStatus::Failed) return ShowMessageBox(result.Error, "Error");
-    if (result.Status == TTransferStatus::Stopped) return ShowMessageBox("Process stopped", "Message");
-    if (result.Status == TTransferStatus::CompletedWithErrors) {
-        ShowMessageBox("Process completed with some errors", "Message");
+    if (result.Status == TTransferStatus::Failed) {
+        return ShowMessageBox(
+            platform::Format("Soubor \"%s\" se nepodařilo nahrát na server.\n\n%s", FFiles[FIndex], result.Error),
+            UploadFailedCaption);
     }
+    if (result.Status == TTransferStatus::Stopped) return ShowMessageBox(UploadStopped, UploadCaption);
+    if (result.Status == TTransferStatus::CompletedWithErrors) ShowMessageBox(UploadResumed, UploadCaption);
     lb.setText(ToQString("Soubor " + FFiles[FIndex] + " byl nahrán"));
     ++FIndex;
     NextClick();

@@ -14,6 +14,14 @@
 
 namespace zorvan {
 
+/// What Upload says when it is closed during a transfer.
+inline constexpr const char* UploadStopped =
+    "Nahrávání bylo zastaveno a hra na serveru není celá. Smažte na serveru její složku, spusťte Zorvan a hru nahrajte "
+    "znovu.";
+/// What Upload says when a file has arrived whole, though the connection broke on the way.
+inline constexpr const char* UploadResumed =
+    "Spojení se serverem se při nahrávání přerušilo, ale po novém spojení dorazil soubor celý. Nahrávání pokračuje.";
+
 /// The window of Upload. It needs nothing from the user: it creates the folder of the game in upload.dat on the server,
 /// sends the game's files one by one and starts the generator. At the first failure it says so and goes no further.
 class Tfrm_Upload : public platform::TForm {

@@ -64,7 +64,7 @@ void TCurlSession::Perform(const TCurlEvents& events) {
     for (;;) {
         int running = 0;
         if (const CURLMcode code = curl_multi_perform(FMulti.get(), &running)) {
-            throw ENetError(curl_multi_strerror(code));
+            throw ENetError(CurlFailureExplanation(CURLE_FAILED_INIT), curl_multi_strerror(code));
         }
         if (FFailure) std::rethrow_exception(FFailure);
         if (running == 0) break;

@@ -19,7 +19,9 @@ namespace platform {
 /// A request has failed in libcurl.
 class ECurlError : public ENetError {
 public:
-    ECurlError(CURLcode code, const std::string& message) : ENetError(message), FCode(code) {}
+    /// `message` is libcurl's, and follows the explanation of the code.
+    ECurlError(CURLcode code, const std::string& message)
+        : ENetError(CurlFailureExplanation(code), message), FCode(code) {}
 
     CURLcode Code() const { return FCode; }
 

@@ -56,7 +56,8 @@ std::string TFtpClient::AbsolutePath(std::string_view path) const {
 }
 
 void TFtpClient::NewRequest(std::string_view path) {
-    if (!Active()) throw ENetError("Not connected to an FTP server");
+    if (!Active())
+        throw ENetError("Nejste připojen k FTP serveru. Nejprve se přihlaste.", "Not connected to an FTP server");
     NewFtpRequest(*FSession, FAccount, path);
     if (!FOptions.PassiveMode) FSession->SetOption(CURLOPT_FTPPORT, "-");
 }
@@ -79,7 +80,7 @@ std::string TFtpClient::Perform() {
     try {
         FSession->Perform(events);
     } catch (const ECurlError&) {
-        if (IsFtpRefusal(FLastResponse)) throw ENetError(FLastResponse);
+        if (IsFtpRefusal(FLastResponse)) throw FtpRefusal(FLastResponse);
         throw;
     }
     return data;
@@ -94,7 +95,7 @@ void TFtpClient::Execute(const std::string& command) {
     FSession->SetOption(CURLOPT_QUOTE, commands.get());
     FSession->SetOption(CURLOPT_NOBODY, 1L);
     Perform();
-    if (IsFtpRefusal(FLastResponse)) throw ENetError(FLastResponse);
+    if (IsFtpRefusal(FLastResponse)) throw FtpRefusal(FLastResponse);
 }
 
 }  // namespace platform

@@ -20,7 +20,10 @@ TCurlUrl FtpUrl(const TFtpAccount& account, std::string_view path) {
     const std::string server(Trim(account.Server));
     if (server.empty() || !set(CURLUPART_SCHEME, "ftp") || !set(CURLUPART_HOST, server) ||
         !set(CURLUPART_PORT, std::to_string(account.Port)) || !set(CURLUPART_PATH, UrlPath(path))) {
-        throw ENetError(Format("\"%s\" is not a valid name of an FTP server", server));
+        throw ENetError(
+            "Název FTP serveru chybí nebo není platný. Zadejte v okně Nastavení FTP jen název serveru, bez "
+            "ftp:// a bez cesty.",
+            Format("\"%s\" is not a valid name of an FTP server", server));
     }
     return url;
 }
@@ -28,7 +31,10 @@ TCurlUrl FtpUrl(const TFtpAccount& account, std::string_view path) {
 }  // namespace
 
 void CheckFtpText(std::string_view text, std::string_view what) {
-    if (HasControlCharacter(text)) throw ENetError(Format("The FTP %s contains a control character", what));
+    if (HasControlCharacter(text)) {
+        throw ENetError("Údaj pro FTP obsahuje neviditelný řídicí znak, který nelze serveru poslat. Napište ho znovu.",
+                        Format("The FTP %s contains a control character", what));
+    }
 }
 
 void NewFtpRequest(TCurlSession& session, const TFtpAccount& account, std::string_view path) {

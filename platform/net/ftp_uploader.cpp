@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds PauseAfterFruitlessTry{200};
 /// A failure that another try may get past.
 class EConnectionBroken : public ENetError {
 public:
-    using ENetError::ENetError;
+    explicit EConnectionBroken(const ENetError& cause) : ENetError(cause) {}
 };
 
 /// The responses by which a server says that the control or the data connection is gone.
@@ -57,9 +57,9 @@ struct TUpload {
                 .OnLineReceived = [&](std::string_view line) { response = Trim(line); },
             });
         } catch (const ECurlError& error) {
-            if (ReportsBrokenConnection(response)) throw EConnectionBroken(response);
-            if (IsFtpRefusal(response)) throw ENetError(response);
-            if (IsBrokenConnection(error.Code(), hasBrokenBefore)) throw EConnectionBroken(error.what());
+            if (ReportsBrokenConnection(response)) throw EConnectionBroken(FtpRefusal(response));
+            if (IsFtpRefusal(response)) throw FtpRefusal(response);
+            if (IsBrokenConnection(error.Code(), hasBrokenBefore)) throw EConnectionBroken(error);
             throw;
         }
         monitor.ReportEnd(size);

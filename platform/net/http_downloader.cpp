@@ -22,7 +22,8 @@ TCurlUrl ParseUrl(std::string_view text) {
     TCurlUrl url(curl_url());
     constexpr unsigned Flags = CURLU_GUESS_SCHEME | CURLU_ALLOW_SPACE | CURLU_URLENCODE;
     if (curl_url_set(url.get(), CURLUPART_URL, std::string(Trim(text)).c_str(), Flags) != CURLUE_OK) {
-        throw ENetError(Format("\"%s\" is not a valid web address", text));
+        throw ENetError("Adresa ke stažení není platná webová adresa. Opravte ji ve skriptu pro zorvan-mkdb.",
+                        Format("\"%s\" is not a valid web address", text));
     }
     return url;
 }
@@ -57,7 +58,10 @@ public:
     void Check(std::int64_t received) const {
         for (const std::string& length : FLengths) {
             if (!Announces(length, received)) {
-                throw ENetError(Format("The server announced %s bytes and sent %d", length, received));
+                throw ENetError(
+                    "Server poslal jiný počet bajtů, než ohlásil, takže soubor nemusí být celý. Zkuste to "
+                    "znovu, nebo později.",
+                    Format("The server announced %s bytes and sent %d", length, received));
             }
         }
     }
@@ -89,13 +93,19 @@ void Download(TCurlSession& session, TStream& target, TTransferMonitor& monitor)
     } catch (const ECurlError& error) {
         // libcurl refuses a header of more than 100 KB as if memory had run out.
         if (error.Code() == CURLE_OUT_OF_MEMORY && !bodyBegun) {
-            throw ENetError("The answer of the server is too long: its headers exceed 100 KB");
+            throw ENetError(
+                "Server poslal příliš dlouhou hlavičku odpovědi (přes 100 KB), a proto z této adresy nelze "
+                "stahovat. Zkontrolujte adresu ke stažení, nebo to zkuste později.",
+                "The answer of the server is too long: its headers exceed 100 KB");
         }
         throw;
     }
     // The other statuses that libcurl lets pass (no content, a part, a redirect to nowhere) bring no whole file.
     const auto status = session.Info<long>(CURLINFO_RESPONSE_CODE);
-    if (status != 200 && status != 203) throw ENetError(Format("The server answered with the status %d", status));
+    if (status != 200 && status != 203) {
+        throw ENetError("Server na této adrese celý soubor nevydal. Zkontrolujte adresu ke stažení.",
+                        Format("The server answered with the status %d", status));
+    }
     lengths.Check(target.Position());
     monitor.ReportEnd(target.Position());
 }

@@ -20,9 +20,14 @@ QWidget* FrontWindow() {
 }
 
 int RunBox(QMessageBox::Icon icon, std::string_view text, const QString& caption = QApplication::applicationName(),
-           QMessageBox::StandardButtons buttons = QMessageBox::Ok) {
+           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
     QMessageBox box(icon, caption, ToQString(text).replace("\r\n", "\n").replace('\r', '\n'), buttons, FrontWindow());
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+        box.setEscapeButton(defaultButton);
+    }
     // A short text would leave no room for the caption.
     if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
         label->setMinimumWidth(std::clamp(label->sizeHint().width(), 240, 600));
@@ -57,6 +62,11 @@ void ShowException(const std::exception& error) {
 bool Confirm(std::string_view text) {
     return RunBox(QMessageBox::Question, text, QApplication::applicationName(), QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+bool ConfirmLoss(std::string_view text) {
+    return RunBox(QMessageBox::Warning, text, QApplication::applicationName(), QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::No) == QMessageBox::Yes;
 }
 
 }  // namespace platform

@@ -22,4 +22,7 @@ void ShowException(const std::exception& error);
 /// Asks a question; true for Yes.
 bool Confirm(std::string_view text);
 
+/// Asks whether to do what cannot be undone; true for Yes. No is the default, so Enter and Escape keep the data.
+bool ConfirmLoss(std::string_view text);
+
 }  // namespace platform

@@ -167,7 +167,10 @@ TEST_F(Browsing, ChangesOfAnotherProgramShowAfterAClickOnTheTableOrARefusedEdit)
 
     Sql("UPDATE [A-D] SET zip_name = 'nová.zip'");
     Click(Form, "btn_Repair");
-    EXPECT_EQ(TakeMessages().size(), 1U);
+    // The question, then the refused edit.
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_TRUE(messages[0].ends_with("Smazat uložený archiv?")) << messages[0];
     EXPECT_EQ(LabelText("lbl_nazev_souboru"), "nová.zip");
     Click(Form, "btn_Repair");
     EXPECT_EQ(LabelText("lbl_nazev_souboru"), "není uložen v databázi");
@@ -199,14 +202,43 @@ TEST_F(Browsing, TheChosenPreviewIsShownAndReplacedInItsOwnFormat) {
     EXPECT_EQ(PictureSize(), QSize(300, 300));
 }
 
+TEST_F(Browsing, RepairAsksFirstAndKeepsTheArchiveOnNo) {
+    const std::string lost = "Tlačítko smaže z databáze uložený archiv hry \"Bludiště\" (bludiste.zip, 977 bytů). ";
+    const std::string question = "\n\nSmazat uložený archiv?";
+    const std::string archive = Sql("SELECT swf FROM [A-D] WHERE Název = 'Bludiště'").at(0);
+    Answer = QMessageBox::No;
+    Click(Form, "btn_Repair");
+    EXPECT_EQ(TakeMessages(), TTexts{lost +
+                                     "Hra nemá adresu ke stažení, a proto archiv znovu stáhnout nepůjde a hru nebude "
+                                     "možné nahrát na FTP. Vrátit ho lze jen obnovou databáze ze zálohy." +
+                                     question});
+    EXPECT_EQ(DefaultAnswer, QMessageBox::No);
+    EXPECT_FALSE(Dm.tab.IsEditing());
+
+    Sql("UPDATE [A-D] SET File = 'http://example.com/bludiste.zip' WHERE Název = 'Bludiště'");
+    Dm.tab.Refresh();
+    Click(Form, "btn_Repair");
+    EXPECT_EQ(TakeMessages(), TTexts{lost +
+                                     "Archiv lze pak znovu stáhnout z adresy http://example.com/bludiste.zip "
+                                     "tlačítkem \"Stáhnout soubor z internetu\"." +
+                                     question});
+    EXPECT_EQ(Sql("SELECT zip_name, zip_size, swf FROM [A-D] WHERE Název = 'Bludiště'"),
+              TTexts{"bludiste.zip|977 bytů|" + archive});
+    EXPECT_EQ(LabelText("lbl_nazev_souboru"), "bludiste.zip");
+}
+
 TEST_F(Browsing, RepairForgetsTheArchiveAndAddsNothingToAnEmptyTable) {
     Click(Form, "btn_Repair");
+    EXPECT_EQ(TakeMessages().size(), 1U);
     EXPECT_EQ(Sql("SELECT zip_name, zip_size, swf FROM [A-D] WHERE Název = 'Bludiště'"), TTexts{"||"});
     EXPECT_EQ(LabelText("lbl_nazev_souboru"), "není uložen v databázi");
     EXPECT_EQ(LabelText("lbl_velikost"), "0 kB");
     EXPECT_TRUE(IsEnabled("btn_download") && Command("Stáhnout").isEnabled());
     EXPECT_FALSE(IsEnabled("btn_upload") || Command("Nahrát na FTP").isEnabled());
 
+    // Nothing is lost the second time, and nothing is asked.
+    Click(Form, "btn_Repair");
+    EXPECT_EQ(TakeMessages(), TTexts{});
     SelectTable("I-L");
     Click(Form, "btn_Repair");
     EXPECT_EQ(Sql("SELECT Inc FROM [I-L]"), TTexts{});

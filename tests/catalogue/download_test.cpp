@@ -1,7 +1,9 @@
+#include "catalogue/download_form.hpp"
 #include "catalogue/game_table.hpp"
 #include "platform/system/file.hpp"
 #include "suite/product_folder.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
+#include "tests/support/czech_message.hpp"
 #include "tests/support/desktop/servers.hpp"
 #include "tests/support/faulty_file_system.hpp"
 #include "tests/support/files.hpp"
@@ -45,16 +47,28 @@ TEST_F(Download, StoresTheArchiveWithItsNameAndSize) {
               TTexts{"bludiste.zip|292,97 KB|" + platform::ToUtf8(platform::AnsiOf(platform::BytesOf(Archive)))});
 }
 
-TEST_F(Download, AFailedTransferLeavesTheRecordAsItWas) {
+TEST_F(Download, AFailedTransferLeavesTheRecordAsItWasAndSaysWhyInCzech) {
     const TTexts before = StoredArchive();
-    for (const std::string& url :
-         {Server.Url("hra.zip?cut"), Server.Url("hra.zip?lengths=300000,150000"), Server.Url("hra.zip?status=404"),
-          std::string("file:///etc/passwd"), std::string()}) {
-        Run(url);
+    const struct {
+        std::string url;
+        const char* cause;
+    } cases[] = {
+        {Server.Url("hra.zip?cut"), "Spojení se serverem se přerušilo."},
+        {Server.Url("hra.zip?lengths=300000,150000"), "Server poslal jiný počet bajtů, než ohlásil"},
+        {Server.Url("hra.zip?status=404"), "Server soubor na této adrese nevydal."},
+        {Server.Url("hra.zip?header=200000"), "Server poslal příliš dlouhou hlavičku odpovědi (přes 100 KB)"},
+        {"http://127.0.0.1:1/hra.zip", "Se serverem se nelze spojit"},
+        {"file:///etc/passwd", "Adresa nevede na webový ani FTP server."},
+        {"", "Adresa ke stažení není platná webová adresa."},
+    };
+    for (const auto& c : cases) {
+        Run(c.url);
         const TTexts messages = TakeMessages();
-        ASSERT_EQ(messages.size(), 2U) << url;
-        EXPECT_EQ(messages[1], "Archiv je poškozen, nebo bylo ukončeno spojení.");
-        EXPECT_EQ(StoredArchive(), before) << url;
+        ASSERT_EQ(messages.size(), 1U) << c.url;
+        EXPECT_TRUE(messages[0].starts_with(DownloadFailure(c.url, "") + c.cause)) << messages[0];
+        EXPECT_TRUE(test::IsCzechWithCause(messages[0], c.cause));
+        EXPECT_EQ(MessageCaption, "Chyba stahování");
+        EXPECT_EQ(StoredArchive(), before) << c.url;
     }
 }
 

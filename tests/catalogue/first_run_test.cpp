@@ -72,12 +72,51 @@ TEST_F(Installation, KeepsWhatExistsAndLetsOnlyTheOwnerReadThePassword) {
     EXPECT_EQ(Sql("SELECT Název FROM [A-D]"), TTexts{});
 }
 
-TEST_F(Installation, MkdbRunsScriptsUntilOneFails) {
+/// What zorvan-mkdb writes to the terminal with those arguments, and whether it succeeds.
+std::pair<std::string, bool> Mkdb(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", MKDB};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    test::TChildProcess process(command);
+    std::string output = process.ReadAll();
+    return {std::move(output), process.Wait()};
+}
+
+TEST_F(Installation, MkdbRunsScriptsUntilOneFailsAndCreatesADatabaseOnlyWhenAsked) {
     const fs::path good = User.Home() / "good.sql";
     const fs::path bad = User.Home() / "bad.sql";
+    const fs::path table = User.Home() / "table.sql";
+    const fs::path mistyped = DatabaseFolder() / "gmdbs.nr";
     test::PutFile(good, "\uFEFFINSERT INTO [I-L] (Název) VALUES ('Kůň');");
     test::PutFile(bad, "INSERT INTO nowhere VALUES (1);");
-    EXPECT_FALSE(test::TChildProcess({MKDB, Installed, good, bad, good}).Wait());
+    test::PutFile(table, "CREATE TABLE t (a INTEGER);");
+    const auto p = [](const fs::path& path) { return path.string(); };
+    const struct {
+        std::vector<std::string> arguments;
+        bool succeeds;
+        std::string output;
+    } cases[] = {
+        {{p(Installed), p(good), p(bad), p(good)},
+         false,
+         "zorvan-mkdb: skript \"" + p(bad) +
+             "\" selhal. Skripty před ním proběhly, ty za ním ne, a z něj jen příkazy před chybou. Opravte ho a "
+             "spusťte ho znovu, bez těch příkazů.\nPodrobnosti: "},
+        {{p(mistyped), p(good)},
+         false,
+         "zorvan-mkdb: databáze \"" + p(mistyped) +
+             "\" neexistuje, a nic se nevytvořilo. Zkontrolujte cestu; novou databázi vytvoří zorvan-mkdb --create.\n"},
+        {{p(Installed), p(User.Home() / "chybí.sql")},
+         false,
+         "zorvan-mkdb: skript \"" + p(User.Home() / "chybí.sql") + "\" neexistuje. Zkontrolujte jeho cestu.\n"},
+        {{p(Installed)}, false, "Použití: zorvan-mkdb [--create] SOUBOR SKRIPT...\n"},
+        {{"--create", p(User.Home() / "nová.ner"), p(table)}, true, ""},
+    };
+    for (const auto& c : cases) {
+        const auto [output, succeeded] = Mkdb(c.arguments);
+        EXPECT_EQ(succeeded, c.succeeds) << output;
+        EXPECT_TRUE(output.starts_with(c.output)) << output;
+    }
+    EXPECT_FALSE(fs::exists(mistyped));
+    EXPECT_TRUE(fs::exists(User.Home() / "nová.ner"));
     EXPECT_EQ(Sql("SELECT Název FROM [I-L]"), TTexts{"Kůň"});
 
     test::PutFile(PasswordFile(), "[Database]\nPassword=another\n");

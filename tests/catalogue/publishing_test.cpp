@@ -70,6 +70,30 @@ TEST_F(FtpSettings, AreTriedOnTheServerWithoutShowingThePasswordAndSaved) {
     EXPECT_EQ(Dm.ftp_tab.FieldByName("password").AsString(), server.Account().Password);
 }
 
+TEST_F(FtpSettings, ATestWithAWrongPasswordOrAStoppedServerSaysWhatToDoInCzech) {
+    const test::TFtpServer server;
+    WhenDialogOpens([&](QDialog& dialog) {
+        WaitForMessage();
+        TypeInto(dialog, "edtServer", server.Account().Server);
+        TypeInto(dialog, "edtUser", server.Account().UserName);
+        TypeInto(dialog, "edtPassword", "wrong");
+        Click(dialog, "btnLogin");
+        EXPECT_EQ(WaitForMessage(),
+                  "Server odmítl přihlášení: uživatelské jméno nebo heslo není správné. Opravte je v katalogu Zorvan "
+                  "v okně Nastavení FTP (nabídka FTP) a zkuste to znovu.\n\nPodrobnosti: 530 Authentication failed.");
+        {
+            const test::TScopedVariable stopped("ZORVAN_FTP_PORT", "1");
+            Click(dialog, "btnLogin");
+        }
+        const std::string message = WaitForMessage();
+        EXPECT_TRUE(message.starts_with("Se serverem se nelze spojit: na své adrese neodpovídá.")) << message;
+        EXPECT_EQ(dialog.windowTitle(), "Zorvan - Nastavení FTP");
+        dialog.reject();
+    });
+    Choose("FTP");
+    EXPECT_EQ(TakeMessages(), TTexts{});
+}
+
 /// Another catalogue, a process of its own, that saves the FTP access data with `value` in each and keeps them open as
 /// long as this object lives.
 class TOtherCatalogue {
@@ -103,9 +127,14 @@ TEST_F(FtpSettings, CannotBeSavedWhileAnotherCatalogueHasThemOpenAndSaySoInCzech
             EXPECT_TRUE(WaitForMessage().starts_with("Doporučení:"));
             if (!canSave) {
                 EXPECT_EQ(WaitForMessage(),
-                          "Nastavení FTP teď nelze uložit: má je otevřená jiný spuštěný katalog "
+                          "Nastavení FTP teď nelze uložit: má je otevřené jiný spuštěný katalog "
                           "Zorvan v okně Nastavení FTP. Zavřete tam to okno a otevřete nastavení "
                           "znovu.");
+                // Only shown: neither a click nor a key starts an edit, and none says so in English.
+                Click(dialog, "edtServer");
+                TypeInto(dialog, "edtServer", "mine");
+                EXPECT_EQ(Find<QLineEdit>(dialog, "edtServer").text(), "the other's server");
+                EXPECT_FALSE(Dm.ftp_tab.IsEditing());
             }
             EXPECT_EQ(Find<QWidget>(dialog, "btn_save").isEnabled(), canSave);
             dialog.reject();

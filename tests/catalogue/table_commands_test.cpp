@@ -1,3 +1,4 @@
+#include "catalogue/game_table.hpp"
 #include "platform/base/format.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
 #include "tests/support/files.hpp"
@@ -59,7 +60,26 @@ TEST_F(TableCommands, CreateRenameAndDropATableLikeTheInstalledOnes) {
     Choose("Smazat");
     EXPECT_EQ(Tables().size(), 6U);
     EXPECT_EQ(SelectedGame(), "Bludiště");
-    EXPECT_EQ(TakeMessages(), TTexts{});
+    EXPECT_EQ(TakeMessages(), TTexts{DropTableQuestion("Chůze", 0)});
+}
+
+TEST_F(TableCommands, DropAsksFirstAndKeepsTheTableWithItsGamesOnNo) {
+    Choose("Vytvořit");
+    Sql("INSERT INTO New_Tab (Název) VALUES ('Had'); INSERT INTO New_Tab (Název) VALUES ('Žabák')");
+    SelectTable("New_Tab");
+    Answer = QMessageBox::No;
+    Choose("Smazat");
+    EXPECT_EQ(TakeMessages(), TTexts{"Smazat tabulku \"New_Tab\"? Z databáze se natrvalo smaže i se všemi hrami, "
+                                     "které obsahuje (počet her: 2). Vrátit je lze jen obnovou databáze ze zálohy."});
+    EXPECT_EQ(DefaultAnswer, QMessageBox::No);
+    EXPECT_EQ(Tables().size(), 7U);
+    EXPECT_EQ(LabelText("lbSelectedTable"), "New_Tab");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM New_Tab"), TTexts{"2"});
+
+    Answer = QMessageBox::Yes;
+    Choose("Smazat", "db_list");
+    EXPECT_EQ(TakeMessages().size(), 1U);
+    EXPECT_EQ(Tables().size(), 6U);
 }
 
 TEST_F(TableCommands, KeepThePasswordThatOpenedTheDatabase) {
@@ -76,11 +96,13 @@ TEST_F(TableCommands, RefuseProtectedTablesAndBadNames) {
 
     Choose("Vytvořit");
     Choose("Vytvořit");
-    EXPECT_TRUE(WaitForMessage().starts_with("Cannot create table. Table 'New_Tab' already exists"));
+    EXPECT_EQ(WaitForMessage(),
+              "Tabulku nelze vytvořit: tabulka \"New_Tab\" už v databázi je. Nejprve ji přejmenujte, "
+              "nebo zvolte jiný název.");
 
     SelectTable("New_Tab");
     Rename("a-d");
-    EXPECT_EQ(TakeMessages().size(), 1U);
+    EXPECT_EQ(TakeMessages(), TTexts{TableNameTaken("přejmenovat", "a-d")});
     EXPECT_TRUE(Dm.tab.Active());
     EXPECT_EQ(Dm.tab.TableName(), "New_Tab");
 
@@ -91,7 +113,8 @@ TEST_F(TableCommands, RefuseProtectedTablesAndBadNames) {
         Click(dialog, "BitBtn2");
     });
     Choose("Přejmenovat");
-    EXPECT_EQ(TakeMessages(), TTexts{"Table Name cannot be blank"});
+    EXPECT_EQ(TakeMessages(),
+              TTexts{"Název tabulky nesmí být prázdný. Napište nový název, nebo okno zavřete tlačítkem Zrušit."});
 }
 
 TEST_F(TableCommands, DroppingATableThatDoesNotOpenSparesTheOpenOne) {

@@ -149,8 +149,7 @@ TEST_F(Generator, EndsTheChainOnlyWhenConfirmedAndTheCatalogueStarts) {
 TEST_F(Generator, DeletesNothingAndEndsWithoutTheHandOffFile) {
     remove(HandOffFile());
     test::Show(Form);
-    EXPECT_EQ(TakeMessages(),
-              TMessages{"Oops, buď je program spuštěn neoprávněně, nebo nebyl vytvořen konfigurační soubor!"});
+    EXPECT_EQ(TakeMessages(), TMessages{NoHandOff});
     EXPECT_EQ(FilesBelow(UploadFolder()), TNames{"had/had.swf"});
     EXPECT_FALSE(Form.isVisible());
 }

@@ -109,11 +109,12 @@ protected:
     test::TFakeStarter Starter;
     Tfrm_restore Form{std::ref(Starter)};
     QLineEdit& Edit = test::Find<platform::TPathEdit>(Form, "fed").Edit();
+    QToolButton& Browse = *test::Find<platform::TPathEdit>(Form, "fed").findChild<QToolButton*>();
 };
 
 TEST_F(Restore, ReplacesOnlyTheDatabaseAndStartsTheCatalogue) {
     WhenAskedForPath(Backup);
-    Click(Edit);
+    Click(Browse);
     Click(Form, "btn_ok");
 
     EXPECT_EQ(TakeMessages(), TMessages{Farewell});
@@ -301,6 +302,15 @@ TEST_F(Restore, OffersOkOnlyForAnExistingFile) {
     EXPECT_TRUE(Starter.Started.empty());
 }
 
+TEST_F(Restore, TakesATypedPathAndOpensTheDialogOnlyFromTheButton) {
+    Click(Edit);
+    test::Type(Edit, Backup.c_str());
+    Click(Edit);
+    Click(Form, "btn_ok");
+    EXPECT_EQ(TakeMessages(), TMessages{Farewell});
+    EXPECT_TRUE(FileContent(Database) == Saved);
+}
+
 TEST_F(Restore, StartsTheChoiceAtTheLastBackupOrAtHome) {
     const platform::TTemporaryFolder backups;
     const std::pair<std::filesystem::path, std::filesystem::path> cases[] = {
@@ -314,7 +324,7 @@ TEST_F(Restore, StartsTheChoiceAtTheLastBackupOrAtHome) {
             name = test::Find<QLineEdit>(dialog, "fileNameEdit").text().toStdString();
             dialog.reject();
         });
-        Click(Edit);
+        Click(Browse);
         EXPECT_EQ(shown, start) << lastBackup;
         EXPECT_EQ(name, "") << lastBackup;
     }

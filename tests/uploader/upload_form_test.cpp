@@ -102,15 +102,30 @@ TEST_F(Upload, FinishesAnEmptyGameAndStaysOpenWhenTheGeneratorCannotStart) {
 TEST_F(Upload, GoesOnAfterAConnectionThatBrokeOnce) {
     PutFile(Game.UnpackedFolder() / "cut-once.swf", test::Noise(500'000));
     Start();
-    EXPECT_EQ(WaitForMessage(), "Process completed with some errors");
+    EXPECT_EQ(WaitForMessage(), UploadResumed);
     EXPECT_EQ(WaitForMessage(), Farewell);
     EXPECT_EQ(FileContent(Remote / "cut-once.swf"), test::Noise(500'000));
 }
 
-TEST_F(Upload, StopsAtAWrongPassword) {
+TEST_F(Upload, StopsAtAWrongPasswordOrAStoppedServerAndSaysWhatToDo) {
     HandOff.Password = "wrong";
     Start();
-    ExpectStoppedBy("530");
+    const std::string refused = ExpectStoppedBy(
+        "Server odmítl přihlášení: uživatelské jméno nebo heslo není správné. Opravte je v katalogu Zorvan v okně "
+        "Nastavení FTP (nabídka FTP) a zkuste to znovu.\n\nPodrobnosti: 530 ");
+    EXPECT_TRUE(refused.starts_with("Server odmítl")) << refused;
+
+    // Nothing listens on that port.
+    const test::TScopedVariable stopped("ZORVAN_FTP_PORT", "1");
+    Tfrm_Upload again{std::ref(Starter)};
+    SaveHandOff(HandOff);
+    test::Show(again);
+    const std::string message = WaitForMessage();
+    EXPECT_TRUE(
+        message.starts_with("Se serverem se nelze spojit: na své adrese neodpovídá. Zkontrolujte název "
+                            "serveru a to, že server běží, a zkuste to znovu.\n\nPodrobnosti: "))
+        << message;
+    again.close();
 }
 
 TEST_F(Upload, StopsAtAFolderThatExistsOnTheServerAndSaysWhatToDo) {
@@ -125,8 +140,10 @@ TEST_F(Upload, StopsAtAFolderThatExistsOnTheServerAndSaysWhatToDo) {
 TEST_F(Upload, StopsAtARefusedFile) {
     for (const char* name : {"a", "b refused", "c"}) PutFile(Game.UnpackedFolder() / name, "x");
     Start();
-    ExpectStoppedBy("553");
-    EXPECT_EQ(MessageCaption, "Error");
+    const std::string message =
+        ExpectStoppedBy("Soubor \"b refused\" se nepodařilo nahrát na server.\n\nServer odmítl");
+    EXPECT_NE(message.find("Podrobnosti: 553 "), std::string::npos) << message;
+    EXPECT_EQ(MessageCaption, "Chyba nahrávání");
     EXPECT_EQ(Status(), "Soubor a byl nahrán");
     EXPECT_EQ(FilesBelow(Remote), TNames{"a"});
 }
@@ -134,8 +151,8 @@ TEST_F(Upload, StopsAtARefusedFile) {
 TEST_F(Upload, StopsAtAConnectionThatKeepsBreaking) {
     PutFile(Game.UnpackedFolder() / "cut-always.swf", test::Noise(500'000));
     Start();
-    ExpectStoppedBy("");
-    EXPECT_EQ(MessageCaption, "Error");
+    ExpectStoppedBy("Spojení se serverem se přerušilo.");
+    EXPECT_EQ(MessageCaption, "Chyba nahrávání");
 }
 
 TEST_F(Upload, TouchesNothingForAFolderNameThatIsAPath) {
@@ -153,7 +170,7 @@ TEST_F(Upload, EndsWithoutTheGeneratorWhenClosedDuringATransfer) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(Form.close());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "it waited for the time-out";
-    EXPECT_EQ(TakeMessages(), TMessages{"Process stopped"});
+    EXPECT_EQ(TakeMessages(), TMessages{UploadStopped});
     EXPECT_TRUE(Starter.Started.empty());
     EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"upload.dat", "žlutý had/stalled.swf"}));
     ExpectNoPasswordInHandOff();

@@ -102,6 +102,7 @@ void TWindowTest::Attend() {
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         FMessages.push_back(box->text().toStdString());
         MessageCaption = box->windowTitle().toStdString();
+        DefaultAnswer = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
         (box->button(Answer) ? box->button(Answer) : box->buttons().front())->click();
     } else if (!FSelfClosingCaption.isEmpty() && dialog->windowTitle() == FSelfClosingCaption) {
         return;

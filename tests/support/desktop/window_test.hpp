@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include "platform/ui/application.hpp"
@@ -78,6 +79,8 @@ protected:
     std::string MessageCaption;
     /// The answer to a box that offers it.
     QMessageBox::StandardButton Answer = QMessageBox::Yes;
+    /// The button that Enter would have pressed in the last message box.
+    QMessageBox::StandardButton DefaultAnswer = QMessageBox::NoButton;
 
 private:
     /// Sees to the modal window in front, if nobody has yet.

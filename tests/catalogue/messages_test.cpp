@@ -1,0 +1,94 @@
+#include <functional>
+
+#include "catalogue/download_form.hpp"
+#include "catalogue/ftp_settings_form.hpp"
+#include "catalogue/game_table.hpp"
+#include "generator/html_form.hpp"
+#include "platform/net/curl_session.hpp"
+#include "platform/net/ftp_client.hpp"
+#include "restore/restore_database.hpp"
+#include "suite/settings.hpp"
+#include "tests/catalogue/catalogue_test.hpp"
+#include "tests/support/czech_message.hpp"
+#include "tests/support/desktop/servers.hpp"
+#include "tests/support/files.hpp"
+#include "uploader/upload_form.hpp"
+
+namespace zorvan {
+namespace {
+
+using TMessageMaker = std::function<std::string()>;
+
+/// The message of what `action` raises.
+std::string Raised(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return "(nothing raised)";
+}
+
+/// The messages of the four programs that a user meets when something is refused or fails, each made as the program
+/// makes it. The windows' own tests show that each appears where it belongs.
+using Messages = TCatalogueTest;
+
+TEST_F(Messages, OfEveryRefusalAndFailureAreCzechAndNameTheCause) {
+    const test::TFtpServer server;
+    const auto login = [&server](const std::string& password, int port) {
+        return Raised([&] {
+            platform::TFtpAccount account = server.Account();
+            account.Port = port;
+            account.Password = password;
+            platform::TFtpClient().Open(account);
+        });
+    };
+    const std::filesystem::path junk = User.Home() / "záloha.unc";
+    test::PutFile(junk, "no archive");
+
+    const struct {
+        const char* program;
+        TMessageMaker message;
+        const char* cause;
+    } cases[] = {
+        {"Zorvan", [this] { return ClearArchiveQuestion(Dm.tab); }, "nemá adresu ke stažení"},
+        {"Zorvan", [] { return DropTableQuestion("Chůze", 3); }, "počet her: 3"},
+        {"Zorvan", [] { return TableNameTaken("vytvořit", NewTableName); }, "už v databázi je"},
+        {"Zorvan", [] { return std::string(HeldElsewhere); }, "má je otevřené jiný spuštěný katalog"},
+        {"Zorvan",
+         [] {
+             return DownloadFailure("http://127.0.0.1:1/hra.zip",
+                                    platform::ECurlError(CURLE_COULDNT_CONNECT, "Failed to connect").what());
+         },
+         "nelze spojit"},
+        {"Zorvan, Upload", [&] { return login("wrong", FtpPort()); }, "heslo není správné"},
+        {"Zorvan, Upload", [&] { return login(server.Account().Password, 1); }, "neodpovídá"},
+        {"Upload", [] { return std::string(UploadStopped); }, "zastaveno"},
+        {"Upload", [] { return std::string(UploadResumed); }, "přerušilo"},
+        {"Upload", [] { return std::string(platform::FtpRefusal("553 Could not create file.").what()); },
+         "odmítl soubor uložit"},
+        {"Generator", [] { return std::string(NoHandOff); }, "konfigurační soubor"},
+        {"Restore",
+         [&] {
+             // As when the catalogue hands over to Restore.
+             Dm.db.Close();
+             return Raised([&] { RestoreDatabase(junk, [](std::int64_t, std::int64_t) {}); });
+         },
+         "není zálohou katalogu her"},
+        {"Restore",
+         [&] {
+             std::filesystem::remove(DatabaseSettingsFile());
+             return Raised([&] { RestoreDatabase(junk, [](std::int64_t, std::int64_t) {}); });
+         },
+         "Umístění databáze není známo"},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(test::IsCzechWithCause(c.message(), c.cause)) << c.program;
+
+    // The help page is not installed beside the tests.
+    Dm.db.Open();
+    Choose("Nápověda");
+    EXPECT_TRUE(test::IsCzechWithCause(WaitForMessage(), "chybí"));
+}
+
+}  // namespace
+}  // namespace zorvan
