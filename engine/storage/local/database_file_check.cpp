@@ -7,6 +7,7 @@
 
 #include "engine/foundation/exception.hpp"
 #include "engine/storage/btree/record_index.hpp"
+#include "engine/storage/disk/file/free_space_manager.hpp"
 #include "engine/storage/disk/file/space_maps.hpp"
 #include "engine/storage/disk/system/direct_file.hpp"
 #include "engine/storage/disk/system/system_directory.hpp"
@@ -38,6 +39,11 @@ TUsage ReadUsage(TKESPageFile& file) {
     const TKESByteLock headerLock = file.LockDBHeader(20236);
     TUsage usage{file.HeaderState(), {}};
     const TKESDBHeaderState& header = usage.Header;
+    // An older version is one to rebuild, and with it the checks of the pages differ; a later one is not ours to read.
+    if (const double version = file.DBHeader().Version; version != CurrentFormatVersion) {
+        RaiseDamage("the header gives the format version %.2n, and this engine writes %.2n", version,
+                    CurrentFormatVersion);
+    }
     if (header.WriteChangesState != TKESDBHeaderState::Written) RaiseDamage("a commit was cut short");
     const std::int64_t fileSize = file.DatabaseFile().Size();
     const std::int64_t sizeByHeader = file.PageOffset(0) + std::int64_t{file.PageSize()} * header.TotalPageCount;
@@ -83,15 +89,17 @@ TUsage ReadUsage(TKESPageFile& file) {
         const TKESMapPage map(bytes);
         CheckPageType(map.Type(), TKESPageType::EAM, 20320);
         if (mapNo < pageCount) usage.IsUsed[mapNo] = true;
-        const std::int64_t groupEnd = std::min(groupStart + geometry.PagesPerEAM(), pageCount);
-        for (std::int64_t first = groupStart; first < groupEnd; first += extentSize) {
-            bool isFull = true;
+        // An extent beyond the end of the file has room, as the file will when it grows there; the allocator passes
+        // over an entry whose high bit is set.
+        for (std::int64_t first = groupStart; first < groupStart + geometry.PagesPerEAM(); first += extentSize) {
+            bool isFull = first < pageCount;
             for (std::int64_t pageNo = first; pageNo < first + extentSize && isFull; ++pageNo) {
                 isFull = pageNo < pageCount && usage.IsUsed[pageNo];
             }
-            if (isFull != (map.Entry((first - groupStart) / extentSize) == ExtentIsFull)) {
-                RaiseDamage("the extent map calls the extent of pages %d to %d %s", first, first + extentSize - 1,
-                            isFull ? "not full" : "full");
+            const unsigned entry = map.Entry((first - groupStart) / extentSize);
+            if (isFull ? entry != ExtentIsFull : entry > ExtentHasRoom) {
+                RaiseDamage("the extent map calls the extent of pages %d to %d %s%s", first, first + extentSize - 1,
+                            isFull ? "not full" : "full", first < pageCount ? "" : ", beyond the end of the file");
             }
         }
     }
@@ -217,7 +225,6 @@ std::vector<TPageNo> CheckDatabaseFile(TKESLocalSession& session) {
     if (!database) throw EKESException(20320, "Database file is damaged: %s", "the session has no file");
     TKESDiskPageManager& store = database->PageManager();
     const TUsage usage = ReadUsage(store.PageFile());
-
     TPageOwners owners(usage.Header.TotalPageCount, store);
     owners.ClaimMaps(usage.IsUsed);
     owners.ClaimSystemFiles();
@@ -227,6 +234,39 @@ std::vector<TPageNo> CheckDatabaseFile(TKESLocalSession& session) {
         owners.ClaimTable(dynamic_cast<TKESDiskTableData&>(cursor.TableData()), session.SessionID());
     }
     return owners.Unclaimed(usage);
+}
+
+std::int64_t ReclaimUnownedPages(TKESLocalSession& session) {
+    const std::vector<TPageNo> unowned = CheckDatabaseFile(session);
+    TKESDiskPageManager& store = session.DiskDatabaseData()->PageManager();
+    TKESPageFile& file = store.PageFile();
+    if (!file.IsSoleWriter() || store.HasChanges(session.SessionID())) {
+        throw EKESException(20320, "Database file is damaged: %s", "the session does not hold the file alone");
+    }
+    const TPageNo counted = file.HeaderState().TotalPageCount;
+    const auto beyond = std::ranges::find_if(unowned, [&](TPageNo pageNo) { return pageNo >= counted; });
+    // The release of a commit: it marks each page removed, and then the maps.
+    for (auto pageNo = unowned.begin(); pageNo != beyond; ++pageNo) store.RemovePage(session.SessionID(), *pageNo);
+    store.ApplyChanges(session.SessionID());
+
+    if (beyond != unowned.end()) {
+        const TKESByteLock headerLock = file.LockDBHeader(20236);
+        file.SetStoredPageCount(file.HeaderState().TotalPageCount);
+    }
+    // The allocator hands out a free page up to the last in use only when the page itself says that it is free.
+    const std::vector<TPageNo> used = store.UsedPages();
+    const TKESByteLock headerLock = file.LockDBHeader(20236);
+    const TKESMapGeometry geometry(file.PageDataSize(), file.DBHeader().PageCountInExtent);
+    std::int64_t mended = std::ssize(unowned);
+    platform::TByteVector page(file.PageSize());
+    for (TPageNo pageNo = 0; pageNo <= file.HeaderState().LastUsedPageNo; ++pageNo) {
+        if (geometry.IsSystemPage(pageNo) || std::ranges::binary_search(used, pageNo)) continue;
+        file.ReadPages(pageNo, page);
+        if (IsFreeInFile(page)) continue;
+        file.WritePageState(pageNo, RemovedPageState);
+        ++mended;
+    }
+    return mended;
 }
 
 }  // namespace kes
