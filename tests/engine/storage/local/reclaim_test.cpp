@@ -3,6 +3,7 @@
 
 #include "engine/storage/disk/disk_database_data.hpp"
 #include "engine/storage/local/database_file_check.hpp"
+#include "platform/base/format.hpp"
 #include "tests/engine/storage/test_database.hpp"
 #include "tests/support/errors.hpp"
 #include "tests/support/failure_text.hpp"
@@ -115,7 +116,33 @@ TEST_F(ReclaimUnowned, CutsOffWholePagesBeyondThoseThatTheHeaderCounts) {
     const std::string sound = Content();
     test::PutFile(File(), sound + std::string(2 * PageSize, '\0'));
     EXPECT_EQ(Alone([](TKESLocalSession& session) { return ReclaimUnownedPages(session); }), 2);
-    EXPECT_TRUE(Content() == sound);
+    // The extent map is made anew, and the file is what it was but for extents that were never touched.
+    EXPECT_EQ(Content().size(), sound.size());
+    EXPECT_EQ(Alone([](TKESLocalSession& session) { return CheckDatabaseFile(session); }), std::vector<TPageNo>());
+    EXPECT_EQ(Rows(), "1 2 3 4");
+}
+
+TEST_F(ReclaimUnowned, TakesAndMendsWhatAKillBetweenTheMapsAndTheHeaderLeaves) {
+    const std::int32_t lastUsed = IntegerAt(TotalPageCountOffset + 4);
+    ASSERT_LT(lastUsed + 1, IntegerAt(TotalPageCountOffset));
+    const std::size_t extent = (lastUsed + 1) / 8;
+    const std::size_t extentByte = FirstPageOffset + PageSize + PageHeaderSize + extent / 4;
+    std::string left = Content();
+    // The header a page ahead of the page map, and the extent with the first free page called full.
+    const std::int32_t ahead = lastUsed + 1;
+    std::memcpy(left.data() + TotalPageCountOffset + 4, &ahead, sizeof ahead);
+    left[extentByte] = static_cast<char>(left[extentByte] | 3 << (extent % 4 * 2));
+    test::PutFile(File(), left);
+    EXPECT_EQ(Alone([](TKESLocalSession& session) { return ReclaimUnownedPages(session); }), 0);
+    EXPECT_EQ(IntegerAt(TotalPageCountOffset + 4), lastUsed);
+    EXPECT_EQ(Content()[extentByte] >> (extent % 4 * 2) & 3, 1);
+
+    // A page map ahead of the header the engine never leaves.
+    const std::int32_t behind = lastUsed - 1;
+    std::memcpy(left.data() + TotalPageCountOffset + 4, &behind, sizeof behind);
+    test::PutFile(File(), left);
+    EXPECT_RAISES_WITH(platform::Format("the header has %d as the last page in use, and the page map %d", behind, lastUsed),
+                       Alone([](TKESLocalSession& session) { return CheckDatabaseFile(session); }));
 }
 
 TEST_F(ReclaimUnowned, WritesNothingWhileOthersMayWrite) {
