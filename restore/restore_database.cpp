@@ -98,7 +98,8 @@ std::int64_t RoomFor(const std::filesystem::path& database) {
     std::error_code unknown;
     const std::filesystem::space_info space = std::filesystem::space(database.parent_path(), unknown);
     if (unknown) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
+    return static_cast<std::int64_t>(
+        std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
 }
 
 }  // namespace
@@ -121,8 +122,8 @@ void RestoreDatabase(const std::filesystem::path& backup,
     RefuseOnFailure(backup, [&] {
         ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
         // The copy is ours alone: what a kill left in the database is given back before it takes the database's place.
-        CheckGamesDatabase(
-            replacement.Path(), [&] { onProgress(extracted.first, extracted.second); }, {.GiveBackLeftovers = true});
+        CheckGamesDatabase(replacement.Path(), [&] { onProgress(extracted.first, extracted.second); },
+                           {.GiveBackLeftovers = true});
     });
     replacement.Commit();
 }

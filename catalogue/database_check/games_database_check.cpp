@@ -43,10 +43,8 @@ TLayout LayoutOf(kes::TKESTable& table) {
 std::string RecordCount(std::int64_t count) {
     const std::int64_t units = count % 10;
     const std::int64_t tens = count % 100;
-    const char* word = "záznamů";
-    if (count == 1) word = "záznam";
-    else if (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) word = "záznamy";
-    return Format("%d %s", count, word);
+    const bool isFew = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+    return Format("%d %s", count, count == 1 ? "záznam" : isFew ? "záznamy" : "záznamů");
 }
 
 constexpr const char* MemoryDatabase = "MEMORY";

@@ -66,9 +66,9 @@ void ExtractArchive(TArchiveFormat format, const std::filesystem::path& archive,
 void ExtractArchiveEntry(TArchiveFormat format, const std::filesystem::path& archive, const std::string& entryName,
                          const std::filesystem::path& target, const TArchiveOptions& options = {});
 
-/// Writes a 7z archive whose one entry is the file `source`, compressed at `level` (0 to 9), into a new owner-only file.
-/// It takes the name `archive` once it is complete; until then, and after a failure, what had the name is as it was. A
-/// link of that name is replaced, not followed, and lends the archive no mode.
+/// Writes a 7z archive whose one entry is the file `source`, compressed at `level` (0 to 9), into a new owner-only
+/// file. It takes the name `archive` once it is complete; until then, and after a failure, what had the name is as it
+/// was. A link of that name is replaced, not followed, and lends the archive no mode.
 void SaveSevenZipArchive(const std::filesystem::path& archive, const std::string& entryName,
                          const std::filesystem::path& source, int level, const TArchiveOptions& options = {});
 

@@ -86,7 +86,9 @@ public:
 
     const std::vector<TEntry>& Entries() const { return FEntries; }
 
-    std::int64_t SizeOf(std::uint32_t index) { return static_cast<std::int64_t>(Property(index, TProperty::Size).UInt64); }
+    std::int64_t SizeOf(std::uint32_t index) {
+        return static_cast<std::int64_t>(Property(index, TProperty::Size).UInt64);
+    }
     bool IsEncrypted(std::uint32_t index) { return Property(index, TProperty::Encrypted).Bool != 0; }
     /// The most that an entry extracted from now on may write.
     void LimitOutput(std::int64_t size) { FOutputLimit = size; }
@@ -205,12 +207,14 @@ void ExtractArchiveEntry(TArchiveFormat format, const std::filesystem::path& arc
     const auto entry =
         std::ranges::find_if(entries, [&](const auto& e) { return !e.IsDirectory && e.Path == entryName; });
     if (entry == entries.end()) {
-        throw EArchiveError(Format("The archive \"%s\" holds no \"%s\"", archive, entryName), TArchiveFault::MissingEntry);
+        throw EArchiveError(Format("The archive \"%s\" holds no \"%s\"", archive, entryName),
+                            TArchiveFault::MissingEntry);
     }
     const auto index = static_cast<std::uint32_t>(entry - entries.begin());
     // Another entry under the password proves nothing of this one.
     if (!options.Password.empty() && !reader.IsEncrypted(index)) {
-        throw EArchiveError(Format("\"%s\" in \"%s\" is not enciphered", entryName, archive), TArchiveFault::NotEncrypted);
+        throw EArchiveError(Format("\"%s\" in \"%s\" is not enciphered", entryName, archive),
+                            TArchiveFault::NotEncrypted);
     }
     if (reader.SizeOf(index) > options.MaxEntrySize) {
         throw EArchiveError(Format("\"%s\" in \"%s\" has %d bytes, more than %d", entryName, archive,

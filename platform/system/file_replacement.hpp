@@ -42,8 +42,7 @@ private:
 /// One that is open through FileSystem() is still being written and stays; a file that a library writes by itself
 /// does not show as open, so for such a target nobody may be replacing it meanwhile. `replaced` as for the
 /// replacements: with TReplaced::Name a link of that name leads nowhere else.
-void RemoveAbandonedReplacements(const std::filesystem::path& target,
-                                 TReplaced replaced = TReplaced::FileBehindLinks);
+void RemoveAbandonedReplacements(const std::filesystem::path& target, TReplaced replaced = TReplaced::FileBehindLinks);
 
 /// Gives the file this content, or raises and leaves it as it was. A new file is owner-only.
 void WriteFile(const std::filesystem::path& path, TBytes content);

@@ -139,9 +139,10 @@ protected:
             if (wasMarked) {
                 ++marked;
                 ASSERT_TRUE(refusal.has_value());
-                EXPECT_TRUE(refusal->starts_with("Záloha nebyla uložena: databáze je poškozená a ze zálohy by ji nešlo "
-                                                 "obnovit.\n\nSoubor databáze je poškozený (chyba 20320: Database file "
-                                                 "is damaged: a commit was cut short).\n\nNejprve databázi opravte"))
+                EXPECT_TRUE(
+                    refusal->starts_with("Záloha nebyla uložena: databáze je poškozená a ze zálohy by ji nešlo "
+                                         "obnovit.\n\nSoubor databáze je poškozený (chyba 20320: Database file "
+                                         "is damaged: a commit was cut short).\n\nNejprve databázi opravte"))
                     << *refusal;
                 continue;
             }

@@ -163,8 +163,9 @@ protected:
     /// The backup is refused with that reason, and nothing changes. A reason that does not end in a full stop is the
     /// beginning of one whose end the engine gives.
     void ExpectRefusal(const std::string& reason) {
-        ExpectMessage(platform::Format("Zálohu \"%s\" nelze obnovit. Databáze zůstala, jak byla.\n\n%s", Backup, reason),
-                      reason.ends_with('.'));
+        ExpectMessage(
+            platform::Format("Zálohu \"%s\" nelze obnovit. Databáze zůstala, jak byla.\n\n%s", Backup, reason),
+            reason.ends_with('.'));
     }
 
     void ExpectMessage(const std::string& message, bool isWhole = true) {
@@ -230,7 +231,8 @@ TEST_F(Restore, BringsBackALostDatabaseAndStaysOpenWhenTheCatalogueCannotStart) 
     EXPECT_TRUE(Form.isVisible());
 }
 
-constexpr const char* DamagedOrOtherPassword = "Archiv je poškozený, nebo je zašifrován jiným heslem, než dává katalog.";
+constexpr const char* DamagedOrOtherPassword =
+    "Archiv je poškozený, nebo je zašifrován jiným heslem, než dává katalog.";
 constexpr const char* NotAnArchive = "Soubor není archivem 7z, nebo je poškozený.";
 
 TEST_F(Restore, ChangesNothingForABadArchive) {
@@ -242,17 +244,33 @@ TEST_F(Restore, ChangesNothingForABadArchive) {
         std::string Reason;
     } cases[] = {
         {"half an archive", [&] { PutFile(Backup, whole.substr(0, whole.size() / 2)); }, NotAnArchive},
-        {"an archive with damage",
-         [&] { PutFile(Backup, whole.substr(0, 5000) + "damage" + whole.substr(5006)); }, DamagedOrOtherPassword},
-        {"noise", [&] { PutFile(Backup, test::Noise(300'000)); }, NotAnArchive},
-        {"a ZIP archive", [&] { test::MakeZipArchive(Backup, {{"gmdbs.ner", Saved}}); }, NotAnArchive},
-        {"another password", [&] { MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "other"); },
+        {"an archive with damage", [&] { PutFile(Backup, whole.substr(0, 5000) + "damage" + whole.substr(5006)); },
          DamagedOrOtherPassword},
-        {"a name that leads out", [&] { MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}, {"../evil", "x"}}, "heslo"); },
+        {"noise", [&] { PutFile(Backup, test::Noise(300'000)); }, NotAnArchive},
+        {"a ZIP archive",
+         [&] {
+             test::MakeZipArchive(Backup, {{"gmdbs.ner", Saved}});
+         },
+         NotAnArchive},
+        {"another password",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "other");
+         },
+         DamagedOrOtherPassword},
+        {"a name that leads out",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}, {"../evil", "x"}}, "heslo");
+         },
          "Archiv obsahuje odkaz nebo jméno, které vede mimo jeho složku."},
-        {"no gmdbs.ner", [&] { MakeSevenZipArchive(Backup, {{"old/gmdbs.ner", Saved}}, "heslo"); },
+        {"no gmdbs.ner",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"old/gmdbs.ner", Saved}}, "heslo");
+         },
          "V archivu chybí soubor \"gmdbs.ner\"."},
-        {"no password", [&] { MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, ""); },
+        {"no password",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "");
+         },
          "Soubor \"gmdbs.ner\" není v archivu zašifrován heslem katalogu."},
         {"gmdbs.ner alone without the password of the others",
          [&] {
@@ -290,12 +308,16 @@ TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
         const char* password;
         std::string reason;
     } cases[] = {
-        {"noise without a password", {{"gmdbs.ner", noise}}, "",
+        {"noise without a password",
+         {{"gmdbs.ner", noise}},
+         "",
          "Soubor \"gmdbs.ner\" není v archivu zašifrován heslem katalogu."},
         {"noise under our password", {{"gmdbs.ner", noise}}, "heslo", notADatabase},
         {"a database cut short", {{"gmdbs.ner", Saved.substr(0, 12'000)}}, "heslo", "Soubor databáze je poškozený"},
         {"a database with a damaged page", {{"gmdbs.ner", damaged}}, "heslo", "Soubor databáze je poškozený"},
-        {"a database under another password", {{"gmdbs.ner", GamesDatabase("jiné")}}, "heslo",
+        {"a database under another password",
+         {{"gmdbs.ner", GamesDatabase("jiné")}},
+         "heslo",
          "Databáze je zašifrována jiným heslem než databáze katalogu."},
         {"noise before a database", {{"gmdbs.ner", noise}, {"gmdbs.ner", Saved}}, "heslo", notADatabase},
     };
@@ -422,11 +444,11 @@ TEST_F(Restore, ChangesNothingWithoutItsSettingsOrOnAFullDisk) {
         ExpectRefusal("Na disku s databází došlo místo.");
     }
     remove(PasswordFile());
-    ExpectMessage(platform::Format("Chybí heslo databáze: v souboru \"%s\" není nastaveno [Database] Password.",
-                                   PasswordFile()));
-    remove(DatabaseSettingsFile());
     ExpectMessage(
-        platform::Format("Umístění databáze není známo: soubor \"%s\" chybí, nebo je neuvádí.", DatabaseSettingsFile()));
+        platform::Format("Chybí heslo databáze: v souboru \"%s\" není nastaveno [Database] Password.", PasswordFile()));
+    remove(DatabaseSettingsFile());
+    ExpectMessage(platform::Format("Umístění databáze není známo: soubor \"%s\" chybí, nebo je neuvádí.",
+                                   DatabaseSettingsFile()));
 }
 
 TEST_F(Restore, AfterARefusalCancelStartsTheCatalogueAgain) {

@@ -107,7 +107,8 @@ TUsage ReadUsage(TKESPageFile& file) {
             const unsigned entry = map.Entry((first - groupStart) / extentSize);
             usage.IsMapBehind |= isInFile && !isFull && entry == ExtentIsFull;
             if (isFull && entry != ExtentIsFull) {
-                RaiseDamage("the extent map calls the extent of pages %d to %d not full", first, first + extentSize - 1);
+                RaiseDamage("the extent map calls the extent of pages %d to %d not full", first,
+                            first + extentSize - 1);
             }
             if (!isInFile && entry > ExtentHasRoom) {
                 RaiseDamage("the extent map calls the extent of pages %d to %d full, beyond the end of the file", first,

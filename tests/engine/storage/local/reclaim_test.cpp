@@ -28,7 +28,8 @@ protected:
         defs.FieldDefs.AddField("b", aftBlob);
         TKESLocalCursor(*session, "t").CreateTable(defs);
         const auto cursor = OpenCursor(*session);
-        for (int n = 1; n <= 4; ++n) Insert(*cursor, {Number(n), Blob(platform::BytesOf(std::string(10'000, 'a' + n)))});
+        for (int n = 1; n <= 4; ++n)
+            Insert(*cursor, {Number(n), Blob(platform::BytesOf(std::string(10'000, 'a' + n)))});
     }
 
     const std::filesystem::path& File() const { return Database.Settings.DatabaseFileName; }
@@ -83,7 +84,8 @@ TEST_F(ReclaimUnowned, GivesBackWhatAKilledWriterLeaked) {
     EXPECT_EQ(Alone([](TKESLocalSession& session) { return CheckDatabaseFile(session); }), std::vector<TPageNo>());
     for (const TPageNo pageNo : leaked) EXPECT_EQ(IntegerAt(FirstPageOffset + pageNo * PageSize + 4), RemovedPageState);
     const auto session = Database.Connect();
-    EXPECT_EQ(Insert(*OpenCursor(*session), {Number(5), Blob(platform::BytesOf(std::string(20'000, 'z')))}), TKESRecordError::None);
+    EXPECT_EQ(Insert(*OpenCursor(*session), {Number(5), Blob(platform::BytesOf(std::string(20'000, 'z')))}),
+              TKESRecordError::None);
     EXPECT_EQ(Rows(), "1 2 3 4 5");
     EXPECT_EQ(CheckDatabaseFile(*session), std::vector<TPageNo>());
 }
@@ -141,8 +143,9 @@ TEST_F(ReclaimUnowned, TakesAndMendsWhatAKillBetweenTheMapsAndTheHeaderLeaves) {
     const std::int32_t behind = lastUsed - 1;
     std::memcpy(left.data() + TotalPageCountOffset + 4, &behind, sizeof behind);
     test::PutFile(File(), left);
-    EXPECT_RAISES_WITH(platform::Format("the header has %d as the last page in use, and the page map %d", behind, lastUsed),
-                       Alone([](TKESLocalSession& session) { return CheckDatabaseFile(session); }));
+    EXPECT_RAISES_WITH(
+        platform::Format("the header has %d as the last page in use, and the page map %d", behind, lastUsed),
+        Alone([](TKESLocalSession& session) { return CheckDatabaseFile(session); }));
 }
 
 TEST_F(ReclaimUnowned, WritesNothingWhileOthersMayWrite) {
