@@ -66,6 +66,9 @@ void MarkForRepair(kes::TKESDatabase& database) {
 void CheckRestorable(const std::filesystem::path& copy, kes::TKESDatabase& database) {
     try {
         CheckGamesDatabase(copy, [] { platform::ProcessPainting(); }, {.EngineRuns = true});
+    } catch (const platform::EOSError&) {
+        // The copy could not be read, which says nothing of the database.
+        throw;
     } catch (const platform::EException& error) {
         database.Open();
         MarkForRepair(database);
