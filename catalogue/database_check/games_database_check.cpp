@@ -11,6 +11,7 @@
 #include "engine/storage/local/database_file_check.hpp"
 #include "engine/storage/local/local_session.hpp"
 #include "platform/base/format.hpp"
+#include "platform/dataset/database_error.hpp"
 #include "suite/settings.hpp"
 
 namespace zorvan {
@@ -160,6 +161,8 @@ void CheckGamesDatabase(const std::filesystem::path& file, const std::function<v
                 throw EException(
                     Format("Soubor databáze je poškozený (chyba %d: %s).", error.NativeError(), EngineReason(error)));
         }
+    } catch (const platform::EDatabaseError& error) {
+        throw EException(Format("Soubor databáze je poškozený (%s).", error.what()));
     }
 }
 
