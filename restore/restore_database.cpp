@@ -93,10 +93,10 @@ void RefuseOnFailure(const std::filesystem::path& backup, const std::function<vo
     }
 }
 
-/// The most that the database may take: the free space of its disk, which a copy there must not fill.
-std::int64_t RoomFor(const std::filesystem::path& database) {
+/// The most that a new file may take: the free space of the disk that it goes to, which it must not fill.
+std::int64_t RoomFor(const std::filesystem::path& file) {
     std::error_code unknown;
-    const std::filesystem::space_info space = std::filesystem::space(database.parent_path(), unknown);
+    const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), unknown);
     if (unknown) return std::numeric_limits<std::int64_t>::max();
     return static_cast<std::int64_t>(
         std::min<std::uintmax_t>(space.available, std::numeric_limits<std::int64_t>::max()));
@@ -117,8 +117,9 @@ void RestoreDatabase(const std::filesystem::path& backup,
     platform::CreateFolders(database.parent_path());
     RemoveStagedBackupCopy(settings);
     platform::RemoveAbandonedReplacements(database);
-    options.MaxEntrySize = RoomFor(database);
     platform::TFileReplacement replacement(database);
+    // Beside the file that the database's name leads to, which may lie on another disk.
+    options.MaxEntrySize = RoomFor(replacement.Path());
     RefuseOnFailure(backup, [&] {
         ExtractArchiveEntry(platform::TArchiveFormat::SevenZip, backup, GamesDatabaseName, replacement.Path(), options);
         // The copy is ours alone: what a kill left in the database is given back before it takes the database's place.
