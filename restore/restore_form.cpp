@@ -30,14 +30,25 @@ Tfrm_restore::Tfrm_restore(TProgramStarter startProgram)
     };
     // The dialog opens from the field's button alone, so that a path can be typed or corrected in the field.
     OnClick(btn_ok, &Tfrm_restore::btn_okClick);
-    platform::Connect(btn_Close, &QPushButton::clicked, *this, &QWidget::close);
+    OnClick(btn_Close, &Tfrm_restore::btn_CloseClick);
 }
 
 void Tfrm_restore::btn_okClick() {
     RestoreProgress(0, 0);
-    RestoreDatabase(fed.Path(), std::bind_front(&Tfrm_restore::RestoreProgress, this));
+    try {
+        RestoreDatabase(fed.Path(), std::bind_front(&Tfrm_restore::RestoreProgress, this));
+    } catch (const std::exception&) {
+        FWasRefused = true;
+        throw;
+    }
     platform::ShowMessage("Databáze byla obnovena.\rNyní spustím hlavní program.");
     FStartProgram(TProgram::Catalogue);
+    close();
+}
+
+// The catalogue ended itself to make room for the restore, and said that it would start again after it.
+void Tfrm_restore::btn_CloseClick() {
+    if (FWasRefused) FStartProgram(TProgram::Catalogue);
     close();
 }
 

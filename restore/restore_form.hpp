@@ -17,6 +17,8 @@ public:
 
 private:
     void btn_okClick();
+    /// Ends the program; after a restore that was refused, the catalogue starts first.
+    void btn_CloseClick();
     void RestoreProgress(std::int64_t done, std::int64_t total);
 
     platform::TFilenameEdit& fed = Add<platform::TFilenameEdit>("fed", "Zorvan archive (*.unc)");
@@ -28,6 +30,7 @@ private:
     QLabel& Label1 = Add<QLabel>("Label1");
 
     TProgramStarter FStartProgram;
+    bool FWasRefused = false;
 };
 
 }  // namespace zorvan

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "catalogue/game_table.hpp"
 #include "engine/engine.hpp"
 #include "engine/storage/disk/disk_database_data.hpp"
 #include "engine/storage/local/database_file_check.hpp"
+#include "engine/storage/local/local_session.hpp"
 #include "platform/base/format.hpp"
+#include "platform/dataset/database_error.hpp"
 #include "suite/settings.hpp"
 
 namespace zorvan {
@@ -37,6 +40,14 @@ TLayout LayoutOf(kes::TKESTable& table) {
     return {table.FieldDefs(), table.IndexDefs()};
 }
 
+/// "1 záznam", "3 záznamy", "5 záznamů".
+std::string RecordCount(std::int64_t count) {
+    const std::int64_t units = count % 10;
+    const std::int64_t tens = count % 100;
+    const bool isFew = units >= 2 && units <= 4 && (tens < 12 || tens > 14);
+    return Format("%d %s", count, count == 1 ? "záznam" : isFew ? "záznamy" : "záznamů");
+}
+
 constexpr const char* MemoryDatabase = "MEMORY";
 
 /// What "Vytvořit" makes, read from a table that it makes in memory.
@@ -55,21 +66,21 @@ void CheckLayout(kes::TKESTable& table, const TLayout& expected) {
     const auto same = [](const auto& one, const auto& other) { return AreSame(one, other); };
     if (!std::ranges::equal(found.Fields, expected.Fields, same) ||
         !std::ranges::equal(found.Indexes, expected.Indexes, same)) {
-        throw EException(
-            Format("Table '%s' does not have the columns and indexes of a table of games", table.TableName()));
+        throw EException(Format("Tabulka \"%s\" nemá sloupce a indexy tabulky her.", table.TableName()));
     }
+}
+
+kes::TKESLocalSession& SessionOf(kes::TKESDatabase& database) {
+    return dynamic_cast<kes::TKESLocalSession&>(*database.Handle());
 }
 
 /// Raises unless the file is encrypted, and whole by the engine's check. The password has been checked by the open.
 void CheckFile(kes::TKESDatabase& database) {
-    auto& session = dynamic_cast<kes::TKESLocalSession&>(*database.Handle());
+    kes::TKESLocalSession& session = SessionOf(database);
     if (!session.DiskDatabaseData()->PageManager().PageFile().DBHeader().Encrypted) {
-        throw kes::EKESException(30445, "Cannot open database - incorrect password");
+        throw EException("Databáze není zašifrována heslem katalogu.");
     }
-    if (const auto ownerless = kes::CheckDatabaseFile(session); !ownerless.empty()) {
-        throw EException(Format("%d pages of the file are in use, and no object owns them; the first is page %d",
-                                std::ssize(ownerless), ownerless.front()));
-    }
+    kes::CheckDatabaseFile(session);
 }
 
 /// Walks the open table in its current order, and raises unless the walk finds as many records as the table counts.
@@ -82,15 +93,19 @@ void WalkTable(kes::TKESTable& table, std::int64_t count, bool readBlobs, const 
         }
     }
     if (found != count) {
-        throw EException(Format("Table '%s' counts %d records, and %d were found in the order of index '%s'",
-                                table.TableName(), count, found, table.IndexName()));
+        throw EException(Format("Tabulka \"%s\" má podle svých počtů %s, v pořadí indexu \"%s\" jich bylo nalezeno %d.",
+                                table.TableName(), RecordCount(count), table.IndexName(), found));
     }
 }
 
-}  // namespace
+/// The engine's message without its code, which the Czech sentence gives.
+std::string EngineReason(const kes::EKESException& error) {
+    const std::string text = error.what();
+    return text.substr(0, text.rfind(" - Native error:"));
+}
 
-void CheckGamesDatabase(const std::filesystem::path& file, const std::function<void()>& onRecord) {
-    const kes::TKESEngine engine;
+/// The check, with the engine running.
+void CheckOpenedGamesDatabase(const std::filesystem::path& file, const std::function<void()>& onRecord) {
     const TLayout layout = GameTableLayout();
     kes::TKESDatabase database("checked", file);
     database.Password = DatabasePassword();
@@ -100,7 +115,9 @@ void CheckGamesDatabase(const std::filesystem::path& file, const std::function<v
     CheckFile(database);
     const std::vector<std::string> names = database.Handle()->GetTablesList();
     for (const char* name : ProtectedTables) {
-        if (std::ranges::find(names, name) == names.end()) throw EException(Format("Table '%s' is missing", name));
+        if (std::ranges::find(names, name) == names.end()) {
+            throw EException(Format("V databázi chybí tabulka her \"%s\".", name));
+        }
     }
     for (const std::string& name : names) {
         kes::TKESTable table(database.DatabaseName(), name);
@@ -115,6 +132,37 @@ void CheckGamesDatabase(const std::filesystem::path& file, const std::function<v
             table.SetIndexName(index.Name);
             WalkTable(table, count, false, onRecord);
         }
+    }
+}
+
+void GiveBackLeftovers(const std::filesystem::path& file) {
+    kes::TKESDatabase database("mended", file);
+    database.Password = DatabasePassword();
+    database.Exclusive = true;
+    database.SilentMode = true;
+    database.Open();
+    kes::ReclaimUnownedPages(SessionOf(database));
+}
+
+}  // namespace
+
+void CheckGamesDatabase(const std::filesystem::path& file, const std::function<void()>& onRecord,
+                        TGamesDatabaseCheck how) {
+    std::optional<kes::TKESEngine> engine;
+    if (!how.EngineRuns) engine.emplace();
+    try {
+        CheckOpenedGamesDatabase(file, onRecord);
+        if (how.GiveBackLeftovers) GiveBackLeftovers(file);
+    } catch (const kes::EKESException& error) {
+        switch (error.NativeError()) {
+            case 30445: throw EException("Databáze je zašifrována jiným heslem než databáze katalogu.");
+            case 10470: throw EException(Format("Soubor není databází (%s).", EngineReason(error)));
+            default:
+                throw EException(
+                    Format("Soubor databáze je poškozený (chyba %d: %s).", error.NativeError(), EngineReason(error)));
+        }
+    } catch (const platform::EDatabaseError& error) {
+        throw EException(Format("Soubor databáze je poškozený (%s).", error.what()));
     }
 }
 

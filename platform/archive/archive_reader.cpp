@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -46,11 +47,23 @@ bool StaysInside(const std::filesystem::path& path) {
     return !text.empty() && !hasDrive && path.is_relative() && std::find(path.begin(), path.end(), "..") == path.end();
 }
 
+/// The library decodes a 7z archive on as many threads as it likes, with buffers for each: 420 MB for a backup of
+/// 200 MB. One thread takes a tenth of that in the same time, since the decoding waits on the disk.
+void DecodeOnOneThread(IInArchive& archive) {
+    void* object = nullptr;
+    Check(archive.QueryInterface(ISetProperties::Id, &object));
+    const TReference<ISetProperties> properties(static_cast<ISetProperties*>(object));
+    const wchar_t* name = L"mt";
+    const TValue value{.Type = TValueType::UInt32, .UInt32 = 1};
+    Check(properties->SetProperties(&name, &value, 1));
+}
+
 /// An open archive, all of whose entries are safe to extract.
 class TReader final : public TCallback<IArchiveOpenCallback, IArchiveExtractCallback, ICryptoGetTextPassword> {
 public:
     TReader(TArchiveFormat format, const std::filesystem::path& path, const TArchiveOptions& options)
         : FJob(options), FInput(FJob, std::make_unique<TFileStream>(path)), FArchive(CreateInArchive(format)) {
+        if (format == TArchiveFormat::SevenZip) DecodeOnOneThread(*FArchive);
         const std::uint64_t maxStartOffset = 0;
         const TResult opened = FJob.Run([&] { return FArchive->Open(&FInput, &maxStartOffset, this); });
         // A ZIP file that is cut short or has a damaged directory opens, and only these flags tell.
@@ -59,10 +72,12 @@ public:
             errorFlags.UInt32 != 0) {
             // Only an archive whose very names are encrypted asks for the password while it is opened.
             if (FPasswordAsked) {
-                throw EArchiveError(Format("Cannot open \"%s\": it is damaged, or the password is wrong", path));
+                throw EArchiveError(Format("Cannot open \"%s\": it is damaged, or the password is wrong", path),
+                                    TArchiveFault::DamagedOrWrongPassword);
             }
             throw EArchiveError(Format("Cannot open \"%s\": it is damaged, or not a %s archive", path,
-                                       format == TArchiveFormat::Zip ? "ZIP" : "7z"));
+                                       format == TArchiveFormat::Zip ? "ZIP" : "7z"),
+                                TArchiveFault::NotOpened);
         }
         std::uint32_t count = 0;
         Check(FArchive->GetNumberOfItems(&count));
@@ -70,6 +85,13 @@ public:
     }
 
     const std::vector<TEntry>& Entries() const { return FEntries; }
+
+    std::int64_t SizeOf(std::uint32_t index) {
+        return static_cast<std::int64_t>(Property(index, TProperty::Size).UInt64);
+    }
+    bool IsEncrypted(std::uint32_t index) { return Property(index, TProperty::Encrypted).Bool != 0; }
+    /// The most that an entry extracted from now on may write.
+    void LimitOutput(std::int64_t size) { FOutputLimit = size; }
 
     void Extract(TTargets targets) {
         std::vector<std::uint32_t> indices;
@@ -97,7 +119,7 @@ public:
         FWritingCurrent = mode == 0 && FPending.contains(index);
         if (!FWritingCurrent) return ResultOk;
         return FJob.Guard([&] {
-            FOutput.Reset(std::make_unique<TFileStream>(FileSystem().Create(FPending.at(index))));
+            FOutput.Reset(std::make_unique<TFileStream>(FileSystem().Create(FPending.at(index))), FOutputLimit);
             *stream = &FOutput;
         });
     }
@@ -130,11 +152,13 @@ private:
         const std::string name = DecodeName(TakeText(nameValue));
         const std::filesystem::path path = ReplaceAll(name, "\\", "/");
         if (!StaysInside(path) || IsLink(index)) {
-            throw EArchiveError(Format("The archive is refused: \"%s\" is a link or leads out of its folder", name));
+            throw EArchiveError(Format("The archive is refused: \"%s\" is a link or leads out of its folder", name),
+                                TArchiveFault::UnsafeName);
         }
         // Such a file could be unpacked here, but not created on a web server.
         if (HasControlCharacter(name)) {
-            throw EArchiveError(Format("The archive is refused: \"%s\" has a control character in its name", name));
+            throw EArchiveError(Format("The archive is refused: \"%s\" has a control character in its name", name),
+                                TArchiveFault::UnsafeName);
         }
         return {path, Property(index, TProperty::IsDirectory).Bool != 0 || !path.has_filename()};
     }
@@ -142,7 +166,8 @@ private:
     /// The library cannot tell a wrong password from damage.
     [[noreturn]] void RaiseDamaged(std::uint32_t index) const {
         throw EArchiveError(
-            Format("Cannot extract \"%s\": the archive is damaged, or the password is wrong", FEntries.at(index).Path));
+            Format("Cannot extract \"%s\": the archive is damaged, or the password is wrong", FEntries.at(index).Path),
+            TArchiveFault::DamagedOrWrongPassword);
     }
 
     TJob FJob;
@@ -155,6 +180,7 @@ private:
     std::uint32_t FCurrent = 0;
     bool FWritingCurrent = false;
     bool FPasswordAsked = false;
+    std::int64_t FOutputLimit = std::numeric_limits<std::int64_t>::max();
 };
 
 }  // namespace
@@ -180,8 +206,23 @@ void ExtractArchiveEntry(TArchiveFormat format, const std::filesystem::path& arc
     const auto& entries = reader.Entries();
     const auto entry =
         std::ranges::find_if(entries, [&](const auto& e) { return !e.IsDirectory && e.Path == entryName; });
-    if (entry == entries.end()) throw EArchiveError(Format("The archive \"%s\" holds no \"%s\"", archive, entryName));
-    reader.Extract({{static_cast<std::uint32_t>(entry - entries.begin()), target}});
+    if (entry == entries.end()) {
+        throw EArchiveError(Format("The archive \"%s\" holds no \"%s\"", archive, entryName),
+                            TArchiveFault::MissingEntry);
+    }
+    const auto index = static_cast<std::uint32_t>(entry - entries.begin());
+    // Another entry under the password proves nothing of this one.
+    if (!options.Password.empty() && !reader.IsEncrypted(index)) {
+        throw EArchiveError(Format("\"%s\" in \"%s\" is not enciphered", entryName, archive),
+                            TArchiveFault::NotEncrypted);
+    }
+    if (reader.SizeOf(index) > options.MaxEntrySize) {
+        throw EArchiveError(Format("\"%s\" in \"%s\" has %d bytes, more than %d", entryName, archive,
+                                   reader.SizeOf(index), options.MaxEntrySize),
+                            TArchiveFault::TooLarge);
+    }
+    reader.LimitOutput(options.MaxEntrySize);
+    reader.Extract({{index, target}});
 }
 
 }  // namespace platform

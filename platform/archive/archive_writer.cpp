@@ -97,7 +97,7 @@ void Write(const std::filesystem::path& path, const std::string& entryName, cons
 
 void SaveSevenZipArchive(const std::filesystem::path& archive, const std::string& entryName,
                          const std::filesystem::path& source, int level, const TArchiveOptions& options) {
-    TFileReplacement replacement(archive);
+    TFileReplacement replacement(archive, TReplaced::Name);
     seven_zip::Write(replacement.Path(), entryName, source, level, options);
     replacement.Commit();
 }

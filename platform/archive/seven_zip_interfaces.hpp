@@ -52,6 +52,7 @@ enum class TProperty : std::uint32_t {
     Size = 7,
     Attributes = 9,
     Modified = 12,
+    Encrypted = 15,
     IsAnti = 21,
     UnixMode = 53,
     ErrorFlags = 71,

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <future>
 
+#include "platform/base/format.hpp"
+
 namespace platform::seven_zip {
 namespace {
 
@@ -55,7 +57,13 @@ TResult TJobStream::Read(void* data, std::uint32_t size, std::uint32_t* done) {
 }
 
 TResult TJobStream::Write(const void* data, std::uint32_t size, std::uint32_t* done) {
-    const TResult result = LJob.Guard([&] { FStream->WriteBuffer({static_cast<const std::byte*>(data), size}); });
+    const TResult result = LJob.Guard([&] {
+        if (size > FLimit - FWritten) {
+            throw EArchiveError(Format("An entry has more than %d bytes", FLimit), TArchiveFault::TooLarge);
+        }
+        FStream->WriteBuffer({static_cast<const std::byte*>(data), size});
+        FWritten += size;
+    });
     if (done) *done = result == ResultOk ? size : 0;
     return result;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -44,8 +45,13 @@ class TJobStream final : public TCallback<IInStream, IOutStream> {
 public:
     explicit TJobStream(TJob& job, std::unique_ptr<TStream> stream = nullptr) : LJob(job), FStream(std::move(stream)) {}
 
-    /// Closes the stream that it stood for until now.
-    void Reset(std::unique_ptr<TStream> stream = nullptr) { FStream = std::move(stream); }
+    /// Closes the stream that it stood for until now. A write beyond `limit` bytes raises EArchiveError.
+    void Reset(std::unique_ptr<TStream> stream = nullptr,
+               std::int64_t limit = std::numeric_limits<std::int64_t>::max()) {
+        FStream = std::move(stream);
+        FLimit = limit;
+        FWritten = 0;
+    }
 
     TResult Read(void* data, std::uint32_t size, std::uint32_t* done) override;
     TResult Write(const void* data, std::uint32_t size, std::uint32_t* done) override;
@@ -55,6 +61,8 @@ public:
 private:
     TJob& LJob;
     std::unique_ptr<TStream> FStream;
+    std::int64_t FLimit = std::numeric_limits<std::int64_t>::max();
+    std::int64_t FWritten = 0;
 };
 
 }  // namespace platform::seven_zip

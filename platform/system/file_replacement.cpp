@@ -1,17 +1,24 @@
 #include "platform/system/file_replacement.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/system/file.hpp"
+#include "platform/system/os_error.hpp"
+#include "platform/system/posix_file.hpp"
 #include "platform/system/random.hpp"
 
 namespace platform {
 namespace {
 
-std::filesystem::path BehindLinks(const std::filesystem::path& path) {
+std::filesystem::path BehindLinks(const std::filesystem::path& path, TReplaced replaced) {
+    if (replaced == TReplaced::Name) return path;
     std::error_code missing;
     auto resolved = std::filesystem::canonical(path, missing);
     return missing ? path : resolved;
@@ -32,8 +39,10 @@ bool IsReplacementOf(const std::string& name, const std::string& target) {
 
 }  // namespace
 
-TFileReplacement::TFileReplacement(const std::filesystem::path& target)
-    : FTarget(BehindLinks(target)), FPath(Format("%s.%.8x.tmp", FTarget, Random(std::int64_t{1} << 32))) {}
+TFileReplacement::TFileReplacement(const std::filesystem::path& target, TReplaced replaced)
+    : FReplaced(replaced),
+      FTarget(BehindLinks(target, replaced)),
+      FPath(Format("%s.%.8x.tmp", FTarget, Random(std::int64_t{1} << 32))) {}
 
 TFileReplacement::~TFileReplacement() {
     // After a Commit there is nothing of that name.
@@ -42,11 +51,19 @@ TFileReplacement::~TFileReplacement() {
 }
 
 void TFileReplacement::Commit() {
-    FileSystem().Replace(FPath, FTarget);
+    if (FReplaced == TReplaced::FileBehindLinks) return FileSystem().Replace(FPath, FTarget);
+    // The rename puts the file in the place of the name, whatever stands there, and keeps its mode.
+    FileSystem().Open(FPath, TFileAccess::ReadOnly, TFileShare::DenyNone)->Flush();
+    if (std::rename(FPath.c_str(), FTarget.c_str()) != 0) throw EOSError(errno, "replace", FTarget);
+    try {
+        TPosixFile(FTarget.has_parent_path() ? FTarget.parent_path() : ".", O_RDONLY | O_DIRECTORY).Flush();
+    } catch (const EOSError&) {
+        // The rename has happened, so a failure must not be reported as if the old file were still there.
+    }
 }
 
-void RemoveAbandonedReplacements(const std::filesystem::path& target) {
-    const std::filesystem::path file = BehindLinks(target);
+void RemoveAbandonedReplacements(const std::filesystem::path& target, TReplaced replaced) {
+    const std::filesystem::path file = BehindLinks(target, replaced);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
         if (IsReplacementOf(entry.path().filename(), file.filename()) && entry.is_regular_file(error)) {

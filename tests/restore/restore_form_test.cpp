@@ -4,10 +4,15 @@
 
 #include "catalogue/game_table.hpp"
 #include "engine/engine.hpp"
+#include "engine/storage/disk/disk_database_data.hpp"
+#include "engine/storage/local/database_file_check.hpp"
+#include "engine/storage/local/local_session.hpp"
+#include "platform/base/format.hpp"
 #include "platform/system/file.hpp"
 #include "platform/system/temporary_folder.hpp"
 #include "suite/product_folder.hpp"
 #include "suite/settings.hpp"
+#include "tests/support/desktop/child_process.hpp"
 #include "tests/support/desktop/fake_starter.hpp"
 #include "tests/support/desktop/sample_files.hpp"
 #include "tests/support/desktop/window_test.hpp"
@@ -25,7 +30,11 @@ using test::PutFile;
 using test::TMessages;
 
 constexpr const char* Farewell = "Databáze byla obnovena.\nNyní spustím hlavní program.";
-constexpr const char* Refusal = "není zálohou katalogu her";
+
+/// The session of a database component.
+kes::TKESLocalSession& SessionOf(kes::TKESDatabase& database) {
+    return dynamic_cast<kes::TKESLocalSession&>(*database.Handle());
+}
 
 /// The file of a database under that password, made by the installation's scripts and then `change`.
 std::string DatabaseFile(const std::string& password, std::vector<const char*> scripts,
@@ -73,6 +82,69 @@ std::string WithPageUncounted(std::string file) {
     return file + std::string(PageSize, '\0');
 }
 
+/// `file`, under our password, after `change` to the page store of its open session.
+std::string WithStoreChanged(const std::string& file, const std::function<void(kes::TKESLocalSession&)>& change) {
+    const platform::TTemporaryFolder folder;
+    PutFile(folder / GamesDatabaseName, file);
+    {
+        const kes::TKESEngine engine;
+        kes::TKESDatabase database("changed", folder / GamesDatabaseName);
+        database.Password = "heslo";
+        database.Open();
+        change(SessionOf(database));
+    }
+    return FileContent(folder / GamesDatabaseName);
+}
+
+/// What a writer leaves that is killed after its allocation: pages that the map calls used and nothing owns.
+std::string WithPagesLeaked(const std::string& file) {
+    return WithStoreChanged(file, [](kes::TKESLocalSession& session) {
+        kes::TKESDiskPageManager& store = session.DiskDatabaseData()->PageManager();
+        store.AddPages(session.SessionID(), kes::TKESPageType::Blob, 3).clear();
+        store.ApplyChanges(session.SessionID());
+    });
+}
+
+/// `file` with a free page before the last in use whose own bytes say that it is in use: the first that the
+/// allocator would hand out.
+std::string WithFreePageInUseByItsBytes(const std::string& file) {
+    return WithStoreChanged(file, [](kes::TKESLocalSession& session) {
+        kes::TKESDiskPageManager& store = session.DiskDatabaseData()->PageManager();
+        const kes::TPageNo freed = store.AddPages(session.SessionID(), kes::TKESPageType::Blob, 2).front().PageNo();
+        store.ApplyChanges(session.SessionID());
+        store.RemovePage(session.SessionID(), freed);
+        store.ApplyChanges(session.SessionID());
+        store.PageFile().WritePageState(freed, 7);
+    });
+}
+
+/// `file` with bytes at `offset` replaced.
+std::string WithBytes(std::string file, std::size_t offset, const std::string& bytes) {
+    return file.replace(offset, bytes.size(), bytes);
+}
+
+std::string BytesOfDouble(double value) {
+    std::string bytes(sizeof value, '\0');
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+/// Adds a game to the table "A-D" of the database, and answers the number of pages in use that nothing owns after.
+int AddGame(const std::filesystem::path& file) {
+    const kes::TKESEngine engine;
+    kes::TKESDatabase database("added", file);
+    database.Password = "heslo";
+    database.Open();
+    kes::TKESTable games("added", "A-D");
+    games.Open();
+    games.Append();
+    games.FieldByName("Název").SetAsString("Nová hra");
+    games.FieldByName("swf").SetAsBytes(platform::BytesOf(test::Noise(40'000)));
+    games.Post();
+    games.Close();
+    return static_cast<int>(kes::CheckDatabaseFile(SessionOf(database)).size());
+}
+
 class Restore : public test::TWindowTest {
 protected:
     Restore() {
@@ -88,14 +160,25 @@ protected:
         Click(Form, "btn_ok");
     }
 
-    void ExpectRefusal(std::string_view words) {
+    /// The backup is refused with that reason, and nothing changes. A reason that does not end in a full stop is the
+    /// beginning of one whose end the engine gives.
+    void ExpectRefusal(const std::string& reason) {
+        ExpectMessage(
+            platform::Format("Zálohu \"%s\" nelze obnovit. Databáze zůstala, jak byla.\n\n%s", Backup, reason),
+            reason.ends_with('.'));
+    }
+
+    void ExpectMessage(const std::string& message, bool isWhole = true) {
         const auto filesBefore = test::FilesBelow(User.Home());
         Run();
         const TMessages messages = TakeMessages();
-        ASSERT_EQ(messages.size(), 1U) << words;
-        EXPECT_NE(messages[0].find(words), std::string::npos) << messages[0];
-        EXPECT_LT(std::ranges::count_if(messages[0], [](char c) { return c >= 0 && c < ' ' && c != '\n'; }), 1)
-            << messages[0];
+        ASSERT_EQ(messages.size(), 1U) << message;
+        if (isWhole) {
+            EXPECT_EQ(messages[0], message);
+        } else {
+            EXPECT_TRUE(messages[0].starts_with(message)) << messages[0];
+            EXPECT_TRUE(messages[0].ends_with(").")) << messages[0];
+        }
         EXPECT_TRUE(FileContent(Database) == Live);
         EXPECT_EQ(test::FilesBelow(User.Home()), filesBefore);
         EXPECT_TRUE(Starter.Started.empty());
@@ -149,20 +232,61 @@ TEST_F(Restore, BringsBackALostDatabaseAndStaysOpenWhenTheCatalogueCannotStart) 
     EXPECT_TRUE(Form.isVisible());
 }
 
+constexpr const char* DamagedOrOtherPassword =
+    "Archiv je poškozený, nebo je zašifrován jiným heslem, než dává katalog.";
+constexpr const char* NotAnArchive = "Soubor není archivem 7z, nebo je poškozený.";
+
 TEST_F(Restore, ChangesNothingForABadArchive) {
     const std::string whole = FileContent(Backup);
-    PutFile(Backup, whole.substr(0, whole.size() / 2));
-    ExpectRefusal("damaged");
-    PutFile(Backup, whole.substr(0, 5000) + "damage" + whole.substr(5006));
-    ExpectRefusal("damaged");
-    test::MakeZipArchive(Backup, {{"gmdbs.ner", Saved}});
-    ExpectRefusal("not a 7z archive");
-    MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "other");
-    ExpectRefusal("password is wrong");
-    MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}, {"../evil", "x"}}, "heslo");
-    ExpectRefusal("\"../evil\"");
-    MakeSevenZipArchive(Backup, {{"old/gmdbs.ner", Saved}}, "heslo");
-    ExpectRefusal("holds no \"gmdbs.ner\"");
+    const std::string damaged = "Soubor databáze je poškozený";
+    const struct {
+        const char* What;
+        std::function<void()> Make;
+        std::string Reason;
+    } cases[] = {
+        {"half an archive", [&] { PutFile(Backup, whole.substr(0, whole.size() / 2)); }, NotAnArchive},
+        {"an archive with damage", [&] { PutFile(Backup, whole.substr(0, 5000) + "damage" + whole.substr(5006)); },
+         DamagedOrOtherPassword},
+        {"noise", [&] { PutFile(Backup, test::Noise(300'000)); }, NotAnArchive},
+        {"a ZIP archive",
+         [&] {
+             test::MakeZipArchive(Backup, {{"gmdbs.ner", Saved}});
+         },
+         NotAnArchive},
+        {"another password",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "other");
+         },
+         DamagedOrOtherPassword},
+        {"a name that leads out",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}, {"../evil", "x"}}, "heslo");
+         },
+         "Archiv obsahuje odkaz nebo jméno, které vede mimo jeho složku."},
+        {"no gmdbs.ner",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"old/gmdbs.ner", Saved}}, "heslo");
+         },
+         "V archivu chybí soubor \"gmdbs.ner\"."},
+        {"no password",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "");
+         },
+         "Soubor \"gmdbs.ner\" není v archivu zašifrován heslem katalogu."},
+        {"gmdbs.ner alone without the password of the others",
+         [&] {
+             MakeSevenZipArchive(Backup, {{"ftp.ner", "foreign"}}, "heslo");
+             const platform::TTemporaryFolder folder;
+             PutFile(folder / "gmdbs.ner", Saved);
+             test::RunCommand({"7z", "a", "-t7z", Backup, "gmdbs.ner"}, folder.Path());
+         },
+         "Soubor \"gmdbs.ner\" není v archivu zašifrován heslem katalogu."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Make();
+        ExpectRefusal(c.Reason);
+    }
 }
 
 TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
@@ -178,22 +302,30 @@ TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
         games.Post();
     });
     damaged[damaged.size() - 100'000] ^= 1;
+    const std::string notADatabase = "Soubor není databází (Invalid file format. Found signature: 0x";
     const struct {
         const char* what;
         std::vector<test::TArchivedFile> entries;
         const char* password;
+        std::string reason;
     } cases[] = {
-        {"noise without a password", {{"gmdbs.ner", noise}}, ""},
-        {"noise under our password", {{"gmdbs.ner", noise}}, "heslo"},
-        {"a database cut short", {{"gmdbs.ner", Saved.substr(0, 12'000)}}, "heslo"},
-        {"a database with a damaged page", {{"gmdbs.ner", damaged}}, "heslo"},
-        {"a database under another password", {{"gmdbs.ner", GamesDatabase("jiné")}}, "heslo"},
-        {"noise before a database", {{"gmdbs.ner", noise}, {"gmdbs.ner", Saved}}, "heslo"},
+        {"noise without a password",
+         {{"gmdbs.ner", noise}},
+         "",
+         "Soubor \"gmdbs.ner\" není v archivu zašifrován heslem katalogu."},
+        {"noise under our password", {{"gmdbs.ner", noise}}, "heslo", notADatabase},
+        {"a database cut short", {{"gmdbs.ner", Saved.substr(0, 12'000)}}, "heslo", "Soubor databáze je poškozený"},
+        {"a database with a damaged page", {{"gmdbs.ner", damaged}}, "heslo", "Soubor databáze je poškozený"},
+        {"a database under another password",
+         {{"gmdbs.ner", GamesDatabase("jiné")}},
+         "heslo",
+         "Databáze je zašifrována jiným heslem než databáze katalogu."},
+        {"noise before a database", {{"gmdbs.ner", noise}, {"gmdbs.ner", Saved}}, "heslo", notADatabase},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MakeSevenZipArchive(Backup, c.entries, c.password);
-        ExpectRefusal(Refusal);
+        ExpectRefusal(c.reason);
     }
     MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "heslo");
     Run();
@@ -203,46 +335,66 @@ TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
 
 TEST_F(Restore, TakesOnlyAWholeGamesDatabaseEncryptedUnderOurPassword) {
     const std::string noise = test::Noise(300'000);
+    // The archive of a game fills the last pages of the file, and only reading it finds the damage.
+    std::string withDamagedGame = GamesDatabase("heslo", [&] {
+        kes::TKESTable games("made", "A-D");
+        games.Open();
+        games.Edit();
+        games.FieldByName("swf").SetAsBytes(platform::BytesOf(noise));
+        games.Post();
+    });
+    withDamagedGame[withDamagedGame.size() - 100'000] ^= 1;
+    constexpr std::size_t VersionOffset = 18;
+    // The EAM page, page 1, has two bits for each extent of 8 pages: those of extent 100 lie far beyond the end.
+    const std::string fullBeyond =
+        WithBytes(Saved, FirstPageOffset + PageSize + PageHeaderSize + 25,
+                  std::string(1, static_cast<char>(Saved[FirstPageOffset + PageSize + PageHeaderSize + 25] | 3)));
+    const std::string damaged = "Soubor databáze je poškozený (chyba 20320: Database file is damaged: ";
     const struct {
         const char* What;
         std::string Archived;
-        const char* ArchivePassword;
-        const char* Reason;
+        std::string Reason;
     } cases[] = {
-        {"the FTP database", DatabaseFile("heslo", {"ftp.sql"}), "heslo", "Table 'A-D' is missing"},
-        {"an empty database", DatabaseFile("heslo", {}), "heslo", "Table 'A-D' is missing"},
-        {"an unrelated table",
-         DatabaseFile("heslo", {}, [] { kes::TKESQuery("made", "CREATE TABLE t (a INTEGER)").ExecSQL(); }), "heslo",
-         "Table 'A-D' is missing"},
+        {"the FTP database", DatabaseFile("heslo", {"ftp.sql"}), "V databázi chybí tabulka her \"A-D\"."},
+        {"an empty database", DatabaseFile("heslo", {}), "V databázi chybí tabulka her \"A-D\"."},
         {"only A-D",
          GamesDatabase("heslo",
                        [] {
                            for (const char* name : {"E-H", "I-L", "M-P", "Q-T", "U-Z"})
                                kes::TKESTable("made", name).DeleteTable();
                        }),
-         "heslo", "Table 'E-H' is missing"},
+         "V databázi chybí tabulka her \"E-H\"."},
         {"the games and a table of another layout",
          GamesDatabase(
              "heslo", [] { kes::TKESQuery("made", "CREATE TABLE 'Nové' (Název VARCHAR(25), Inc AUTOINC)").ExecSQL(); }),
-         "heslo", "Table 'Nové' does not have the columns"},
+         "Tabulka \"Nové\" nemá sloupce a indexy tabulky her."},
         {"the games with an index of their own",
          GamesDatabase("heslo", [] { kes::TKESQuery("made", "CREATE INDEX Popisy ON [U-Z] (zip_name)").ExecSQL(); }),
-         "heslo", "Table 'U-Z' does not have the columns"},
-        {"the games without a password", GamesDatabase(""), "heslo", "incorrect password"},
-        {"the games under another password", GamesDatabase("jiné"), "heslo", "incorrect password"},
-        {"the directory called free", WithPageCalledFree(Saved, 2), "heslo", "calls page 2 of the directory free"},
-        {"a page of the games called free", WithPageCalledFree(Saved, 9), "heslo", "calls page 9 of"},
-        {"a header that counts too few pages", WithPageUncounted(Saved), "heslo", "no object owns them"},
-        {"noise", noise, "heslo", "Invalid file format. Found signature: 0x"},
-        {"the games under another password for the archive", Saved, "jiné", "the password is wrong"},
+         "Tabulka \"U-Z\" nemá sloupce a indexy tabulky her."},
+        {"the games without a password", GamesDatabase(""), "Databáze není zašifrována heslem katalogu."},
+        {"the games under another password", GamesDatabase("jiné"),
+         "Databáze je zašifrována jiným heslem než databáze katalogu."},
+        {"the directory called free", WithPageCalledFree(Saved, 2),
+         damaged + "the page map calls page 2 of the directory free)."},
+        {"a page of the games called free", WithPageCalledFree(Saved, 9),
+         damaged + "the page map calls page 9 of the record page index of 'A-D' free)."},
+        {"a database cut short", Saved.substr(0, 12'000),
+         "Soubor databáze je poškozený (chyba 20153: Invalid page type. Possible data corruption. Expecting type 4, "
+         "but found 0)."},
+        {"a damaged game", withDamagedGame, "Soubor databáze je poškozený (chyba 30446: "},
+        {"the format version 2.0", WithBytes(Saved, VersionOffset, BytesOfDouble(2.0)),
+         damaged + "the header gives the format version 2,00, and this engine writes 6,05)."},
+        {"the format version 7.0", WithBytes(Saved, VersionOffset, BytesOfDouble(7.0)),
+         damaged + "the header gives the format version 7,00, and this engine writes 6,05)."},
+        {"an extent beyond the end called full", fullBeyond,
+         damaged + "the extent map calls the extent of pages 800 to 807 full, beyond the end of the file)."},
+        {"noise", noise, "Soubor není databází (Invalid file format. Found signature: 0x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        MakeSevenZipArchive(Backup, {{"gmdbs.ner", c.Archived}}, c.ArchivePassword);
+        MakeSevenZipArchive(Backup, {{"gmdbs.ner", c.Archived}}, "heslo");
         ExpectRefusal(c.Reason);
     }
-    PutFile(Backup, noise);
-    ExpectRefusal("not a 7z archive");
 
     const std::string withTableOfTheUser =
         GamesDatabase("heslo", [] { kes::TKESQuery("made", CreateGameTableStatement).ExecSQL(); });
@@ -254,6 +406,26 @@ TEST_F(Restore, TakesOnlyAWholeGamesDatabaseEncryptedUnderOurPassword) {
     }
 }
 
+// What a kill leaves in a file is no reason to refuse it, and the restored copy has it given back.
+TEST_F(Restore, TakesWhatAKillLeavesAndGivesItBackSoThatANewGameFits) {
+    const struct {
+        const char* What;
+        std::string Archived;
+    } cases[] = {
+        {"pages that nothing owns", WithPagesLeaked(Saved)},
+        {"a page more than the header counts", WithPageUncounted(Saved)},
+        {"a free page that its bytes call used", WithFreePageInUseByItsBytes(Saved)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        MakeSevenZipArchive(Backup, {{"gmdbs.ner", c.Archived}}, "heslo");
+        Run();
+        EXPECT_EQ(TakeMessages(), TMessages{Farewell});
+        Starter.Started.clear();
+        EXPECT_EQ(AddGame(Database), 0);
+    }
+}
+
 TEST_F(Restore, SaysThatAnArchiveWithAChangedByteIsDamaged) {
     MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "heslo");
     const std::string whole = FileContent(Backup);
@@ -262,7 +434,7 @@ TEST_F(Restore, SaysThatAnArchiveWithAChangedByteIsDamaged) {
         std::string changed = whole;
         changed[at] ^= 0x10;
         PutFile(Backup, changed);
-        ExpectRefusal("damaged");
+        ExpectRefusal(at == whole.size() - 40 ? NotAnArchive : DamagedOrOtherPassword);
     }
 }
 
@@ -270,18 +442,28 @@ TEST_F(Restore, ChangesNothingWithoutItsSettingsOrOnAFullDisk) {
     {
         test::TFaultyFileSystem fileSystem;
         fileSystem.Fail(test::TFileOperation::Write, 1);
-        ExpectRefusal("No space left");
+        ExpectRefusal("Na disku s databází došlo místo.");
     }
     remove(PasswordFile());
-    ExpectRefusal("zorvan.ini");
+    ExpectMessage(
+        platform::Format("Chybí heslo databáze: v souboru \"%s\" není nastaveno [Database] Password.", PasswordFile()));
     remove(DatabaseSettingsFile());
-    ExpectRefusal("gmdbs.dat");
+    ExpectMessage(platform::Format("Umístění databáze není známo: soubor \"%s\" chybí, nebo je neuvádí.",
+                                   DatabaseSettingsFile()));
+}
+
+TEST_F(Restore, AfterARefusalCancelStartsTheCatalogueAgain) {
+    MakeSevenZipArchive(Backup, {{"gmdbs.ner", Saved}}, "other");
+    ExpectRefusal(DamagedOrOtherPassword);
+    Click(Form, "btn_Close");
+    EXPECT_EQ(Starter.Started, std::vector{TProgram::Catalogue});
+    EXPECT_FALSE(Form.isVisible());
 }
 
 TEST_F(Restore, WaitsAFewSecondsForADatabaseThatIsOpenElsewhere) {
     test::TFakeClock clock;
     auto user = platform::FileSystem().Open(Database, platform::TFileAccess::ReadWrite, platform::TFileShare::DenyNone);
-    ExpectRefusal("je otevřena v jiném programu");
+    ExpectMessage(platform::Format("Databáze \"%s\" je otevřena v jiném programu.", Database));
 
     clock.OnSleep = [&, release = clock.TickCount() + std::chrono::seconds(2)] {
         if (clock.TickCount() >= release) user.reset();

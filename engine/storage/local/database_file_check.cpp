@@ -7,6 +7,7 @@
 
 #include "engine/foundation/exception.hpp"
 #include "engine/storage/btree/record_index.hpp"
+#include "engine/storage/disk/file/free_space_manager.hpp"
 #include "engine/storage/disk/file/space_maps.hpp"
 #include "engine/storage/disk/system/direct_file.hpp"
 #include "engine/storage/disk/system/system_directory.hpp"
@@ -31,6 +32,8 @@ struct TUsage {
     std::vector<bool> IsUsed;
     /// The whole pages that the file holds beyond those, which a cut that broke off leaves.
     std::int64_t PagesBeyondHeader = 0;
+    /// The header's last page in use is ahead of the page map's, or an extent with room is called full.
+    bool IsMapBehind = false;
 };
 
 /// Reads the maps, one page at a time, and raises unless they and the header agree with the file and each other.
@@ -38,6 +41,11 @@ TUsage ReadUsage(TKESPageFile& file) {
     const TKESByteLock headerLock = file.LockDBHeader(20236);
     TUsage usage{file.HeaderState(), {}};
     const TKESDBHeaderState& header = usage.Header;
+    // An older version is one to rebuild, and with it the checks of the pages differ; a later one is not ours to read.
+    if (const double version = file.DBHeader().Version; version != CurrentFormatVersion) {
+        RaiseDamage("the header gives the format version %.2n, and this engine writes %.2n", version,
+                    CurrentFormatVersion);
+    }
     if (header.WriteChangesState != TKESDBHeaderState::Written) RaiseDamage("a commit was cut short");
     const std::int64_t fileSize = file.DatabaseFile().Size();
     const std::int64_t sizeByHeader = file.PageOffset(0) + std::int64_t{file.PageSize()} * header.TotalPageCount;
@@ -72,9 +80,12 @@ TUsage ReadUsage(TKESPageFile& file) {
         }
         usage.IsUsed[mapNo] = true;
     }
-    if (lastUsed != header.LastUsedPageNo) {
+    // The header is written before the maps when pages are taken, and after them when pages are given back: a kill in
+    // between leaves it a little ahead, which costs a look at the pages between.
+    if (lastUsed > header.LastUsedPageNo) {
         RaiseDamage("the header has %d as the last page in use, and the page map %d", header.LastUsedPageNo, lastUsed);
     }
+    usage.IsMapBehind = lastUsed < header.LastUsedPageNo;
 
     const int extentSize = geometry.PageCountInExtent();
     for (std::int64_t groupStart = 0; groupStart < pageCount; groupStart += geometry.PagesPerEAM()) {
@@ -83,15 +94,25 @@ TUsage ReadUsage(TKESPageFile& file) {
         const TKESMapPage map(bytes);
         CheckPageType(map.Type(), TKESPageType::EAM, 20320);
         if (mapNo < pageCount) usage.IsUsed[mapNo] = true;
-        const std::int64_t groupEnd = std::min(groupStart + geometry.PagesPerEAM(), pageCount);
-        for (std::int64_t first = groupStart; first < groupEnd; first += extentSize) {
-            bool isFull = true;
+        // The extent map is written before the page map when pages are taken, and after it when they are given back,
+        // so a kill leaves an extent called full that has room, which costs its free pages until the next change
+        // there. One that is full and said to have room, or an entry that the allocator passes over beyond the end of
+        // the file, which would stay so when the file grows there, the engine never writes.
+        for (std::int64_t first = groupStart; first < groupStart + geometry.PagesPerEAM(); first += extentSize) {
+            const bool isInFile = first < pageCount;
+            bool isFull = isInFile;
             for (std::int64_t pageNo = first; pageNo < first + extentSize && isFull; ++pageNo) {
                 isFull = pageNo < pageCount && usage.IsUsed[pageNo];
             }
-            if (isFull != (map.Entry((first - groupStart) / extentSize) == ExtentIsFull)) {
-                RaiseDamage("the extent map calls the extent of pages %d to %d %s", first, first + extentSize - 1,
-                            isFull ? "not full" : "full");
+            const unsigned entry = map.Entry((first - groupStart) / extentSize);
+            usage.IsMapBehind |= isInFile && !isFull && entry == ExtentIsFull;
+            if (isFull && entry != ExtentIsFull) {
+                RaiseDamage("the extent map calls the extent of pages %d to %d not full", first,
+                            first + extentSize - 1);
+            }
+            if (!isInFile && entry > ExtentHasRoom) {
+                RaiseDamage("the extent map calls the extent of pages %d to %d full, beyond the end of the file", first,
+                            first + extentSize - 1);
             }
         }
     }
@@ -210,14 +231,17 @@ private:
     TKESDiskPageManager& LStore;
 };
 
-}  // namespace
+/// What CheckDatabaseFile finds.
+struct TFinding {
+    std::vector<TPageNo> Unowned;
+    bool IsMapBehind = false;
+};
 
-std::vector<TPageNo> CheckDatabaseFile(TKESLocalSession& session) {
+TFinding CheckFile(TKESLocalSession& session) {
     TKESDiskDatabaseData* database = session.DiskDatabaseData();
     if (!database) throw EKESException(20320, "Database file is damaged: %s", "the session has no file");
     TKESDiskPageManager& store = database->PageManager();
     const TUsage usage = ReadUsage(store.PageFile());
-
     TPageOwners owners(usage.Header.TotalPageCount, store);
     owners.ClaimMaps(usage.IsUsed);
     owners.ClaimSystemFiles();
@@ -226,7 +250,52 @@ std::vector<TPageNo> CheckDatabaseFile(TKESLocalSession& session) {
         cursor.OpenTable();
         owners.ClaimTable(dynamic_cast<TKESDiskTableData&>(cursor.TableData()), session.SessionID());
     }
-    return owners.Unclaimed(usage);
+    return {owners.Unclaimed(usage), usage.IsMapBehind};
+}
+
+}  // namespace
+
+std::vector<TPageNo> CheckDatabaseFile(TKESLocalSession& session) {
+    return CheckFile(session).Unowned;
+}
+
+std::int64_t ReclaimUnownedPages(TKESLocalSession& session) {
+    const TFinding finding = CheckFile(session);
+    const std::vector<TPageNo>& unowned = finding.Unowned;
+    TKESDiskPageManager& store = session.DiskDatabaseData()->PageManager();
+    TKESPageFile& file = store.PageFile();
+    if (!file.IsSoleWriter() || store.HasChanges(session.SessionID())) {
+        throw EKESException(20320, "Database file is damaged: %s", "the session does not hold the file alone");
+    }
+    const TPageNo counted = file.HeaderState().TotalPageCount;
+    const auto beyond = std::ranges::find_if(unowned, [&](TPageNo pageNo) { return pageNo >= counted; });
+    // The release of a commit: it marks each page removed, and then the maps.
+    for (auto pageNo = unowned.begin(); pageNo != beyond; ++pageNo) store.RemovePage(session.SessionID(), *pageNo);
+    store.ApplyChanges(session.SessionID());
+
+    if (beyond != unowned.end()) {
+        const TKESByteLock headerLock = file.LockDBHeader(20236);
+        file.SetStoredPageCount(file.HeaderState().TotalPageCount);
+    }
+    // The allocator hands out a free page up to the last in use only when the page itself says that it is free.
+    const std::vector<TPageNo> used = store.UsedPages();
+    const TKESMapGeometry geometry(file.PageDataSize(), file.DBHeader().PageCountInExtent);
+    std::int64_t mended = std::ssize(unowned);
+    platform::TByteVector page(file.PageSize());
+    {
+        const TKESByteLock headerLock = file.LockDBHeader(20236);
+        for (TPageNo pageNo = 0; pageNo <= file.HeaderState().LastUsedPageNo; ++pageNo) {
+            if (geometry.IsSystemPage(pageNo) || std::ranges::binary_search(used, pageNo)) continue;
+            file.ReadPages(pageNo, page);
+            if (IsFreeInFile(page)) continue;
+            file.WritePageState(pageNo, RemovedPageState);
+            ++mended;
+        }
+    }
+    // Now that every page says of itself what the page map says of it, the maps made anew from the pages are the same,
+    // and with them the extent map and the header's last page in use are true again.
+    if (mended > 0 || finding.IsMapBehind) store.RebuildSpaceMaps();
+    return mended;
 }
 
 }  // namespace kes

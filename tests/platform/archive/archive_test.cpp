@@ -1,5 +1,6 @@
 #include "platform/archive/archive.hpp"
 
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,35 @@ TEST_F(Archive, ExtractsOneEntryFromAmongOthers) {
     ExtractArchiveEntry(TArchiveFormat::SevenZip, Path, "wanted", Folder / "result", {"heslo"});
     EXPECT_EQ(FileContent(Folder / "result"), Content);
     EXPECT_EQ(FilesBelow(Folder.Path()), (TNames{"in/archive.bin", "result"}));
+}
+
+/// The fault of the EArchiveError that `extract` raises; Other when it raises none.
+TArchiveFault FaultOf(const std::function<void()>& extract) {
+    try {
+        extract();
+    } catch (const EArchiveError& error) {
+        return error.Fault();
+    }
+    ADD_FAILURE() << "Nothing was raised";
+    return TArchiveFault::Other;
+}
+
+TEST_F(Archive, ExtractsAnEntryOnlyUnderThePasswordAndWithinItsBoundBeforeWritingAny) {
+    const auto extract = [&](std::int64_t bound) {
+        ExtractArchiveEntry(TArchiveFormat::SevenZip, Path, "wanted", Folder / "result",
+                            {.Password = "heslo", .MaxEntrySize = bound});
+    };
+    test::MakeSevenZipArchive(Path, {{"wanted", Content}}, "");
+    EXPECT_EQ(FaultOf([&] { extract(std::ssize(Content)); }), TArchiveFault::NotEncrypted);
+    test::MakeSevenZipArchive(Path, {{"other", "1"}}, "heslo");
+    PutFile(Folder / "in/wanted", Content);
+    test::RunCommand({"7z", "a", "-t7z", Path, "wanted"}, Folder / "in");
+    EXPECT_EQ(FaultOf([&] { extract(std::ssize(Content)); }), TArchiveFault::NotEncrypted);
+    test::MakeSevenZipArchive(Path, {{"wanted", Content}}, "heslo");
+    EXPECT_EQ(FaultOf([&] { extract(std::ssize(Content) - 1); }), TArchiveFault::TooLarge);
+    EXPECT_FALSE(exists(Folder / "result"));
+    extract(std::ssize(Content));
+    EXPECT_EQ(FileContent(Folder / "result"), Content);
 }
 
 TEST_F(Archive, OpensA7zWithEncryptedNamesOnlyWithThePassword) {

@@ -175,6 +175,27 @@ TEST_F(File, ReplacementKeepsTheModeAndGoesBehindALink) {
     EXPECT_TRUE(IsSameFile(Path, Folder / "link"));
 }
 
+TEST_F(File, ReplacementOfTheNameReplacesALinkAndStaysOwnerOnly) {
+    fs::permissions(Path, fs::perms::all);
+    fs::create_symlink(Path, Folder / "link");
+    WriteFile(Folder / "old", test::FromHex("01"));
+    fs::permissions(Folder / "old", fs::perms::all);
+    // A leftover beside the file behind the link is none of this name's.
+    WriteFile(Folder / "file.0123ABCD.tmp", test::FromHex("01"));
+    RemoveAbandonedReplacements(Folder / "link", TReplaced::Name);
+    EXPECT_TRUE(fs::exists(Folder / "file.0123ABCD.tmp"));
+    for (const char* name : {"link", "old"}) {
+        TFileReplacement replacement(Folder / name, TReplaced::Name);
+        FileSystem().Create(replacement.Path())->WriteAt(0, test::FromHex("ff"));
+        replacement.Commit();
+        EXPECT_FALSE(fs::is_symlink(Folder / name)) << name;
+        EXPECT_EQ(test::ToHex(ReadFile(Folder / name)), "ff") << name;
+        EXPECT_EQ(fs::status(Folder / name).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
+    }
+    EXPECT_EQ(test::ToHex(ReadFile(Path)), "010203");
+    EXPECT_EQ(fs::status(Path).permissions(), fs::perms::all);
+}
+
 TEST_F(File, FailedReplacementLeavesTheOldFileAndNothingElse) {
     test::TFaultyFileSystem faults;
     for (const auto operation : {test::TFileOperation::Write, test::TFileOperation::Replace}) {
