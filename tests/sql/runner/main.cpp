@@ -9,6 +9,7 @@
 #include "engine/engine.hpp"
 #include "platform/system/temporary_folder.hpp"
 #include "tests/sql/runner/record_check.hpp"
+#include "tests/support/test_limits.hpp"
 
 namespace {
 
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: kes-slt [--password TEXT] [--multi-user] [--memory] FILE...\n", stderr);
         return 2;
     }
+    test::LimitFileSize();
     TTally tally;
     for (const std::string& fileName : options->FileNames) {
         try {
