@@ -134,5 +134,43 @@ TEST_F(DatabaseFileCheckRules, EachRuleRefusesAFileThatBreaksItAlone) {
     for (const auto& c : cases) EXPECT_EQ(CheckOf(c.File), c.Error) << c.What;
 }
 
+// The repair makes the maps anew from what the pages say of themselves, the extent map too: an extent left full over
+// pages that the new page map calls free would never be handed out again.
+TEST_F(DatabaseFileCheckRules, RebuiltMapsAreWholeWhateverTheOldOnesSaid) {
+    const auto patched = [&](const std::function<void(std::string&)>& change) {
+        std::string file = FSound;
+        change(file);
+        return file;
+    };
+    const struct {
+        const char* What;
+        std::string File;
+    } cases[] = {
+        {"an extent with room called full", patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; })},
+        {"every extent called full",
+         patched([](std::string& f) { std::fill_n(f.begin() + OffsetOf(1, DataOffset), 8, '\xff'); })},
+        {"a full extent called not full", patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\x7d'; })},
+        {"the free pages called used", patched([](std::string& f) {
+             f[OffsetOf(0, DataOffset + 3)] = static_cast<char>(0x30 | f[OffsetOf(0, DataOffset + 3)]);
+         })},
+        {"a record page called free", patched([](std::string& f) {
+             f[OffsetOf(0, DataOffset + 1)] = static_cast<char>(f[OffsetOf(0, DataOffset + 1)] & ~(1 << 4));
+         })},
+        {"the header's last page in use", patched([](std::string& f) { PutInteger(f, 34, 12); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_NE(CheckOf(c.File), "");
+        FDatabase.Connect()->RebuildSpaceMaps();
+        EXPECT_EQ(CheckOf(ReadFile()), "");
+        const std::string rebuilt = ReadFile();
+        for (const int map : {0, 1}) {
+            EXPECT_EQ(rebuilt.substr(OffsetOf(map, DataOffset), 8), FSound.substr(OffsetOf(map, DataOffset), 8))
+                << "map page " << map;
+        }
+        EXPECT_EQ(IntegerAt(rebuilt, 34), 27) << "the last page in use";
+    }
+}
+
 }  // namespace
 }  // namespace kes
