@@ -47,7 +47,7 @@ function(zorvan_tests name)
     endif()
     add_executable(${name}_tests ${sources})
     set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-    target_link_libraries(${name}_tests PRIVATE ${arg_LIBRARIES} test_support GTest::gtest_main)
+    target_link_libraries(${name}_tests PRIVATE ${arg_LIBRARIES} test_support test_main)
     # Test code is many times quicker to compile unoptimised, and what it tests is optimised all the same.
     target_compile_options(${name}_tests PRIVATE -O0)
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES

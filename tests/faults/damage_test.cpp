@@ -13,6 +13,7 @@
 #include "platform/dataset/database_error.hpp"
 #include "tests/faults/sweep.hpp"
 #include "tests/support/bytes.hpp"
+#include "tests/support/storage_checker.hpp"
 
 namespace kes {
 namespace {
@@ -115,6 +116,7 @@ private:
         if (!Attempt([&] { Component()->RepairDatabase(); }) || ReadFile() == file) return;
         const auto session = Database.Connect();
         EXPECT_EQ(CheckStorage(*session), 0);
+        EXPECT_EQ(test::CheckPageOwnership(*session), 0) << "the whole-file check after the repair";
         // A row whose BLOB could not be read has come across without it, so not all rows are as they were.
         for (const std::string& table : session->GetTablesList()) Read(*session, table, false);
     }
@@ -125,16 +127,29 @@ private:
             Attempt([&] {
                 const auto cursor = OpenCursor(session, table);
                 cursor->SetIndexName(index);
+                std::multiset<std::string> rows;
                 ForEachRow(*cursor, [&](const std::string& row) {
                     if (++count > 1000) throw std::runtime_error("The scan does not end");
                     EXPECT_TRUE(!rowsMustBeTrue || Stages.back().Content.at(table).contains(row))
                         << table << ": " << row;
+                    rows.insert(row);
                 });
+                // A walk that ends without an error has met every row: a failed step is no end.
+                if (rowsMustBeTrue) {
+                    EXPECT_EQ(rows, RowsOf(table)) << table << " along '" << index << "'";
+                }
                 for (count = 0; cursor->GetRecordBuffer(grmPrior) == grrOK; cursor->GetRecNo()) {
                     if (++count > 1000) throw std::runtime_error("The scan back does not end");
                 }
             });
         }
+    }
+
+    /// The rows of the table in the sound file, without its indexes.
+    std::multiset<std::string> RowsOf(const std::string& table) const {
+        std::multiset<std::string> rows = Stages.back().Content.at(table);
+        std::erase_if(rows, [](const std::string& item) { return item.starts_with("index "); });
+        return rows;
     }
 
     static void Change(TKESLocalSession& session, const std::string& table) {
@@ -341,6 +356,7 @@ TEST_P(Damage, MapThatCallsUsedPagesFreeIsRefusedAndRepaired) {
         const auto session = Database.Connect();
         EXPECT_FALSE(session->RepairNeeded());
         EXPECT_EQ(CheckStorage(*session), 0);
+        EXPECT_EQ(test::CheckPageOwnership(*session), 0);
         EXPECT_EQ(ReadContent(*session), c.Content);
         InsertRow(*OpenCursor(*session, "games"), 200);
     }
@@ -373,6 +389,7 @@ TEST_P(Damage, RepairGivesNoTableTheRowsOfAnother) {
     SCOPED_TRACE(log);
     const auto session = Database.Connect();
     EXPECT_EQ(CheckStorage(*session), 0);
+    EXPECT_EQ(test::CheckPageOwnership(*session), 0);
     const TContent found = ReadContent(*session);
     std::vector<std::string> shortened;
     for (const auto& [table, rows] : Stages.back().Content) {

@@ -1,6 +1,7 @@
 #include "engine/sql/operators/table.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <utility>
 
@@ -145,11 +146,16 @@ bool TKESAOTable::ReadBatch() {
     if (result == grrError) throw EKESException(20225, "Table is locked");
     // Asked again, a cursor on an index would give its last record once more.
     FIsAtEnd = result != grrOK;
+    // A read that ends short of the end gives records: an empty one is an end that was not said.
+    assert(FBatch.Count() > 0 || FIsAtEnd);
+    if (FBatch.Count() > 0) FBatchEnd = FBatch.RecordIDs.back();
     return FBatch.Count() > 0;
 }
 
 bool TKESAOTable::InternalNext() {
     if (FBatchNext == FBatch.Count() && !ReadBatch()) return false;
+    // The records lie where the cursor's read left them until anything else moves the cursor off the last of them.
+    assert(LCursor.CurrentRecordID == FBatchEnd && FBatch.RecordIDs.back() == FBatchEnd);
     const platform::TBytes record = FBatch.Record(FBatchNext);
     for (TKESFieldLink* field : FUsedFields) field->Load(record);
     FBatch.RecordIDs[FBatchNext++].Store(FRecordIDData, 0);

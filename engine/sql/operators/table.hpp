@@ -76,6 +76,8 @@ private:
     /// The records of the cursor's last read, where it left them, and the next of them to give. Reads grow from one
     /// record, so that a reader who stops early has not made the cursor read many more.
     TKESRecordsView FBatch;
+    /// The last of them, where the read left the cursor.
+    TKESPageItemID FBatchEnd;
     std::size_t FBatchSize = 0;
     std::size_t FBatchNext = 0;
     bool FIsAtEnd = false;

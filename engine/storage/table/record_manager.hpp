@@ -89,7 +89,8 @@ public:
     void BeginRun(TKESRecordRun& run) const { run.Begin(FChangeCount, FRecordBufferSize); }
     /// Whether the records of `run` are still those of the table.
     bool IsCurrent(const TKESRecordRun& run) const { return run.ChangeCount() == FChangeCount; }
-    /// Records `first` to `first + count` of a run that is current.
+    /// Records `first` to `first + count` of the run.
+    // REQUIRES: IsCurrent(run), and first + count <= run.Count().
     TKESRecordsView View(const TKESRecordRun& run, std::size_t first, std::size_t count) const {
         assert(IsCurrent(run) && first + count <= run.Count());
         return run.View(first, count);

@@ -45,8 +45,12 @@ TKESGetRecordResult TKESRecordWalker::ReadOn(const TKESStep& step, TKESCursorPos
                                              TKESRecordsView& records) {
     assert(count > 0 && step.GoForward);
     records = {};
-    if (step.IndexID == InvalidObjectID) return ReadOnInStorageOrder(position, count, records);
-    return ReadOnAlongIndex(step, position, count, records);
+    const TKESGetRecordResult result = step.IndexID == InvalidObjectID
+                                           ? ReadOnInStorageOrder(position, count, records)
+                                           : ReadOnAlongIndex(step, position, count, records);
+    // A read that gives no record has met an end or a failure, and says which: a failed step is no end.
+    assert(records.Count() > 0 || result != grrOK);
+    return result;
 }
 
 TKESGetRecordResult TKESRecordWalker::StepInStorageOrder(bool goForward, TKESCursorPosition& position,

@@ -47,7 +47,9 @@ public:
     /// Steps forward as up to `count` Steps would, and gives the records where the walker keeps them, until its next
     /// call; in storage order they are those that remain of one run. `position` moves to the last of them. With records
     /// the result is grrOK, or the end that the next step met; a failure of a step after the first is left for the next
-    /// call. Without records, any result but grrOK leaves `position` alone.
+    /// call. Without records the result is never grrOK: a failure of the first step is raised, or is grrError, and any
+    /// result but grrOK leaves `position` alone.
+    // REQUIRES: count > 0, and step.GoForward.
     TKESGetRecordResult ReadOn(const TKESStep& step, TKESCursorPosition& position, std::size_t count,
                                TKESRecordsView& records);
 

@@ -1,4 +1,5 @@
-// kes-slt: runs SQL scripts with expected results, each on a new, empty database. See script.hpp for their format.
+// kes-slt: runs SQL scripts with expected results, each on a new, empty database. See script.hpp and script_run.hpp
+// for their format.
 
 #include <cstdio>
 #include <optional>
@@ -6,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.hpp"
-#include "platform/system/temporary_folder.hpp"
-#include "tests/sql/runner/record_check.hpp"
+#include "tests/sql/runner/script_run.hpp"
+#include "tests/support/test_limits.hpp"
 
 namespace {
 
@@ -44,20 +44,11 @@ std::optional<TOptions> ParseArguments(std::span<char*> arguments) {
 }
 
 void RunScript(const std::string& fileName, const TOptions& options, TTally& tally) {
-    const platform::TTemporaryFolder folder("kes-slt");
-    // An engine of its own, so that the script finds the in-memory database empty too.
-    const kes::TKESEngine engine;
-    kes::TKESDatabase database("script", folder / "script.ner");
-    database.Password = options.Password;
-    database.MultiUser = options.MultiUser;
-    if (!options.InMemory) database.CreateDatabase();
-    kes::TKESQuery query("script");
-    if (options.InMemory) query.SetInMemory(true);
-    // A transaction spans records, so the connection must.
-    const auto connection = query.AttachDatabase();
-
-    for (const test::TScriptRecord& record : test::ReadScript(fileName)) {
-        const std::optional<std::string> failure = test::CheckRecord(record, query);
+    const std::vector<test::TScriptRecord> records = test::ReadScript(fileName);
+    test::TScriptRun run(records,
+                         {.Password = options.Password, .MultiUser = options.MultiUser, .InMemory = options.InMemory});
+    for (const test::TScriptRecord& record : records) {
+        const std::optional<std::string> failure = run.Run(record);
         ++(failure ? tally.Failed : tally.Passed);
         if (failure)
             std::printf("%s:%d: %s\n%s\n\n", fileName.c_str(), record.LineNo, failure->c_str(), record.SQL.c_str());
@@ -72,6 +63,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: kes-slt [--password TEXT] [--multi-user] [--memory] FILE...\n", stderr);
         return 2;
     }
+    test::LimitFileSize();
     TTally tally;
     for (const std::string& fileName : options->FileNames) {
         try {

@@ -90,8 +90,11 @@ std::optional<std::string> CheckFailure(const TScriptRecord& record, kes::TKESQu
     try {
         query.ExecSQL();
     } catch (const platform::EException& error) {
-        if (record.Header.size() < 3 || HasCode(error, record.Header[2])) return std::nullopt;
-        return Format("expected error %s, got: %s", record.Header[2], error.Message());
+        const bool saysAll = std::ranges::all_of(
+            record.Expected, [&](const std::string& part) { return error.Message().find(part) != std::string::npos; });
+        if ((record.Header.size() < 3 || HasCode(error, record.Header[2])) && saysAll) return std::nullopt;
+        const std::string code = record.Header.size() < 3 ? "" : record.Header[2] + " ";
+        return Format("expected error %s[%s], got: %s", code, platform::Join(record.Expected, ", "), error.Message());
     }
     return "expected an error, but the statement succeeded";
 }

@@ -8,8 +8,8 @@
 //
 //     statement ok                    statement error [CODE]          query TYPES [SORT [LABEL]]
 //     SQL                             SQL                             SQL
-//                                                                     ----
-//                                                                     one value a line
+//                                     [----                           ----
+//                                     parts of the message]           one value a line
 //
 // TYPES has a letter for each column: I prints an integer, R three decimals, T text. SORT is nosort, rowsort or
 // valuesort. "N values hashing to MD5" may stand for the values. "skipif NAME" before a record changes nothing, and

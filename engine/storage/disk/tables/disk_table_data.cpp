@@ -373,6 +373,10 @@ void TKESDiskTableData::SaveMetadata(TSessionID sessionID) {
 
 // While nobody else has committed since the table's stamp was last found valid, it still is, and the counters' page
 // that carries it is taken on trust. The look at the file's header that tells this also finds a writer who has died.
+// The stamp is the rule by which the table learns that another process has changed it: that process has written the
+// counters' page, which is read anew without the stamp. The counters that SetCounters then compares say the same for
+// every change but one that empties the table and brings both counters back to where they stood, so neither check is
+// seen without the other.
 void TKESDiskTableData::LoadMostUpdated(TSessionID sessionID) {
     ForgetMostUpdated();
     TKESDiskTablePagesCacheManager& cache = PageManager().TablePagesCacheManager();

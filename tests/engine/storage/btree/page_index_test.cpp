@@ -122,9 +122,9 @@ TEST_F(RecordPageIndex, RefusesPagesThatAreFullOrNotListed) {
 
 using TCounts = std::vector<std::pair<TPageNo, int>>;
 
-TCounts CountsOf(const TKESBTreeRecordPageIndex& index) {
+TCounts CountsOf(const TKESBTreeRecordPageIndex& index, TSessionID sessionID = Session) {
     TCounts counts;
-    for (const auto& entry : index.Entries(Session)) counts.emplace_back(entry.PageNo, entry.Usage);
+    for (const auto& entry : index.Entries(sessionID)) counts.emplace_back(entry.PageNo, entry.Usage);
     return counts;
 }
 
@@ -166,6 +166,17 @@ TEST(RecordPageIndexRoom, IsFoundAgainAfterTheSessionHasChangedTheIndex) {
         store.Index.AddRecord(Session, 20);
         EXPECT_EQ(CountsOf(store.Index), c.counts) << c.change;
     }
+}
+
+// The room is where one session found it: another's changes not yet applied may list other pages in that place.
+TEST(RecordPageIndexRoom, IsTheFindingSessionsOwn) {
+    constexpr TSessionID Other = 1;
+    TThreePages store;
+    store.Index.AddRecord(Other, 15, 1);
+    ASSERT_EQ(store.Index.FindPageForNewRecord(Session), 20);
+    store.Index.AddRecord(Other, 20);
+    EXPECT_EQ(CountsOf(store.Index, Other), (TCounts{{10, Full}, {15, 1}, {20, 2}, {30, Full}}));
+    EXPECT_EQ(CountsOf(store.Index), (TCounts{{10, Full}, {20, 1}, {30, Full}}));
 }
 
 TEST(RecordPageIndexRoom, IsFoundAgainWhenItsLeafIsReadAnew) {

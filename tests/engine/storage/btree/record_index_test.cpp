@@ -329,6 +329,28 @@ TEST(RecordIndex, JudgesUniquenessByWholeValues) {
     EXPECT_EQ(table.Index.FindViolation(Session), TKESIndexViolation::DuplicateKey);
 }
 
+// Where one session's check ended is no place for another's insertion: in the other's view of the tree that leaf may
+// be gone.
+TEST(RecordIndex, InsertsWhereTheInsertingSessionsOwnTreeSays) {
+    constexpr TSessionID Other = 1;
+    TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
+    table.Index.CreateIndex(Session);
+    std::map<int, TKESPageItemID> ids;
+    for (int number = 10; number <= 120; number += 10) ids[number] = table.Insert(MakeRecord(number));
+    table.Pages.ApplyChanges(Session);
+    // The other session empties the leaves in the middle, and so drops them from its tree.
+    for (int number = 20; number <= 110; number += 10) table.Index.DeleteRecord(Other, ids[number], MakeRecord(number));
+
+    const TByteVector record = MakeRecord(65);
+    ASSERT_TRUE(table.Index.CanInsertRecord(Session, record));
+    const TKESPageItemID id{99, 0};
+    table.Index.InsertRecord(Other, id, record);
+    TKESKeyPath position;
+    EXPECT_TRUE(table.Index.GetIndexPosition(Other, id, record, position));
+    EXPECT_NO_THROW(table.Index.CheckIntegrity(Other));
+    EXPECT_FALSE(table.Index.GetIndexPosition(Session, id, record, position));
+}
+
 TEST(RecordIndex, InsertsAfterACancelWhereTheIndexThenSays) {
     TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
     table.Index.CreateIndex(Session);
