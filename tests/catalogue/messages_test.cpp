@@ -74,7 +74,7 @@ TEST_F(Messages, OfEveryRefusalAndFailureAreCzechAndNameTheCause) {
              Dm.db.Close();
              return Raised([&] { RestoreDatabase(junk, [](std::int64_t, std::int64_t) {}); });
          },
-         "není zálohou katalogu her"},
+         "není archivem 7z"},
         {"Restore",
          [&] {
              std::filesystem::remove(DatabaseSettingsFile());
