@@ -119,13 +119,17 @@ void Tfrm_main::btn_save_zipClick() {
         return ShowFtpSettings();
     }
     LDm.tab.CheckBrowseMode();
+    std::optional<TPreparedUpload> upload;
     {
         // As they are now: another catalogue may have saved them since this one started.
         LDm.OpenFtpDatabase();
         const platform::TScopeFail closeFtp([this] { LDm.CloseFtpDatabase(); });
-        PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder);
+        upload.emplace(PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder));
     }
     LDm.CloseFtpDatabase();
+    PassOnPublication(upload->Publication);
+    // Only Upload takes the password out of upload.dat.
+    const platform::TScopeFail keepNoPassword([&] { RemoveHandOffPassword(upload->Publication); });
     HandOverTo(TProgram::Upload, "Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
 }
 
