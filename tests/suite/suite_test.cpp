@@ -136,6 +136,10 @@ TEST_F(Suite, ActsOnTheHandOffOnlyForItsOwnPublication) {
     DeleteHandOff("{A}");
     EXPECT_FALSE(exists(HandOffFile()));
     EXPECT_RAISES_WITH("Soubor upload.dat, s nímž se hra předává, mezitím zmizel.", LoadHandOff("{A}"));
+
+    // A program started by hand has none, and a file without one is nobody's.
+    SaveHandOff({.Name = "Žlutý had"});
+    EXPECT_RAISES_WITH("převzalo publikování jiné hry", TakeOverHandOff(""));
 }
 
 TEST_F(Suite, SaysForAWhileThatAPublicationIsBeingHandedOver) {
