@@ -1,6 +1,8 @@
 #include "suite/hand_off.hpp"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <span>
 
 #include "platform/base/format.hpp"
