@@ -127,10 +127,13 @@ void Tfrm_main::btn_save_zipClick() {
         upload.emplace(PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder));
     }
     LDm.CloseFtpDatabase();
-    PassOnPublication(upload->Publication);
+    ShowMessage("Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
     // Only Upload takes the password out of upload.dat.
-    const platform::TScopeFail keepNoPassword([&] { RemoveHandOffPassword(upload->Publication); });
-    HandOverTo(TProgram::Upload, "Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
+    const platform::TScopeFail keepNoPassword([&] { ForgetHandOver(upload->Publication); });
+    PassOnPublication(upload->Publication);
+    NoteHandOver(upload->Publication);
+    FStartProgram(TProgram::Upload);
+    close();
 }
 
 void Tfrm_main::mm_db_backupClick() {

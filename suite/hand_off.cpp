@@ -64,10 +64,6 @@ void Write(platform::TIniFile& file, std::span<const TKey<TRecord>> keys, const 
     for (const auto& key : keys) file.WriteString(key.Section, key.Name, record.*key.Value);
 }
 
-void NoteHandOver(platform::TIniFile& file) {
-    file.WriteString(PublicationKey.Section, HandOverKey, std::to_string(TickCount()));
-}
-
 void Save(const platform::TIniFile& file) {
     // The new file takes over the permissions of one that was left behind.
     if (platform::FileExists(HandOffFile())) {
@@ -157,14 +153,18 @@ TUploadedFiles LoadUploadedFiles(const std::string& publication) {
 void SaveHandOff(const THandOff& handOff) {
     platform::TIniFile file(HandOffFile());
     Write<THandOff>(file, HandOffKeys, handOff);
-    NoteHandOver(file);
     Save(file);
 }
 
 void SaveUploadedFiles(const std::string& publication, const TUploadedFiles& files) {
     platform::TIniFile file = OpenFor(publication);
     Write<TUploadedFiles>(file, UploadedFileKeys, files);
-    NoteHandOver(file);
+    Save(file);
+}
+
+void NoteHandOver(const std::string& publication) {
+    platform::TIniFile file = OpenFor(publication);
+    file.WriteString(PublicationKey.Section, HandOverKey, std::to_string(TickCount()));
     Save(file);
 }
 
@@ -177,7 +177,7 @@ THandOff TakeOverHandOff(const std::string& publication) {
     return handOff;
 }
 
-void RemoveHandOffPassword(const std::string& publication) {
+void ForgetHandOver(const std::string& publication) {
     platform::TIniFile file(HandOffFile());
     if (Read<THandOff>(file, HandOffKeys).Publication != publication) return;
     file.DeleteKey(PasswordKey.Section, PasswordKey.Name);

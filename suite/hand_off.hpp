@@ -15,7 +15,7 @@
 // upload.dat and passes on to Upload and Generator as their argument. Every function below that reads, changes or
 // deletes the file for a publication first checks that the file is still that publication's, and raises when it is
 // not. Only one publication runs at a time: the program of it that runs holds TPublicationLock, and while one program
-// hands over to the next the file says so for a short while (IsBeingHandedOver).
+// hands over to the next the file says so for a short while (NoteHandOver, IsBeingHandedOver).
 
 namespace zorvan {
 
@@ -85,18 +85,20 @@ TUploadedFiles LoadUploadedFiles();
 THandOff LoadHandOff(const std::string& publication);
 TUploadedFiles LoadUploadedFiles(const std::string& publication);
 
-/// Writes the catalogue's keys, and notes that the uploader is being started. A failure raises and leaves the file as
-/// it was.
+/// Writes the catalogue's keys. A failure raises and leaves the file as it was.
 void SaveHandOff(const THandOff& handOff);
-/// Writes the uploader's keys, and notes that the generator is being started. Raises unless the file is that
-/// publication's, and for a failure; both leave the file as it was.
+/// Writes the uploader's keys. Raises unless the file is that publication's, and for a failure; both leave the file as
+/// it was.
 void SaveUploadedFiles(const std::string& publication, const TUploadedFiles& files);
+/// Notes that the next program of the publication is being started, just before it is. Raises as SaveUploadedFiles.
+void NoteHandOver(const std::string& publication);
 
 /// What the uploader and the generator call first: checks the publication, takes the FTP password out of the file and
 /// ends the hand-over. Returns what the file held, the password included.
 THandOff TakeOverHandOff(const std::string& publication);
-/// Takes the FTP password out of the file, if it is that publication's; for a publication whose uploader did not start.
-void RemoveHandOffPassword(const std::string& publication);
+/// Takes the FTP password out of the file and ends the hand-over, if the file is that publication's: for a publication
+/// whose next program did not start.
+void ForgetHandOver(const std::string& publication);
 /// Deletes the file at the end of the publication. Raises unless it is that publication's, and leaves it then.
 void DeleteHandOff(const std::string& publication);
 

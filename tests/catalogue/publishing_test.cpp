@@ -293,6 +293,7 @@ TEST_F(Publishing, IsRefusedWhileAnotherPublicationRunsAndThenTakesItsPlace) {
 TEST_F(Publishing, IsRefusedWhileAnotherPublicationIsHandedOverToItsNextProgram) {
     // The other catalogue has just started its uploader and ended.
     SaveHandOff({.Folder = "jina", .Name = "Jiná hra", .Publication = "{B}"});
+    NoteHandOver("{B}");
     Click(Form, "btn_upload");
     EXPECT_EQ(TakeMessages(), TTexts{AnotherRuns});
     EXPECT_TRUE(Starter.Started.empty());

@@ -120,13 +120,17 @@ protected:
     /// Starts a second catalogue beside the program that runs, which refuses to publish while that program runs, and
     /// closes it again.
     void TryToPublishFromAnotherCatalogue() {
-        const std::string handOff = FileContent(HandOffFile());
+        // The program that runs may still be taking the hand-off over, and change it so.
+        const THandOff handOff = LoadHandOff();
+        const TUploadedFiles files = LoadUploadedFiles();
         Programs.Start(CATALOGUE);
         Press(Catalogue, Publish);
         Acknowledge();
         Press(Catalogue, Quit);
         ExpectEndOf("Zorvan");
-        EXPECT_EQ(FileContent(HandOffFile()), handOff);
+        EXPECT_EQ(LoadHandOff().Publication, handOff.Publication);
+        EXPECT_EQ(LoadHandOff().Folder, handOff.Folder);
+        EXPECT_EQ(LoadUploadedFiles(), files);
     }
 
     void UploadTheGame(bool withAnotherCatalogue = false) {

@@ -102,8 +102,9 @@ TEST_F(Suite, HandsOverOneLineOfEachValueInAPrivateFile) {
     PutFile(HandOffFile(), "");
     SaveHandOff({"user", "server", "/www/hry", "heslo", "had", "Had", "První\r\n[FTP]\r\nMKDIR=..", "Šipky", "hry",
                  "480", "640", "{A}"});
-    clock.Sleep(std::chrono::milliseconds(1500));
     SaveUploadedFiles("{A}", {"l.jpg", "m.jpg", "s.jpg", "had.swf"});
+    clock.Sleep(std::chrono::milliseconds(1500));
+    NoteHandOver("{A}");
     EXPECT_EQ(test::FileContent(ProductFolder() / "upload/upload.dat"),
               "[FTP]\nUser=user\nServer=server\nDirectory=/www/hry\nPass=heslo\nMKDIR=had\n"
               "[HTML]\nNazev=Had\nGAMEDIR=hry\n[POPIS]\npopis=První\n[INSTRUKCE]\ninstrukce=Šipky\n"
@@ -119,6 +120,7 @@ TEST_F(Suite, ActsOnTheHandOffOnlyForItsOwnPublication) {
         [] { LoadHandOff("{B}"); },
         [] { LoadUploadedFiles("{B}"); },
         [] { SaveUploadedFiles("{B}", {.Game = "b.swf"}); },
+        [] { NoteHandOver("{B}"); },
         [] { TakeOverHandOff("{B}"); },
         [] { DeleteHandOff("{B}"); },
         [] { TakeOverHandOff(""); },
@@ -126,9 +128,10 @@ TEST_F(Suite, ActsOnTheHandOffOnlyForItsOwnPublication) {
     for (const auto& action : actions) {
         EXPECT_RAISES_WITH("Soubor upload.dat mezitím převzalo publikování jiné hry (\"Žlutý had\").", action());
     }
-    RemoveHandOffPassword("{B}");
+    ForgetHandOver("{B}");
     EXPECT_EQ(test::FileContent(HandOffFile()), saved);
 
+    NoteHandOver("{A}");
     EXPECT_TRUE(IsBeingHandedOver());
     EXPECT_EQ(TakeOverHandOff("{A}").Password, "heslo");
     EXPECT_FALSE(IsBeingHandedOver());
@@ -145,15 +148,18 @@ TEST_F(Suite, ActsOnTheHandOffOnlyForItsOwnPublication) {
 TEST_F(Suite, SaysForAWhileThatAPublicationIsBeingHandedOver) {
     test::TFakeClock clock;
     EXPECT_FALSE(IsBeingHandedOver());
-    SaveHandOff({.Folder = "had", .Publication = "{A}"});
+    SaveHandOff({.Password = "heslo", .Folder = "had", .Publication = "{A}"});
+    EXPECT_FALSE(IsBeingHandedOver());
+    NoteHandOver("{A}");
     clock.Sleep(HandOverTime - std::chrono::milliseconds(1));
     EXPECT_TRUE(IsBeingHandedOver());
     clock.Sleep(std::chrono::milliseconds(1));
     EXPECT_FALSE(IsBeingHandedOver());
-    SaveUploadedFiles("{A}", {});
-    EXPECT_TRUE(IsBeingHandedOver());
-    RemoveHandOffPassword("{A}");
+    NoteHandOver("{A}");
+    // The next program did not start.
+    ForgetHandOver("{A}");
     EXPECT_FALSE(IsBeingHandedOver());
+    EXPECT_EQ(LoadHandOff().Password, "");
 }
 
 TEST_F(Suite, LetsOneProgramAtATimeHoldThePublication) {

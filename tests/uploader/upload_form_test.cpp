@@ -103,6 +103,7 @@ TEST_F(Upload, FinishesAnEmptyGameAndStaysOpenWhenTheGeneratorCannotStart) {
     EXPECT_EQ(WaitForMessage(), "cannot start");
     EXPECT_TRUE(is_directory(Remote));
     EXPECT_TRUE(Form.isVisible());
+    EXPECT_FALSE(IsBeingHandedOver());
 }
 
 TEST_F(Upload, GoesOnAfterAConnectionThatBrokeOnce) {
