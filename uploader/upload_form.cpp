@@ -1,6 +1,7 @@
 #include "uploader/upload_form.hpp"
 
 #include "platform/base/format.hpp"
+#include "platform/base/scope.hpp"
 #include "platform/base/text.hpp"
 #include "platform/net/ftp_client.hpp"
 #include "platform/ui/message_box.hpp"
@@ -138,7 +139,11 @@ void Tfrm_Upload::Finish() {
     SaveUploadedFiles(FPublication, IdentifyFiles(FLocalFolder, FFiles));
     lb.setText("Hotovo");
     platform::ShowMessage("Nyní se ukončí program a spustí se program pro generování HTML tagu na váš web.");
-    FStartProgram(TProgram::Generator);
+    {
+        const platform::TScopeFail forget([this] { ForgetHandOver(FPublication); });
+        NoteHandOver(FPublication);
+        FStartProgram(TProgram::Generator);
+    }
     // The generator is waiting for it.
     FLock.reset();
     close();
