@@ -64,7 +64,8 @@ void TKESDiskTableData::CreateTable(const TKESCursor& cursor, TKESTableDefs defs
     if (FBLOBManager) DiskBlobManager().BlobPageIndex().CreateIndex(SystemSessionID);
     IndexManager().CreateIndexesByIndexDefs(SystemSessionID);
     SaveMetadata(SystemSessionID);
-    const bool replacesPutAside = LDatabase.TableListFile().AddTable(FFiles->Item(), cursor.Options().FillsForRestructure);
+    const bool replacesPutAside =
+        LDatabase.TableListFile().AddTable(FFiles->Item(), cursor.Options().FillsForRestructure);
     ApplyChanges(SystemSessionID);
     // A restructure holds its new table from here, under the lock of the table list, until it has finished with the
     // old one: whoever else can take the table in the meantime knows that the restructure died.
