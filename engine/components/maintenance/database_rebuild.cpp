@@ -56,6 +56,7 @@ public:
         } else {
             FOld.OpenAs(LDatabase);
         }
+        CheckMayRebuild();
         if (!CreateNewFile() || !CopyTables()) return false;
         LReport(100);
         FNew.Truncate();
@@ -67,6 +68,13 @@ public:
     }
 
 private:
+    /// Only the repair may take a file that needs one: a copy by any other rebuild would drop the mark with nothing
+    /// put back and no log.
+    void CheckMayRebuild() const {
+        if (LOptions.Repairs || !FOld.Handle()->RepairNeeded()) return;
+        throw EKESException(20302, "Database needs repair. Changes to it were not completely written");
+    }
+
     bool CreateNewFile() {
         const TKESFileSettings& settings = LOptions.Settings;
         FNew.Password = settings.Password;
@@ -100,7 +108,8 @@ private:
     /// False when the rebuild cannot go on.
     bool CopyTables() {
         TKESBaseSession& session = *FOld.Handle();
-        session.SetSuppressDBHeaderErrors(true);
+        // Only the repair reads a file that needs one, and takes what its damage leaves.
+        session.SetSuppressDBHeaderErrors(LOptions.Repairs);
         const platform::TScopeExit beStrictAgain([&] { session.SetSuppressDBHeaderErrors(false); });
         // The maps may call pages free that are in use, and a mending would then lose them or write over them.
         if (LOptions.IgnoreErrors && !FOld.ReadOnly) {
