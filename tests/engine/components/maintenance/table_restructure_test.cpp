@@ -214,7 +214,8 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         SCOPED_TRACE(c.PutBackAs.size());
         CreateNumbers(c.Name, 3);
         const std::string before = Snapshot("db", c.Name);
-        PutAside(Db, c.Name, NameForOldTable(c.Name));
+        const std::string copy = NameForOldTable(c.Name);
+        PutAside(Db, c.Name, copy);
         if (c.WithNewTable) CreateNewTable(Db, c.Name);
         {
             // While the writer lives, its restructure is not taken for one that nobody will finish.
@@ -228,13 +229,22 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         }
         Db.Close();
         Db.SilentMode = true;
-        for (int open = 0; open < 2; ++open) {
+        for (const bool alone : {true, false}) {
+            Db.MultiUser = !alone;
             Db.Open();
             EXPECT_TRUE(Db.Handle()->RepairNeeded());
+            // Told so, it changes nothing until the repair, be it the first to find the file so or a later one.
+            std::vector<std::string> tables{copy};
+            if (c.WithNewTable) tables.push_back(c.Name);
+            for (const std::string& table : tables) {
+                EXPECT_KES_ERROR(20302, TKESQuery("db", "INSERT INTO [" + table + "] VALUES (9)").ExecSQL());
+            }
+            EXPECT_KES_ERROR(20302, CreateNumbers("other", 0));
             Db.Close();
             EXPECT_EQ(test::FileContent(File)[42], 1) << "the file is marked";
         }
         Db.SilentMode = false;
+        Db.MultiUser = true;
         User.Agrees = true;
         Db.Open();
         EXPECT_FALSE(Db.Handle()->RepairNeeded());
