@@ -156,12 +156,24 @@ private:
                                    note.NewTableName);
                     break;
                 case TKESSetAside::Unfinished:
+                    if (note.NewTableName.empty() && IsCutShort(name, *original)) break;
                     PutBack(name, note.NewTableName.empty() ? *original : note.NewTableName, !note.NewTableName.empty(),
                             targets);
                     break;
             }
         }
         return targets;
+    }
+
+    /// Whether the name that a copy was put aside from may have lost its end in the copy's name, where no new table
+    /// tells it whole. Such a copy is kept under its own name, and the log says so.
+    bool IsCutShort(const std::string& name, const std::string& originalName) {
+        if (!MayHaveBeenCut(originalName)) return false;
+        LLog += Format(
+            "Table '%s' is kept as it is: a restructure that did not finish put aside a table whose name begins with "
+            "'%s', and the rest of that name is not known\r\n",
+            name, originalName);
+        return true;
     }
 
     /// The old table takes the place of the new one that its restructure made or, where that made none, the name that

@@ -53,8 +53,8 @@ TEST_F(Rebuild, KeepsEveryValueIndexAndConstraint) {
     EXPECT_EQ(std::tuple(fresh.PageSize, fresh.PageCountInExtent, fresh.MaxConnections), std::tuple(8192, 4, 3));
 }
 
-// A file that needs the repair is taken by the repair alone: any other rebuild would drop its mark with nothing put back
-// and no log. A repair that cannot write its new file raises, and the file still needs it.
+// A file that needs the repair is taken by the repair alone: any other rebuild would drop its mark with nothing put
+// back and no log. A repair that cannot write its new file raises, and the file still needs it.
 TEST_F(Rebuild, OnlyTheRepairTakesAFileThatNeedsIt) {
     std::string marked = test::FileContent(File);
     marked[42] = 1;

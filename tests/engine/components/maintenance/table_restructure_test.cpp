@@ -205,11 +205,7 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         std::string Name;
         bool WithNewTable;
         std::string PutBackAs;
-    } cases[] = {{"games", false, "games"},
-                 {"games", true, "games"},
-                 {longName, true, longName},
-                 // Nothing is left of the end of the name.
-                 {longName, false, *NameBeforeRestructure(NameForOldTable(longName))}};
+    } cases[] = {{"games", false, "games"}, {"games", true, "games"}, {longName, true, longName}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.PutBackAs.size());
         CreateNumbers(c.Name, 3);
@@ -315,8 +311,9 @@ TEST_F(Restructure, TheRepairTakesNoTableForAnOldOneOnAGuess) {
     } cases[] = {
         // A table that a user gave such a name.
         {"games", false, false, "games", "", "' has the name of an old table that a restructure puts aside"},
-        {longName, true, false, cut + "h", cut, "' was put back as it was"},
-        {longName, true, false, cut, "", "' is kept as it is: a restructure of '" + cut + "' that did not finish"},
+        // Nothing is left of the end of the name.
+        {longName, true, false, cut + "h", "", "' is kept as it is: a restructure that did not finish put aside"},
+        {longName, true, false, cut, "", "' is kept as it is: a restructure that did not finish put aside"},
         {longName, true, true, cut + "h", longName, "' was put back as it was"},
     };
     for (const auto& c : cases) {
