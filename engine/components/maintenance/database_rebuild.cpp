@@ -10,7 +10,9 @@
 #include "engine/components/maintenance/table_copy.hpp"
 #include "engine/foundation/exception.hpp"
 #include "engine/foundation/schema/restructure_names.hpp"
+#include "engine/storage/disk/file/file_format.hpp"
 #include "engine/storage/local/local_cursor.hpp"
+#include "engine/storage/local/local_session.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
@@ -68,10 +70,11 @@ public:
     }
 
 private:
-    /// Only the repair may take a file that needs one: a copy by any other rebuild would drop the mark with nothing
-    /// put back and no log.
-    void CheckMayRebuild() const {
+    /// Only the repair may take a file that is marked for one: a copy by any other rebuild would drop the mark with
+    /// nothing put back and no log. A file of an old format is whole, and any rebuild converts it.
+    void CheckMayRebuild() {
         if (LOptions.Repairs || !FOld.Handle()->RepairNeeded()) return;
+        if (dynamic_cast<TKESLocalSession&>(*FOld.Handle()).FormatVersion() < OldestUsableFormatVersion) return;
         throw EKESException(20302, "Database needs repair. Changes to it were not completely written");
     }
 
@@ -108,8 +111,9 @@ private:
     /// False when the rebuild cannot go on.
     bool CopyTables() {
         TKESBaseSession& session = *FOld.Handle();
-        // Only the repair reads a file that needs one, and takes what its damage leaves.
-        session.SetSuppressDBHeaderErrors(LOptions.Repairs);
+        // A file that needs the repair has reached no other rebuild. In the others this only makes the copy read every
+        // value in full, so that none is copied short.
+        session.SetSuppressDBHeaderErrors(true);
         const platform::TScopeExit beStrictAgain([&] { session.SetSuppressDBHeaderErrors(false); });
         // The maps may call pages free that are in use, and a mending would then lose them or write over them.
         if (LOptions.IgnoreErrors && !FOld.ReadOnly) {
