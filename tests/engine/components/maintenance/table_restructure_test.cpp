@@ -295,6 +295,21 @@ TEST_F(Restructure, TakesNoTableForAnOldOneByItsName) {
     EXPECT_NO_THROW(TKESQuery("db", "INSERT INTO t (N) VALUES (9)").ExecSQL());
 }
 
+// A note that a table was replaced counts only on the entry of that table's copy: the open that has the file to itself
+// drops no other table for it.
+TEST_F(Restructure, DropsNoTableForANoteOnAnotherEntry) {
+    CreateNumbers("t", 3);
+    CreateNumbers("other", 2);
+    const std::string before = Snapshot("db", "other");
+    Db.Open();
+    Db.Handle()->MarkReplaced("other", "t");
+    Db.Close();
+    Db.Open();
+    EXPECT_FALSE(Db.Handle()->RepairNeeded());
+    EXPECT_EQ(TableNames(), "other t");
+    EXPECT_EQ(Snapshot("db", "other"), before);
+}
+
 // What the name of a copy cannot tell for sure the repair leaves as it is, and names in its log: it drops no table and
 // takes no table's name on a guess. Beside each copy lies another table that nothing may touch.
 TEST_F(Restructure, TheRepairTakesNoTableForAnOldOneOnAGuess) {
