@@ -15,12 +15,17 @@ namespace kes {
 namespace {
 
 /// Runs the undo of a restructure that has failed. When that fails too, the database is left to the repair, which puts
-/// the old table back under its name.
-void UndoOrLeaveToRepair(TKESBaseSession& session, const std::function<void()>& undo) {
+/// the old table back under its name. The program may have closed the database under the restructure, and with it the
+/// session that the restructure began in.
+void UndoOrLeaveToRepair(TKESTable& table, const TKESDatabaseUse& use, const std::function<void()>& undo) {
     try {
         undo();
     } catch (const std::exception&) {
-        session.MarkRepairNeeded();
+        if (!use.IsVoid()) {
+            use.EngineSession().MarkRepairNeeded();
+        } else {
+            platform::Quietly([&] { table.AttachDatabase()->EngineSession().MarkRepairNeeded(); });
+        }
         throw;
     }
 }
@@ -88,7 +93,6 @@ bool TKESTable::RestructureTable(std::string& log) {
         CheckInactive();
         ValidateTableName();
         const auto use = AttachDatabase();
-        TKESBaseSession& session = use->EngineSession();
         const std::string name = FTableName;
         TKESTable newTable(Owner());
         PlaceBeside(*this, newTable, name);
@@ -106,7 +110,7 @@ bool TKESTable::RestructureTable(std::string& log) {
                 const platform::TScopeExit named([&] { SetTableName(name); });
                 FPutsAsideForRestructure = true;
                 SetTableName(oldName);
-                UndoOrLeaveToRepair(session, [&] {
+                UndoOrLeaveToRepair(*this, *use, [&] {
                     if (TableExists()) RenameTable(name);
                 });
             });
@@ -118,7 +122,7 @@ bool TKESTable::RestructureTable(std::string& log) {
         const platform::TScopeExit named([&] { SetTableName(name); });
         // A failure leaves the old table under its name and no other beside it.
         const auto undo = [&] {
-            UndoOrLeaveToRepair(session, [&] {
+            UndoOrLeaveToRepair(*this, *use, [&] {
                 // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
                 std::exception_ptr dropFailure;
                 try {
@@ -154,7 +158,7 @@ bool TKESTable::RestructureTable(std::string& log) {
         if (IsFreeToTake(*this, oldName)) {
             undo();
         } else {
-            Attempt([&] { session.MarkReplaced(oldName, name); }, log,
+            Attempt([&] { use->EngineSession().MarkReplaced(oldName, name); }, log,
                     "Error restructuring table. Cannot mark the old table as replaced due to error: %s\r\n");
         }
         return false;
