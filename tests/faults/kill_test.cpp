@@ -304,12 +304,12 @@ TEST_P(KillOfAWriter, InsideARestructureOfALongNameLosesNeitherTheNameNorARow) {
         int pointCount = 0;
         for (int n = 1;; ++n) {
             SCOPED_TRACE(testing::Message() << length << " characters, killed at change " << n);
-            ++pointCount;
             const test::TTimeLimit limit;
             test::PutFile(Database.Settings.DatabaseFileName, named);
             bool killed = false;
             ASSERT_NO_THROW(killed = KillWriterAt("ALTER TABLE [" + name + "] ADD (more INTEGER)", n, [] {}));
             if (!killed) break;
+            ++pointCount;
             std::string log;
             if (Database.Connect()->RepairNeeded()) log = Component("db")->RepairDatabase();
             const auto repaired = Database.Connect();
@@ -324,7 +324,7 @@ TEST_P(KillOfAWriter, InsideARestructureOfALongNameLosesNeitherTheNameNorARow) {
             EXPECT_EQ(RowCount(ReadContent(*repaired), tables[0]), rowCount);
         }
         EXPECT_GT(keptCount, 0);
-        std::printf("%zu characters: %d copies kept of %d points\n", length, keptCount, pointCount);
+        std::printf("%zu characters: %d copies kept of %d kill points\n", length, keptCount, pointCount);
     }
 }
 
