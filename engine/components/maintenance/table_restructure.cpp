@@ -6,6 +6,7 @@
 #include "engine/components/maintenance/table_scopes.hpp"
 #include "engine/components/table.hpp"
 #include "engine/foundation/schema/restructure_names.hpp"
+#include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
 
 // A restructure puts the old table aside under another name, fills a new one, and only then drops the old.
@@ -14,12 +15,17 @@ namespace kes {
 namespace {
 
 /// Runs the undo of a restructure that has failed. When that fails too, the database is left to the repair, which puts
-/// the old table back under its name.
-void UndoOrLeaveToRepair(TKESBaseSession& session, const std::function<void()>& undo) {
+/// the old table back under its name. The program may have closed the database under the restructure, and with it the
+/// session that the restructure began in.
+void UndoOrLeaveToRepair(TKESTable& table, const TKESDatabaseUse& use, const std::function<void()>& undo) {
     try {
         undo();
     } catch (const std::exception&) {
-        session.MarkRepairNeeded();
+        if (!use.IsVoid()) {
+            use.EngineSession().MarkRepairNeeded();
+        } else {
+            platform::Quietly([&] { table.AttachDatabase()->EngineSession().MarkRepairNeeded(); });
+        }
         throw;
     }
 }
@@ -37,6 +43,14 @@ bool IsFreeToTake(const TKESTable& table, const std::string& tableName) {
     } catch (const std::exception& error) {
         return IsOutOfMemory(error);
     }
+}
+
+/// Whether the table of the new table's name is the one that this restructure made, and not one that somebody else
+/// made under that name after the old table was put aside: in a file, the note beside the old table says so.
+bool IsOwnNewTable(const std::string& oldName, TKESTable& newTable) {
+    const TKESSetAsideNote note = newTable.AttachDatabase()->EngineSession().SetAside(oldName);
+    if (note.State == TKESSetAside::No) return newTable.TableExists();
+    return !note.NewTableName.empty() && platform::SameAsciiText(note.NewTableName, newTable.TableName());
 }
 
 /// Copies all records, whatever part of them the component shows at other times.
@@ -79,7 +93,6 @@ bool TKESTable::RestructureTable(std::string& log) {
         CheckInactive();
         ValidateTableName();
         const auto use = AttachDatabase();
-        TKESBaseSession& session = use->EngineSession();
         const std::string name = FTableName;
         TKESTable newTable(Owner());
         PlaceBeside(*this, newTable, name);
@@ -97,20 +110,23 @@ bool TKESTable::RestructureTable(std::string& log) {
                 const platform::TScopeExit named([&] { SetTableName(name); });
                 FPutsAsideForRestructure = true;
                 SetTableName(oldName);
-                UndoOrLeaveToRepair(session, [&] {
+                UndoOrLeaveToRepair(*this, *use, [&] {
                     if (TableExists()) RenameTable(name);
                 });
             });
+            // The table list takes the table for one put aside only from the cursor of this step, never by its name.
+            FPutsAsideForRestructure = true;
             RenameTable(oldName);
         }
-        FPutsAsideForRestructure = true;
+        // Also where the undo is left to the repair, which puts the old table back under this name.
+        const platform::TScopeExit named([&] { SetTableName(name); });
         // A failure leaves the old table under its name and no other beside it.
         const auto undo = [&] {
-            UndoOrLeaveToRepair(session, [&] {
+            UndoOrLeaveToRepair(*this, *use, [&] {
                 // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
                 std::exception_ptr dropFailure;
                 try {
-                    if (newTable.TableExists()) newTable.DeleteTable();
+                    if (IsOwnNewTable(oldName, newTable)) newTable.DeleteTable();
                 } catch (const std::exception&) {
                     dropFailure = std::current_exception();
                 }
@@ -129,7 +145,6 @@ bool TKESTable::RestructureTable(std::string& log) {
             undo();
             return false;
         }
-        const platform::TScopeExit named([&] { SetTableName(name); });
         bool dropped = false;
         {
             // What the log does not take, such as memory that runs out, leaves the old table whole too.
@@ -143,7 +158,7 @@ bool TKESTable::RestructureTable(std::string& log) {
         if (IsFreeToTake(*this, oldName)) {
             undo();
         } else {
-            Attempt([&] { session.MarkReplaced(oldName, name); }, log,
+            Attempt([&] { use->EngineSession().MarkReplaced(oldName, name); }, log,
                     "Error restructuring table. Cannot mark the old table as replaced due to error: %s\r\n");
         }
         return false;

@@ -224,6 +224,7 @@ void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
 void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
     FRepairNeeded = true;
     FWasWrittenAtOpen = false;
+    FRefusesChanges = true;
     platform::Quietly([&] {
         const TKESByteLock headerLock = FFile.LockDBHeader(20213);
         OpenCommit();

@@ -6,6 +6,7 @@
 #include "tests/engine/components/maintenance/maintenance_fixture.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/faulty_file_system.hpp"
+#include "tests/support/files.hpp"
 
 namespace kes {
 namespace {
@@ -50,6 +51,49 @@ TEST_F(Rebuild, KeepsEveryValueIndexAndConstraint) {
     TKESDatabase fresh("fresh", File);
     fresh.Open();
     EXPECT_EQ(std::tuple(fresh.PageSize, fresh.PageCountInExtent, fresh.MaxConnections), std::tuple(8192, 4, 3));
+}
+
+// A file that needs the repair is taken by the repair alone: any other rebuild would drop its mark with nothing put
+// back and no log. A repair that cannot write its new file raises, and the file still needs it.
+TEST_F(Rebuild, OnlyTheRepairTakesAFileThatNeedsIt) {
+    std::string marked = test::FileContent(File);
+    marked[42] = 1;
+    test::PutFile(File, marked);
+    Db.SilentMode = true;
+    const struct {
+        const char* What;
+        std::function<void()> Rebuild;
+    } cases[] = {
+        {"compact", [&] { Db.CompactDatabase(); }},
+        {"compact into another file", [&] { Db.CompactDatabase(Folder / "compacted.ner"); }},
+        {"new password", [&] { Db.ChangePassword("heslo"); }},
+        {"new settings",
+         [&] {
+             std::string log;
+             Db.ChangeDatabaseSettings(log, {"", craSquare, 8192, 4, 3}, true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_KES_ERROR(20302, c.Rebuild());
+        EXPECT_TRUE(test::FileContent(File) == marked);
+        EXPECT_EQ(FileNames(), "test.ner");
+    }
+
+    test::TFaultyFileSystem files;
+    files.BeforeOperation = [](TFileOperation operation, const fs::path& path) {
+        if (operation == TFileOperation::Grow && path.extension() == ".tmp") {
+            throw platform::EOSError(ENOSPC, "grow", path);
+        }
+    };
+    EXPECT_KES_ERROR(30456, Db.RepairDatabase());
+    files.Heal();
+    EXPECT_TRUE(test::FileContent(File) == marked);
+    EXPECT_EQ(FileNames(), "test.ner");
+    EXPECT_EQ(Db.RepairDatabase(), "");
+    EXPECT_EQ(Snapshot("db", "everything"), Expected);
+    Db.Open();
+    EXPECT_FALSE(Db.Handle()->RepairNeeded());
 }
 
 TEST_F(Rebuild, ShrinksTheFileBehindALinkAndKeepsItsPermissions) {
@@ -156,7 +200,7 @@ TEST_F(Rebuild, LeavesTheOldFileWhateverHappensToTheNewOne) {
             files.Heal();
             struck = count >= n;
             ASSERT_EQ(log.empty(), platform::IdentityOf(File) != identity) << log;
-            ASSERT_TRUE(struck || log.empty()) << log;
+            ASSERT_EQ(log, struck ? "raised" : "");
             ASSERT_EQ(FileNames(), "test.ner");
             ASSERT_EQ(Snapshot("db", "games"), games);
             ASSERT_EQ(Snapshot("db", "numbers"), numbers);
