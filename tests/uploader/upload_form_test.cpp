@@ -114,25 +114,24 @@ TEST_F(Upload, GoesOnAfterAConnectionThatBrokeOnce) {
     EXPECT_EQ(FileContent(Remote / "cut-once.swf"), test::Noise(500'000));
 }
 
-TEST_F(Upload, StopsAtAWrongPasswordOrAStoppedServerAndSaysWhatToDo) {
+TEST_F(Upload, StopsAtAWrongPasswordAndSaysWhatToDo) {
     HandOff.Password = "wrong";
     Start();
     const std::string refused = ExpectStoppedBy(
         "Server odmítl přihlášení: uživatelské jméno nebo heslo není správné. Opravte je v katalogu Zorvan v okně "
         "Nastavení FTP (nabídka FTP) a zkuste to znovu.\n\nPodrobnosti: 530 ");
     EXPECT_TRUE(refused.starts_with("Server odmítl")) << refused;
+}
 
+TEST_F(Upload, StopsAtAStoppedServerAndSaysWhatToDo) {
     // Nothing listens on that port.
     const test::TScopedVariable stopped("ZORVAN_FTP_PORT", "1");
-    Tfrm_Upload again{std::ref(Starter)};
-    SaveHandOff(HandOff);
-    test::Show(again);
-    const std::string message = WaitForMessage();
+    Start();
+    const std::string message = ExpectStoppedBy("Podrobnosti: ");
     EXPECT_TRUE(
         message.starts_with("Se serverem se nelze spojit: na své adrese neodpovídá. Zkontrolujte název "
                             "serveru a to, že server běží, a zkuste to znovu.\n\nPodrobnosti: "))
         << message;
-    again.close();
 }
 
 TEST_F(Upload, StopsAtAFolderThatExistsOnTheServerAndSaysWhatToDo) {
