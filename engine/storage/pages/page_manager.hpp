@@ -105,6 +105,9 @@ public:
     TKESPageHandle GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
     /// A new page with zeroed data.
     TKESPageHandle AddPage(TSessionID sessionID, TKESPageType type);
+    /// A page that is in use, as a new one with zeroed data among the session's changes, unread: for one whose content
+    /// cannot be read and is to be written anew. What a cancel of the changes gives back is the page as it was.
+    TKESPageHandle RenewPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
     /// The pages that as many calls of AddPage would give, for one request to the store.
     std::vector<TKESPageHandle> AddPages(TSessionID sessionID, TKESPageType type, int count);
     /// The page goes back to the store when the change takes effect, and can be read until then.

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/exception.hpp"
 #include "engine/storage/disk/disk_database_data.hpp"
+#include "platform/base/scope.hpp"
 
 namespace kes {
 
@@ -200,12 +201,18 @@ void TKESDiskRecordManager::ValidateRecordPageIndex(TSessionID sessionID) {
     }
 }
 
-void TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
+std::vector<TPageNo> TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
+    std::vector<TPageNo> unreadable;
     const auto countRecords = [&](TPageNo pageNo) {
         try {
             const TKESPageHandle page = LPageManager.GetPage(sessionID, pageNo, TKESPageType::Any);
             return IsOwnRecordPage(page) ? FLayout.RecordCount(page.Data()) : 0;
-        } catch (const EKESException&) {
+        } catch (const EKESException& error) {
+            if (IsOutOfMemory(error)) throw;
+            // The header of a page is never enciphered, so it tells whose a page is whose data is damaged.
+            bool isOwn = false;
+            platform::Quietly([&] { isOwn = LPageManager.IsPageOf(sessionID, pageNo, TKESPageType::Record, FTableID); });
+            if (isOwn) unreadable.push_back(pageNo);
             return 0;
         }
     };
@@ -218,6 +225,7 @@ void TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
     }
     SetCounters(TableState(), total);
     Outdate();
+    return unreadable;
 }
 
 void TKESDiskRecordManager::RaiseForeignPage(TPageNo pageNo) {

@@ -37,7 +37,8 @@ public:
     /// Raises unless the page index, the pages that it lists and the record count all agree.
     void ValidateRecordPageIndex(TSessionID sessionID);
     /// Makes a new page index, and the record count, from those pages of the file that can be read and are the table's.
-    void RebuildRecordPageIndex(TSessionID sessionID);
+    /// Answers the pages whose header says that they hold the table's records, and whose records cannot be read.
+    std::vector<TPageNo> RebuildRecordPageIndex(TSessionID sessionID);
 
 private:
     /// A run ends with the page of its first record.
