@@ -114,6 +114,14 @@ int NamedRecordCount(const std::string& log, const std::string& tableName) {
     return std::ssize(records);
 }
 
+/// Whether the log of a repair names pages of the table whose records are lost.
+bool NamesLostPages(const std::string& log, const std::string& tableName) {
+    for (const char* entry : {"of table '%s' does not read", "of table '%s', the first page"}) {
+        if (log.find(platform::Format(entry, tableName)) != std::string::npos) return true;
+    }
+    return false;
+}
+
 TEST_P(TornWrite, OfAnyChangeCostsNoTableAndNoRowWhosePagesAreWhole) {
     const std::string start = ReadFile();
     const TContent before = ReadContent(*Database.Connect());
@@ -175,7 +183,7 @@ TEST_P(TornWrite, OfAnyChangeCostsNoTableAndNoRowWhosePagesAreWhole) {
                         }
                     }
                     if (lost == 0) continue;
-                    if (log.find(platform::Format("The records of table '%s' on", table->first)) != std::string::npos) {
+                    if (NamesLostPages(log, table->first)) {
                         lostWithPageCount += lost;
                         continue;
                     }

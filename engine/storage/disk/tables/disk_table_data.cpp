@@ -430,9 +430,14 @@ void TKESDiskTableData::OpenForRepair(TSessionID sessionID) {
         SaveMostUpdated(sessionID);
         ApplyChanges(sessionID);
     }
-    if (unreadable.empty()) return;
-    throw EKESException(20305, "The records of table '%s' on %d pages that do not read are lost, first on page %d",
-                        FTableName, std::ssize(unreadable), unreadable.front());
+    if (unreadable.size() == 1) {
+        throw EKESException(20305, "Page %d of table '%s' does not read, and its records are lost", unreadable.front(),
+                            FTableName);
+    }
+    if (unreadable.size() > 1) {
+        throw EKESException(20305, "%d pages of table '%s', the first page %d, do not read, and their records are lost",
+                            std::ssize(unreadable), FTableName, unreadable.front());
+    }
 }
 
 /// Starts the counters' file anew. Its first page is taken as it is when it reads, and written blank when it does not.
