@@ -229,6 +229,7 @@ std::vector<TPageNo> TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID se
 }
 
 void TKESDiskRecordManager::RaiseForeignPage(TPageNo pageNo) {
+    MarkFileDamaged(LPageManager.PageFile());
     throw EKESException(20303, "Page %d holds records of another table. Possible data corruption", pageNo);
 }
 

@@ -50,7 +50,8 @@ private:
         if (TKESDiskPageHeader::ObjectID.Get(page.Header()) != FTableID && !TakesAnyPage()) RaiseForeignPage(pageNo);
         return page;
     }
-    [[noreturn]] static void RaiseForeignPage(TPageNo pageNo);
+    /// Marks the file first: the table's list of its pages is damaged.
+    [[noreturn]] void RaiseForeignPage(TPageNo pageNo);
     /// Nothing unless the page is still one of the table's record pages. Any number may be asked for.
     std::optional<TKESPageHandle> FindRecordPage(TSessionID sessionID, TPageNo pageNo);
     bool IsOwnRecordPage(const TKESPageHandle& page) const;
