@@ -33,7 +33,7 @@ void TKESDiskRecordManager::Empty(TSessionID sessionID) {
 TKESPageItemID TKESDiskRecordManager::AddRecord(TSessionID sessionID, TBytes record) {
     const auto pageWithRoom = FRecordPageIndex.FindPageForNewRecord(sessionID);
     TKESPageHandle page =
-        pageWithRoom ? GetRecordPage(sessionID, *pageWithRoom) : LPageManager.AddPage(sessionID, TKESPageType::Record);
+        pageWithRoom ? GetPageWithRoom(sessionID, *pageWithRoom) : LPageManager.AddPage(sessionID, TKESPageType::Record);
     if (!pageWithRoom) TKESDiskPageHeader::ObjectID.Set(page.HeaderForWriting(), FTableID);
     const auto slot = FLayout.FindFreeSlot(page.Data());
     if (!slot) throw EKESException(20141, "Cannot add record to page. Page is full");
@@ -228,8 +228,14 @@ std::vector<TPageNo> TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID se
     return unreadable;
 }
 
-void TKESDiskRecordManager::RaiseForeignPage(TPageNo pageNo) {
+TKESPageHandle TKESDiskRecordManager::GetPageWithRoom(TSessionID sessionID, TPageNo pageNo) {
+    TKESPageHandle page = LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);
+    if (TKESDiskPageHeader::ObjectID.Get(page.Header()) == FTableID || TakesAnyPage()) return page;
     MarkFileDamaged(LPageManager.PageFile());
+    RaiseForeignPage(pageNo);
+}
+
+void TKESDiskRecordManager::RaiseForeignPage(TPageNo pageNo) {
     throw EKESException(20303, "Page %d holds records of another table. Possible data corruption", pageNo);
 }
 

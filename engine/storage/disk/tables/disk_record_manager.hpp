@@ -50,8 +50,10 @@ private:
         if (TKESDiskPageHeader::ObjectID.Get(page.Header()) != FTableID && !TakesAnyPage()) RaiseForeignPage(pageNo);
         return page;
     }
-    /// Marks the file first: the table's list of its pages is damaged.
-    [[noreturn]] void RaiseForeignPage(TPageNo pageNo);
+    [[noreturn]] static void RaiseForeignPage(TPageNo pageNo);
+    /// The page of the record page index that has room, for a new record. A page of another table there is damage that
+    /// refuses every new record, and marks the file, so that the next open offers the repair.
+    TKESPageHandle GetPageWithRoom(TSessionID sessionID, TPageNo pageNo);
     /// Nothing unless the page is still one of the table's record pages. Any number may be asked for.
     std::optional<TKESPageHandle> FindRecordPage(TSessionID sessionID, TPageNo pageNo);
     bool IsOwnRecordPage(const TKESPageHandle& page) const;
