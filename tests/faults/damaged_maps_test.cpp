@@ -79,23 +79,22 @@ TEST_P(DamagedMaps, ThatRefuseANewRowMarkTheFileAndTheRepairMendsThem) {
     const struct {
         const char* Name;
         std::function<void(std::string& file)> Damage;
-    } cases[] = {
-        {"free pages behind the last one in use called used",
-         [&](std::string& file) {
-             for (std::int32_t pageNo = lastUsed + 1; pageNo < pageCount; ++pageNo) {
-                 file[FirstPageOffset + PageHeaderSize + pageNo / 8] |= static_cast<char>(1 << (pageNo % 8));
-             }
-         }},
-        {"a page count beyond the file",
-         [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 200000); }},
-        {"a page count of 0", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 0); }},
-        {"a page count of 1", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 1); }},
-        {"a page count of 2", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 2); }},
-        {"a page count of -1", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, -1); }},
-        {"another table's record index", [&](std::string& file) {
-             PointAtAnotherTablesRecordIndex();
-             file = ReadFile();
-         }}};
+    } cases[] = {{"free pages behind the last one in use called used",
+                  [&](std::string& file) {
+                      for (std::int32_t pageNo = lastUsed + 1; pageNo < pageCount; ++pageNo) {
+                          file[FirstPageOffset + PageHeaderSize + pageNo / 8] |= static_cast<char>(1 << (pageNo % 8));
+                      }
+                  }},
+                 {"a page count beyond the file",
+                  [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 200000); }},
+                 {"a page count of 0", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 0); }},
+                 {"a page count of 1", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 1); }},
+                 {"a page count of 2", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, 2); }},
+                 {"a page count of -1", [&](std::string& file) { SetHeaderValue(file, TotalPageCountOffset, -1); }},
+                 {"another table's record index", [&](std::string& file) {
+                      PointAtAnotherTablesRecordIndex();
+                      file = ReadFile();
+                  }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string damaged = sound;

@@ -65,8 +65,7 @@ protected:
             {"delete", [](TornWrite& t) { t.Change("games", [](TKESCursor& c) { DeleteRow(c, 7); }); }},
             {"create", [](TornWrite& t) { t.Execute("CREATE TABLE fresh (id INTEGER, title VARCHAR(40))"); }},
             {"drop", [](TornWrite& t) { t.Execute("DROP TABLE notes"); }, {}, {}, "notes"},
-            {"rename",
-             [](TornWrite& t) { TKESLocalCursor(*t.Database.Connect(), "notes").RenameTable("kept"); },
+            {"rename", [](TornWrite& t) { TKESLocalCursor(*t.Database.Connect(), "notes").RenameTable("kept"); },
              "notes", "kept"},
             {"alter", [](TornWrite& t) { t.Execute("ALTER TABLE still ADD (extra INTEGER)"); }},
         };

@@ -37,10 +37,10 @@ public:
     }
     /// Makes `count` of `operation` in a row fail, from the `n`-th from now on (counted from 1).
     void FailInARow(TFileOperation operation, int n, int count, int errorCode = ENOSPC);
-    /// Makes the `n`-th write from now on (counted from 1) to the file at `path` that spans a multiple of `alignment` of
-    /// the file's offsets put out only its bytes up to the first such multiple, as a kill in the middle of it can leave
-    /// it with blocks of that size, and then calls `stop`, which is to end the process or raise. The writes of the
-    /// buffers of one call count one by one.
+    /// Makes the `n`-th write from now on (counted from 1) to the file at `path` that spans a multiple of `alignment`
+    /// of the file's offsets put out only its bytes up to the first such multiple, as a kill in the middle of it can
+    /// leave it with blocks of that size, and then calls `stop`, which is to end the process or raise. The writes of
+    /// the buffers of one call count one by one.
     void Tear(const std::filesystem::path& path, int n, std::int64_t alignment, std::function<void()> stop);
     void Heal() {
         BeforeOperation = nullptr;

@@ -32,8 +32,8 @@ void TKESDiskRecordManager::Empty(TSessionID sessionID) {
 
 TKESPageItemID TKESDiskRecordManager::AddRecord(TSessionID sessionID, TBytes record) {
     const auto pageWithRoom = FRecordPageIndex.FindPageForNewRecord(sessionID);
-    TKESPageHandle page =
-        pageWithRoom ? GetPageWithRoom(sessionID, *pageWithRoom) : LPageManager.AddPage(sessionID, TKESPageType::Record);
+    TKESPageHandle page = pageWithRoom ? GetPageWithRoom(sessionID, *pageWithRoom)
+                                       : LPageManager.AddPage(sessionID, TKESPageType::Record);
     if (!pageWithRoom) TKESDiskPageHeader::ObjectID.Set(page.HeaderForWriting(), FTableID);
     const auto slot = FLayout.FindFreeSlot(page.Data());
     if (!slot) throw EKESException(20141, "Cannot add record to page. Page is full");
@@ -211,7 +211,8 @@ std::vector<TPageNo> TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID se
             if (IsOutOfMemory(error)) throw;
             // The header of a page is never enciphered, so it tells whose a page is whose data is damaged.
             bool isOwn = false;
-            platform::Quietly([&] { isOwn = LPageManager.IsPageOf(sessionID, pageNo, TKESPageType::Record, FTableID); });
+            platform::Quietly(
+                [&] { isOwn = LPageManager.IsPageOf(sessionID, pageNo, TKESPageType::Record, FTableID); });
             if (isOwn) unreadable.push_back(pageNo);
             return 0;
         }

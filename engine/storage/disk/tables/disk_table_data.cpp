@@ -411,8 +411,8 @@ void TKESDiskTableData::SaveMostUpdated(TSessionID sessionID) {
 }
 
 // The counters are rebuilt from the pages, so a counters page that does not read, as a write that was cut short leaves
-// it, costs nothing: the copy that follows a repair takes the auto-increment values from the records. Raises 20305, with all of this done,
-// when records of the table are on pages that do not read.
+// it, costs nothing: the copy that follows a repair takes the auto-increment values from the records. Raises 20305,
+// with all of this done, when records of the table are on pages that do not read.
 void TKESDiskTableData::OpenForRepair(TSessionID sessionID) {
     try {
         LoadMostUpdated(sessionID);

@@ -25,9 +25,9 @@ struct TStoredList {
 };
 
 /// The cipher chains each block to all blocks before it by XOR, so that the blocks behind a tear, which are as they
-/// were, decipher as they were XORed with one pattern of a block's length: the XOR of the blocks before the tear, old and
-/// new. The end of a list page that has never been reached holds zeros, and so deciphers to that pattern. Answers the
-/// data with the pattern taken off, or nothing when the end of the page does not show one.
+/// were, decipher as they were XORed with one pattern of a block's length: the XOR of the blocks before the tear, old
+/// and new. The end of a list page that has never been reached holds zeros, and so deciphers to that pattern. Answers
+/// the data with the pattern taken off, or nothing when the end of the page does not show one.
 std::optional<platform::TByteVector> OlderPart(platform::TBytes data) {
     constexpr std::size_t blockSizes[] = {8, 16, 32};
     // The last blocks are stolen from each other when the data is not a whole number of blocks.
@@ -146,19 +146,19 @@ TKESFoundTables FindTables(TKESDiskPageManager& pageManager, TPageNo listPageNo)
         std::optional<TKESTableListItem> entry =
             isListed && stored.IsWhole ? TKESTableListFile::ParseItem(platform::TBytes(stored.Bytes).subspan(offset))
                                        : FindEntry(pageManager, stored, offset);
-        const bool isEntry = entry && !idsTaken.contains(entry->TableID) &&
-                             !pagesTaken.contains(entry->MetaDataFilePageNo) &&
-                             !pagesTaken.contains(entry->MostUpdatedFilePageNo) &&
-                             !pagesTaken.contains(entry->LocksFilePageNo);
+        const bool isEntry =
+            entry && !idsTaken.contains(entry->TableID) && !pagesTaken.contains(entry->MetaDataFilePageNo) &&
+            !pagesTaken.contains(entry->MostUpdatedFilePageNo) && !pagesTaken.contains(entry->LocksFilePageNo);
         if (!isEntry) {
             if (!isListed) continue;
             found.ListNeedsRewrite = true;
-            const TKESTableListItem listed = TKESTableListFile::ParseItem(platform::TBytes(stored.Bytes).subspan(offset));
-            found.Log += IsPlausibleName(listed.TableName)
-                             ? Format("Table '%s' is left out: the table list names it, but its files are not there\r\n",
-                                      listed.TableName)
-                             : Format("Entry %d of the table list does not read, and names no table that is there\r\n",
-                                      i + 1);
+            const TKESTableListItem listed =
+                TKESTableListFile::ParseItem(platform::TBytes(stored.Bytes).subspan(offset));
+            found.Log +=
+                IsPlausibleName(listed.TableName)
+                    ? Format("Table '%s' is left out: the table list names it, but its files are not there\r\n",
+                             listed.TableName)
+                    : Format("Entry %d of the table list does not read, and names no table that is there\r\n", i + 1);
             continue;
         }
         TKESTableListItem& item = *entry;
@@ -167,8 +167,8 @@ TKESFoundTables FindTables(TKESDiskPageManager& pageManager, TPageNo listPageNo)
         });
         if (nameTaken) {
             const std::string name = Format("%s_%d", item.TableName, item.TableID);
-            found.Log += Format("Table '%s' is kept as '%s': another table of the list has its name\r\n",
-                                item.TableName, name);
+            found.Log +=
+                Format("Table '%s' is kept as '%s': another table of the list has its name\r\n", item.TableName, name);
             item.TableName = name;
             found.ListNeedsRewrite = true;
         } else if (!isListed) {

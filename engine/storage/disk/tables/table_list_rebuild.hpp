@@ -10,9 +10,9 @@ namespace kes {
 /// What a repair finds of the tables when it reads the table list's pages as they lie in the file.
 ///
 /// A commit that is cut short in the middle of the write of a list page leaves its first blocks new and the rest as
-/// they were: an encrypted page then fails its CRC, and a plain one parses, perhaps with the wrong count of entries. The
-/// entries themselves are as the new list or the old one has them, and the bytes behind the stored size still hold the
-/// entries that a drop has moved down. So every entry that the pages hold, inside the stored size or behind it, is
+/// they were: an encrypted page then fails its CRC, and a plain one parses, perhaps with the wrong count of entries.
+/// The entries themselves are as the new list or the old one has them, and the bytes behind the stored size still hold
+/// the entries that a drop has moved down. So every entry that the pages hold, inside the stored size or behind it, is
 /// taken whose table's files are there and whole (the definitions read, the counters and the locks are pages of their
 /// kind) and belong to no entry taken before it. Nothing else in the file names a table, so a table whose entry is
 /// gone cannot be brought back.

@@ -210,7 +210,8 @@ TEST_F(Rebuild, RepairLeavesOutWhatItCannotReadWhereACompactFails) {
     EXPECT_KES_ERROR(20199, Db.CompactDatabase());
     EXPECT_TRUE(ReadFile(File) == bytes);
     const std::string log = Db.RepairDatabase();
-    EXPECT_TRUE(log.starts_with("Problem occured while copying table 'damaged': 'Only 2 of 3 records were found: Page "))
+    EXPECT_TRUE(
+        log.starts_with("Problem occured while copying table 'damaged': 'Only 2 of 3 records were found: Page "))
         << log;
     EXPECT_TRUE(log.ends_with(" of table 'damaged' does not read, and its records are lost - Native error: 20305'"))
         << log;
