@@ -238,6 +238,58 @@ TEST_F(Rebuild, RepairLogsATableThatCannotBeOpenedAndGoesOn) {
     EXPECT_EQ(Snapshot("db", "numbers"), numbers);
 }
 
+// A table list whose page does not read, as a cut write leaves it, is read again from its pages by the repair, which
+// the open offers; one whose stored size a cut write has shortened is searched behind that size too.
+TEST_F(Rebuild, RepairReadsTheTableListFromItsPagesWhereItDoesNotReadOrHasLostATable) {
+    CreateNumbers("numbers", 3);
+    CreateNumbers("more", 2);
+    const auto numbers = Snapshot("db", "numbers");
+    const auto more = Snapshot("db", "more");
+    const struct {
+        const char* Password;
+        /// Where in the list's page data, and the bits to flip there.
+        std::size_t Offset;
+        std::vector<std::uint8_t> Flips;
+        const char* Log;
+    } cases[] = {
+        // Behind the entries: only the checksum tells.
+        {"heslo", 2000, {0x5A}, ""},
+        // The stored size and the whole size, from three entries (0x330 bytes) to two (0x220).
+        {"", 1, {0x10, 0x01, 0, 0, 0x10, 0x01}, "Table 'more' is back in the table list, which had lost it\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Password);
+        Db.Close();
+        Db.ChangePassword(c.Password);
+        auto bytes = ReadFile(File);
+        const std::size_t firstPage = platform::CharsOf(bytes).find("KESP");
+        for (auto page = std::span(bytes).subspan(firstPage);; page = page.subspan(Db.PageSize)) {
+            if (platform::Load<TKESPageType>(page, 8) != TKESPageType::TableList) continue;
+            for (std::size_t i = 0; i < c.Flips.size(); ++i) {
+                page[TKESDiskPageHeader::Size + c.Offset + i] ^= std::byte{c.Flips[i]};
+            }
+            break;
+        }
+        platform::WriteFile(File, bytes);
+
+        // The open offers the repair where the list does not read; one that is declined leaves the file as it is.
+        bool asked = false;
+        Db.OnNeedRepair = [&](TKESDatabase&) {
+            asked = true;
+            return false;
+        };
+        Db.Open();
+        Db.Close();
+        Db.OnNeedRepair = nullptr;
+        EXPECT_EQ(asked, c.Flips.size() == 1);
+        EXPECT_EQ(Db.RepairDatabase(), c.Log);
+        EXPECT_EQ(TableNames(), "everything more numbers");
+        EXPECT_EQ(Snapshot("db", "everything"), Expected);
+        EXPECT_EQ(Snapshot("db", "numbers"), numbers);
+        EXPECT_EQ(Snapshot("db", "more"), more);
+    }
+}
+
 TEST_F(Rebuild, PutsTheDatabaseBehindAProgram) {
     const auto stub = test::SeededBytes(25000);
     platform::WriteFile(Folder / "stub", stub);
