@@ -1,15 +1,17 @@
 // A kill in the middle of a write can leave its first blocks in the file and not the rest: a page that is part new and
-// part old. The copy of the file taken at that moment stands for the kill.
+// part old. The writer is a process of its own, killed there, while another has the file open.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdio>
-#include <optional>
 
 #include "engine/storage/local/database_file_check.hpp"
 #include "platform/base/format.hpp"
 #include "tests/faults/sweep.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/forked_process.hpp"
+#include "tests/support/patience.hpp"
 
 namespace kes {
 namespace {
@@ -75,18 +77,26 @@ protected:
     std::string ReadFile() const { return test::FileContent(Database.Settings.DatabaseFileName); }
     void PutFile(const std::string& bytes) const { test::PutFile(Database.Settings.DatabaseFileName, bytes); }
 
-    /// The file as the `n`-th write of the change that spans a block of that size leaves it when it is cut there, or
-    /// nothing when the change has fewer such writes.
-    std::optional<std::string> TearAt(const TCase& change, int n, std::int64_t blockSize) {
-        std::optional<std::string> left;
-        Files.Tear(Database.Settings.DatabaseFileName, n, blockSize, [&] { left = ReadFile(); });
-        try {
+    /// Runs the change in a process of its own, while this one has the file open, and ends that process in the middle
+    /// of the `n`-th write that spans a block of that size, with the blocks before it written. False when the change
+    /// has fewer such writes.
+    bool TearAt(const TCase& change, int n, std::int64_t blockSize) {
+        test::TForkedProcess writer([&](test::TForkedProcess& parent) {
+            const test::TTimeLimit limit;
+            parent.Await();
+            Files.Tear(Database.Settings.DatabaseFileName, n, blockSize, [] { raise(SIGKILL); });
             change.Run(*this);
-        } catch (const platform::EException&) {
+            Files.Heal();
+        });
+        int end = 0;
+        {
+            const auto other = Database.Connect("other");
+            writer.Signal();
+            end = writer.Finish();
         }
-        Files.Heal();
         DatabaseDataList().Clear();
-        return left;
+        if (end != 0 && end != 128 + SIGKILL) throw std::runtime_error("the writer failed: " + std::to_string(end));
+        return end != 0;
     }
 
     test::TFaultyFileSystem Files;
@@ -138,10 +148,8 @@ TEST_P(TornWrite, OfAnyChangeCostsNoTableAndNoRowWhosePagesAreWhole) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(testing::Message() << change.Name << ", cut at " << blockSize << " in write " << n);
                 PutFile(start);
-                const std::optional<std::string> left = TearAt(change, n, blockSize);
-                if (!left) break;
+                if (!TearAt(change, n, blockSize)) break;
                 ++caseCount;
-                PutFile(*left);
                 // The open offers the repair, where it cannot go on.
                 try {
                     Database.Connect();
