@@ -153,15 +153,25 @@ TKESFoundTables FindTables(TKESDiskPageManager& pageManager, TPageNo listPageNo)
             if (!isListed) continue;
             found.ListNeedsRewrite = true;
             const TKESTableListItem listed =
-                TKESTableListFile::ParseItem(platform::TBytes(stored.Bytes).subspan(offset));
-            found.Log +=
-                IsPlausibleName(listed.TableName)
-                    ? Format("Table '%s' is left out: the table list names it, but its files are not there\r\n",
-                             listed.TableName)
-                    : Format("Entry %d of the table list does not read, and names no table that is there\r\n", i + 1);
+                entry ? *entry : TKESTableListFile::ParseItem(platform::TBytes(stored.Bytes).subspan(offset));
+            if (entry) {
+                found.Log +=
+                    Format("Table '%s' is left out: another table of the list has its files\r\n", listed.TableName);
+            } else if (IsPlausibleName(listed.TableName)) {
+                found.Log += Format("Table '%s' is left out: the table list names it, but its files are not there\r\n",
+                                    listed.TableName);
+            } else {
+                found.Log +=
+                    Format("Entry %d of the table list does not read, and names no table that is there\r\n", i + 1);
+            }
             continue;
         }
         TKESTableListItem& item = *entry;
+        // What a restructure noted beside a table that the list had lost is not taken on trust: it stays as it is.
+        if (!isListed) {
+            item.SetAside = TKESSetAside::No;
+            item.NewTableID = InvalidObjectID;
+        }
         const bool nameTaken = std::ranges::any_of(found.Tables, [&](const TKESTableListItem& table) {
             return TKESTableListFile::IsSameTableName(table.TableName, item.TableName);
         });
