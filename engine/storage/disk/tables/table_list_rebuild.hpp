@@ -14,9 +14,8 @@ namespace kes {
 /// The entries themselves are as the new list or the old one has them, and the bytes behind the stored size still hold
 /// the entries that a drop has moved down. So every entry that the pages hold, inside the stored size or behind it, is
 /// taken whose table's files are there and whole (the definitions read, the counters and the locks are pages of their
-/// kind) and belong to no entry taken before it. An entry found behind the stored size loses
-/// what a restructure noted in it. Nothing else in the file names a table, so a table whose entry is
-/// gone cannot be brought back.
+/// kind) and belong to no entry taken before it. An entry found behind the stored size loses what a restructure noted
+/// in it. Nothing else in the file names a table, so a table whose entry is gone cannot be brought back.
 struct TKESFoundTables {
     std::vector<TKESTableListItem> Tables;
     /// One line for each table that is back in the list, or that the list names and is left out.
