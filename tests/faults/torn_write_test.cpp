@@ -31,13 +31,16 @@ protected:
 
     TornWrite() {
         Database.Settings.MultiUser = true;
+        // Each table holds other rows, so that none can pass for another.
+        int version = 0;
         for (const char* name : {"games", "notes", "still", "more"}) {
+            ++version;
             Execute(platform::Format(
                 "CREATE TABLE %s (id INTEGER, title VARCHAR(40), text MEMO, data BLOB, PRIMARY KEY (id))", name));
             Execute(platform::Format("CREATE INDEX title ON %s (title)", name));
             const auto session = Database.Connect();
             const auto cursor = OpenCursor(*session, name);
-            for (int id = 1; id <= 12; ++id) InsertRow(*cursor, id);
+            for (int id = 1; id <= 12; ++id) InsertRow(*cursor, id, 100 * version);
         }
     }
 
@@ -67,6 +70,8 @@ protected:
             {"delete", [](TornWrite& t) { t.Change("games", [](TKESCursor& c) { DeleteRow(c, 7); }); }},
             {"create", [](TornWrite& t) { t.Execute("CREATE TABLE fresh (id INTEGER, title VARCHAR(40))"); }},
             {"drop", [](TornWrite& t) { t.Execute("DROP TABLE notes"); }, {}, {}, "notes"},
+            // Every entry of the list moves.
+            {"drop the first", [](TornWrite& t) { t.Execute("DROP TABLE games"); }, {}, {}, "games"},
             {"rename", [](TornWrite& t) { TKESLocalCursor(*t.Database.Connect(), "notes").RenameTable("kept"); },
              "notes", "kept"},
             {"alter", [](TornWrite& t) { t.Execute("ALTER TABLE still ADD (extra INTEGER)"); }},

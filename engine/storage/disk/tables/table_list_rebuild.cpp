@@ -1,11 +1,14 @@
 #include "engine/storage/disk/tables/table_list_rebuild.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "engine/codecs/streams/memory_stream.hpp"
 #include "engine/foundation/exception.hpp"
+#include "engine/foundation/schema/table_defs.hpp"
 #include "engine/storage/disk/system/internal_file_header.hpp"
 #include "platform/base/format.hpp"
 
@@ -110,6 +113,31 @@ bool HasItsFiles(TKESDiskPageManager& pageManager, const TKESTableListItem& item
     }
 }
 
+/// The name that the constraints in the table's definitions give it, which they keep from its creation on; empty when
+/// they give none or disagree, or the definitions do not read.
+std::string NameInDefinitions(TKESDiskPageManager& pageManager, const TKESTableListItem& item) {
+    try {
+        TKESMemoryStream stream;
+        stream.WriteBuffer(
+            TKESInternalDBTransactedAccessFile(pageManager, TKESPageType::TableMetaData, item.MetaDataFilePageNo)
+                .ReadFile(SystemSessionID));
+        stream.SetPosition(0);
+        TKESTableDefs defs;
+        defs.FieldDefs.LoadFromStream(stream);
+        defs.IndexDefs.LoadFromStream(stream);
+        defs.ConstraintDefs.LoadFromStream(stream);
+        std::string name;
+        for (const TKESConstraintDef& constraint : defs.ConstraintDefs) {
+            if (name.empty()) name = constraint.TableName;
+            if (!TKESTableListFile::IsSameTableName(name, constraint.TableName)) return {};
+        }
+        return name;
+    } catch (const platform::EException& error) {
+        if (IsOutOfMemory(error)) throw;
+        return {};
+    }
+}
+
 /// The entry at `offset` in either form of the list, or with its name from one form and its numbers from the other,
 /// as a tear inside it leaves it; the first whose name is plausible and whose files are there.
 std::optional<TKESTableListItem> FindEntry(TKESDiskPageManager& pageManager, const TStoredList& stored,
@@ -128,6 +156,27 @@ std::optional<TKESTableListItem> FindEntry(TKESDiskPageManager& pageManager, con
         if (IsPlausibleName(item.TableName) && item.TableID > 0 && HasItsFiles(pageManager, item)) return item;
     }
     return std::nullopt;
+}
+
+/// Two entries have one name, as a tear through an entry can leave it: the new name beside the old files. The one whose
+/// definitions bear the name out keeps it, and the other takes the name in its definitions, where that is free, or
+/// else the name with its TableID appended.
+void GiveOtherName(TKESDiskPageManager& pageManager, TKESFoundTables& found, TKESTableListItem& item,
+                   const std::function<bool(std::string_view)>& isTaken) {
+    TKESTableListItem& namesake = *std::ranges::find_if(found.Tables, [&](const TKESTableListItem& table) {
+        return TKESTableListFile::IsSameTableName(table.TableName, item.TableName);
+    });
+    const std::string name = item.TableName;
+    const bool namesakeBearsItOut = TKESTableListFile::IsSameTableName(NameInDefinitions(pageManager, namesake), name);
+    const bool itemBearsItOut = TKESTableListFile::IsSameTableName(NameInDefinitions(pageManager, item), name);
+    TKESTableListItem& renamed = itemBearsItOut && !namesakeBearsItOut ? namesake : item;
+    const std::string ownName = NameInDefinitions(pageManager, renamed);
+    renamed.TableName =
+        IsPlausibleName(ownName) && !isTaken(ownName) && !TKESTableListFile::IsSameTableName(ownName, name)
+            ? ownName
+            : Format("%s_%d", name, renamed.TableID);
+    found.Log += Format("Table '%s' (%d) is kept as '%s': another table of the list has its name\r\n", name,
+                        renamed.TableID, renamed.TableName);
 }
 
 }  // namespace
@@ -172,15 +221,14 @@ TKESFoundTables FindTables(TKESDiskPageManager& pageManager, TPageNo listPageNo)
             item.SetAside = TKESSetAside::No;
             item.NewTableID = InvalidObjectID;
         }
-        const bool nameTaken = std::ranges::any_of(found.Tables, [&](const TKESTableListItem& table) {
-            return TKESTableListFile::IsSameTableName(table.TableName, item.TableName);
-        });
-        if (nameTaken) {
-            const std::string name = Format("%s_%d", item.TableName, item.TableID);
-            found.Log +=
-                Format("Table '%s' is kept as '%s': another table of the list has its name\r\n", item.TableName, name);
-            item.TableName = name;
+        const auto isTaken = [&](std::string_view name) {
+            return std::ranges::any_of(found.Tables, [&](const TKESTableListItem& table) {
+                return TKESTableListFile::IsSameTableName(table.TableName, name);
+            });
+        };
+        if (isTaken(item.TableName)) {
             found.ListNeedsRewrite = true;
+            GiveOtherName(pageManager, found, item, isTaken);
         } else if (!isListed) {
             found.Log += Format("Table '%s' is back in the table list, which had lost it\r\n", item.TableName);
             found.ListNeedsRewrite = true;
