@@ -15,10 +15,12 @@ namespace kes {
 /// the entries that a drop has moved down. So every entry that the pages hold, inside the stored size or behind it, is
 /// taken whose table's files are there and whole (the definitions read, the counters and the locks are pages of their
 /// kind) and belong to no entry taken before it. An entry found behind the stored size loses what a restructure noted
-/// in it. Nothing else in the file names a table, so a table whose entry is gone cannot be brought back.
+/// in it. Where two entries have one name, the constraints in the definitions, which keep the name that a table was
+/// created under, decide which keeps it. Nothing else in the file names a table, so a table whose entry is gone cannot
+/// be brought back.
 struct TKESFoundTables {
     std::vector<TKESTableListItem> Tables;
-    /// One line for each table that is back in the list, or that the list names and is left out.
+    /// One line for each table that is back in the list, that is renamed, or that the list names and is left out.
     std::string Log;
     /// The list as it reads differs from Tables, or does not read at all.
     bool ListNeedsRewrite = false;
