@@ -25,6 +25,9 @@ using platform::EException;
 using platform::FileSystem;
 using platform::Format;
 
+/// Raised by the repair-mode open of a table whose records lie on pages that do not read, once it has done the rest.
+constexpr int LostRecordPages = 20305;
+
 /// The file behind any links, which is the one to replace.
 std::filesystem::path RealFileOf(const TKESDatabase& database) {
     std::error_code missing;
@@ -118,6 +121,7 @@ private:
         // The maps may call pages free that are in use, and a mending would then lose them or write over them.
         if (LOptions.IgnoreErrors && !FOld.ReadOnly) {
             Attempt([&] { FOld.RebuildSpaceMaps(); }, LLog, "Cannot rebuild the free-space maps: '%s'");
+            Attempt([&] { LLog += FOld.RebuildTableList(); }, LLog, "Cannot rebuild the table list: '%s'");
         }
         const std::vector<std::string> names = session.GetTablesList();
         const std::map<std::string, std::string> targets = TargetNames(session, names);
@@ -238,10 +242,19 @@ private:
         };
         std::int64_t expected = 0;
         platform::Quietly([&] { expected = countRecords(); });
-        table.OpenInRepairMode();
-        if (const std::int64_t found = countRecords(); found < expected) {
-            throw EException(Format("Only %d of %d records were found", found, expected));
+        // The pages whose records are lost, which the count cannot tell where the counters do not read.
+        std::string lostPages;
+        try {
+            table.OpenInRepairMode();
+        } catch (const EKESException& error) {
+            if (error.NativeError() != LostRecordPages) throw;
+            lostPages = error.Message();
         }
+        if (const std::int64_t found = countRecords(); found < expected) {
+            throw EException(Format("Only %d of %d records were found", found, expected) +
+                             (lostPages.empty() ? "" : ": " + lostPages));
+        }
+        if (!lostPages.empty()) throw EException(lostPages);
     }
 
     /// Raises too, unless errors are ignored.

@@ -77,7 +77,9 @@ public:
     TVisit(kes::TKESDatabase& database, TAttempts& attempt) : LDatabase(database), LAttempt(attempt) {}
 
     void Run() {
-        const std::vector<std::string> names = LDatabase.GetTablesList();
+        // A table list that does not read leaves the database open for its repair.
+        std::vector<std::string> names;
+        LAttempt([&] { names = LDatabase.GetTablesList(); });
         for (const std::string& name : names) {
             kes::TKESTable table("db", name);
             if (!LAttempt([&] { table.Open(); })) continue;

@@ -287,6 +287,14 @@ void TKESDiskPageManager::TruncateDatabase() {
     FDatabaseFreeSpaceManager.TruncateFile();
 }
 
+bool TKESDiskPageManager::ReadStoredPage(TPageNo pageNo, TMutableBytes page) {
+    std::ranges::fill(page, std::byte{0});
+    FFile.ReadPages(pageNo, page);
+    const TKESPageType type = TKESDiskPageHeader::PageType.Get(page);
+    if (!FEncryption || type == TKESPageType::Unknown || !TKESPageEncryption::IsEnciphered(type)) return true;
+    return FEncryption->TryDecrypt(page);
+}
+
 void TKESDiskPageManager::RebuildSpaceMaps() {
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     FDatabaseFreeSpaceManager.RebuildFromPages();

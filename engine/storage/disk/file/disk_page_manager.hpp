@@ -111,6 +111,9 @@ public:
     void TruncateDatabase();
     /// For a repair: makes the free-space maps anew from what the pages say of themselves.
     void RebuildSpaceMaps();
+    /// For a repair: the page as the file holds it, deciphered also where its CRC says that it is not what was written.
+    /// Answers whether it is whole. A page beyond the end of the file reads as zeros.
+    bool ReadStoredPage(TPageNo pageNo, platform::TMutableBytes page);
 
 protected:
     std::vector<TPageNo> InternalAddPages(int count) override;

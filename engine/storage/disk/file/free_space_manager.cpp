@@ -13,6 +13,10 @@ constexpr TPageNo FirstPagesStep = 6;
 /// The most that one read moves when pages are checked or surveyed.
 constexpr std::size_t MaxRunSize = 256 * 1024;
 
+/// What an allocation raises for maps or header counts that cannot be true: 20237 for the counts, then a map page that
+/// is none (30423, 30424, 30428, 30432), and a free page that the map calls used (30425).
+constexpr int DamageCodes[] = {20237, 30423, 30424, 30425, 30428, 30432};
+
 /// The first multiple of `step` that is not below `value`.
 std::int64_t RoundUp(std::int64_t value, std::int64_t step) {
     return (value + step - 1) / step * step;
@@ -44,18 +48,36 @@ bool IsFreeInFile(platform::TBytes page) {
            std::ranges::all_of(header, [](std::byte b) { return b == std::byte{0}; });
 }
 
+// What an allocation or a release has changed lives in memory only until it is saved, and is forgotten with the maps.
+void TKESDatabaseFreeSpaceManager::MarkDamaged() noexcept {
+    FMaps.Forget();
+    FMapsAreCurrent = false;
+    MarkFileDamaged(LFile);
+}
+
+// An allocation that damage to the maps or to the header's counts refuses marks the file, so that the next open offers
+// the repair, which makes the maps anew.
 std::vector<TPageNo> TKESDatabaseFreeSpaceManager::GetPages(int count) {
-    Reload();
-    const TPageNo lastUsedPageNo = FState.LastUsedPageNo;
-    std::vector<TPageNo> pageNumbers(count);
-    std::ranges::generate(pageNumbers, [&] { return GetPage(); });
-    // The maps are neither enciphered nor checked, so a damaged one would hand out pages that others hold. The header
-    // knows the last page in use, and the pages behind it are checked by nobody: reading them would cost a large BLOB
-    // twice its writing.
-    const auto firstBeyond = std::ranges::find_if(pageNumbers, [&](TPageNo pageNo) { return pageNo > lastUsedPageNo; });
-    CheckPagesAreFree(std::span(pageNumbers.begin(), firstBeyond));
-    SaveAllocation();
-    return pageNumbers;
+    const auto take = [&] {
+        Reload();
+        const TPageNo lastUsedPageNo = FState.LastUsedPageNo;
+        std::vector<TPageNo> pageNumbers(count);
+        std::ranges::generate(pageNumbers, [&] { return GetPage(); });
+        // The maps are neither enciphered nor checked, so a damaged one would hand out pages that others hold. The
+        // header knows the last page in use, and the pages behind it are checked by nobody: reading them would cost a
+        // large BLOB twice its writing.
+        const auto firstBeyond =
+            std::ranges::find_if(pageNumbers, [&](TPageNo pageNo) { return pageNo > lastUsedPageNo; });
+        CheckPagesAreFree(std::span(pageNumbers.begin(), firstBeyond));
+        SaveAllocation();
+        return pageNumbers;
+    };
+    try {
+        return take();
+    } catch (const EKESException& error) {
+        if (std::ranges::find(DamageCodes, error.NativeError()) != std::end(DamageCodes)) MarkDamaged();
+        throw;
+    }
 }
 
 void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> pageNumbers) {
@@ -288,11 +310,7 @@ void TKESDatabaseFreeSpaceManager::CheckPagesAreFree(std::span<const TPageNo> pa
         return !inUse;
     });
     if (!inUse) return;
-    // What this allocation has changed lives in memory only, and is forgotten with the maps.
-    FMaps.Forget();
-    TKESDBHeaderState marked = LFile.HeaderState();
-    marked.WriteChangesState = TKESDBHeaderState::Writing;
-    platform::Quietly([&] { LFile.WriteHeaderState(marked); });
+    MarkDamaged();
     throw EKESException(30426, "Page: %d is in use, but the free-space map calls it free. Database needs repair",
                         *inUse);
 }

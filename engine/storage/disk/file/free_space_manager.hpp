@@ -68,6 +68,9 @@ private:
 
     /// Raises 30426, after marking the file, for the first of the pages that is not free in the file.
     void CheckPagesAreFree(std::span<const TPageNo> pageNumbers);
+    /// Before a refusal that damage to the maps or the header makes: forgets what the maps hold in memory, and marks
+    /// the file as a commit cut short does, as far as it can be written, so that the next open offers the repair.
+    void MarkDamaged() noexcept;
     /// Calls `visit` with each of the pages, which ascend, and the bytes that the file has for it, read in runs of
     /// adjacent pages, until it answers false.
     void VisitPages(std::span<const TPageNo> pageNumbers, const std::function<bool(TPageNo, platform::TBytes)>& visit);

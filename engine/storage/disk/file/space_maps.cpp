@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "platform/base/scope.hpp"
+
 namespace kes {
 
 TKESMapPage::TKESMapPage(platform::TByteVector bytes)
@@ -40,6 +42,14 @@ void TKESMapPage::Write(TKESPageFile& file, TPageNo pageNo) {
     const platform::TBytes page = FBytes;
     file.WritePages(pageNo, {&page, 1});
     FIsChanged = false;
+}
+
+void MarkFileDamaged(TKESPageFile& file) noexcept {
+    platform::Quietly([&] {
+        TKESDBHeaderState marked = file.HeaderState();
+        marked.WriteChangesState = TKESDBHeaderState::Writing;
+        file.WriteHeaderState(marked);
+    });
 }
 
 TKESMapPage& TKESSpaceMaps::Page(std::int64_t pageNo, TKESPageType type, int errorCode) {

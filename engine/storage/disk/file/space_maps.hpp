@@ -13,6 +13,10 @@ namespace kes {
 constexpr unsigned ExtentHasRoom = 1;
 constexpr unsigned ExtentIsFull = 3;
 
+/// Marks the file as a commit cut short does, as far as it can be written, so that the next open offers the repair: for
+/// a refusal that damage to the maps, the header or a table's list of its pages makes.
+void MarkFileDamaged(TKESPageFile& file) noexcept;
+
 /// Where the pages of the two free-space maps stand.
 ///
 /// A PFS page has a bit for each page of its group, 1 for "in use", and is the first page of that group. An EAM page

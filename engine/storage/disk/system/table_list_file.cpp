@@ -13,7 +13,6 @@ namespace {
 
 using TItems = std::vector<TKESTableListItem>;
 
-constexpr std::size_t ItemSize = 272;
 constexpr std::size_t MaxTableNameLength = 255;
 /// The mark and two TableIDs.
 constexpr std::size_t SetAsideOffset = 1 + MaxOldTableNameLength;
@@ -101,6 +100,10 @@ TItems::iterator FindOrRaise(TItems& items, std::string_view tableName, int erro
 }
 
 }  // namespace
+
+TKESTableListItem TKESTableListFile::ParseItem(platform::TBytes bytes) {
+    return LoadItem(bytes);
+}
 
 bool TKESTableListFile::IsSameTableName(std::string_view name1, std::string_view name2) {
     return platform::SameAsciiText(CutName(name1), CutName(name2));

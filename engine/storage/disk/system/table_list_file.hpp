@@ -49,6 +49,11 @@ public:
     TKESTableListFile(TKESDiskPageManager& pageManager, TPageNo startPageNo)
         : FHandle(pageManager, TKESPageType::TableList, startPageNo) {}
 
+    /// The bytes of an entry.
+    static constexpr std::size_t ItemSize = 272;
+    /// An entry as Load reads it, the notes of a restructure checked against the entry itself only.
+    static TKESTableListItem ParseItem(platform::TBytes bytes);
+
     std::vector<TKESTableListItem> Load() const;
     bool TableExists(std::string_view tableName) const;
     /// Raises 30396 for an unknown name.
@@ -67,6 +72,10 @@ public:
     void RenameTable(std::string_view tableName, std::string newTableName, bool forRestructure);
     /// Notes that the table put aside as `oldTableName` is replaced by `tableName`. Raises 30397 for an unknown name.
     void MarkReplaced(std::string_view oldTableName, std::string_view tableName);
+
+    /// For a repair, which has the file to itself: writes `items` as the whole list.
+    /// REQUIRES: the list's first page is empty and its only one, as a repair makes it when the list does not read.
+    void Replace(const std::vector<TKESTableListItem>& items) { Save(items); }
 
 private:
     void Save(const std::vector<TKESTableListItem>& items);

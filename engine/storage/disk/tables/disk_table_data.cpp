@@ -419,17 +419,44 @@ void TKESDiskTableData::SaveMostUpdated(TSessionID sessionID) {
     FFiles->MostUpdated().WriteFile(sessionID, values);
 }
 
+// The counters are rebuilt from the pages, so a counters page that does not read, as a write that was cut short leaves
+// it, costs nothing: the copy that follows a repair takes the auto-increment values from the records. Raises 20305,
+// with all of this done, when records of the table are on pages that do not read.
 void TKESDiskTableData::OpenForRepair(TSessionID sessionID) {
     try {
         LoadMostUpdated(sessionID);
         DiskRecordManager().ValidateRecordPageIndex(sessionID);
-    } catch (const EKESException&) {
+        return;
+    } catch (const EKESException& error) {
+        if (IsOutOfMemory(error)) throw;
+    }
+    std::vector<TPageNo> unreadable;
+    {
         const TScopeFail cancel([&] { CancelChanges(sessionID); });
-        DiskRecordManager().RebuildRecordPageIndex(sessionID);
+        unreadable = DiskRecordManager().RebuildRecordPageIndex(sessionID);
         SaveMetadata(sessionID);
-        FFiles->MostUpdated().InitFileHeader(sessionID);
+        RenewMostUpdated(sessionID);
         SaveMostUpdated(sessionID);
         ApplyChanges(sessionID);
+    }
+    if (unreadable.size() == 1) {
+        throw EKESException(20305, "Page %d of table '%s' does not read, and its records are lost", unreadable.front(),
+                            FTableName);
+    }
+    if (unreadable.size() > 1) {
+        throw EKESException(20305, "%d pages of table '%s', the first page %d, do not read, and their records are lost",
+                            std::ssize(unreadable), FTableName, unreadable.front());
+    }
+}
+
+/// Starts the counters' file anew. Its first page is taken as it is when it reads, and written blank when it does not.
+void TKESDiskTableData::RenewMostUpdated(TSessionID sessionID) {
+    try {
+        FFiles->MostUpdated().InitFileHeader(sessionID);
+    } catch (const EKESException& error) {
+        if (IsOutOfMemory(error)) throw;
+        PageManager().RenewPage(sessionID, FFiles->Item().MostUpdatedFilePageNo, TKESPageType::TableMostUpdated);
+        FFiles->MostUpdated().InitFileHeader(sessionID);
     }
 }
 

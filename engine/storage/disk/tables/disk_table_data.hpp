@@ -92,6 +92,7 @@ private:
     void LoadMostUpdated(TSessionID sessionID);
     void BeginWork(TSessionID sessionID);
     void OpenForRepair(TSessionID sessionID);
+    void RenewMostUpdated(TSessionID sessionID);
 
     TKESDiskDatabaseData& LDatabase;
     std::optional<TKESTableFiles> FFiles;
