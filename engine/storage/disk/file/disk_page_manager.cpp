@@ -207,10 +207,14 @@ void TKESDiskPageManager::Commit(TSessionID sessionID) {
     KeepChanges(sessionID, written);
 }
 
+// A release of the added pages that breaks off leaves them to the next release, which is tried at once: a failure that
+// passes then leaks nothing.
 void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
     FFailures.erase(sessionID);
+    const platform::TScopeExit releaseLeftovers([this] {
+        if (!FLeftoverPages.empty()) ReleaseLeftovers();
+    });
     TKESPageManager::CancelChanges(sessionID);
-    if (!FLeftoverPages.empty()) ReleaseLeftovers();
 }
 
 void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
@@ -231,7 +235,7 @@ void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
 }
 
 void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
-    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
+    if (FRefusesChanges || IsLeftHalfWritten()) RaiseRepairNeeded();
     RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
         std::rethrow_exception(failure->second);
@@ -240,7 +244,7 @@ void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
 
 // The system session works for whichever session needs it, so what it leaves half written stops them all.
 void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
-    if (FWriterDied || FSessionsLeftHalfWritten.contains(sessionID) ||
+    if (IsLeftHalfWritten() || FSessionsLeftHalfWritten.contains(sessionID) ||
         FSessionsLeftHalfWritten.contains(SystemSessionID)) {
         RaiseRepairNeeded();
     }
@@ -249,7 +253,7 @@ void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
 // In a file that was marked when it was opened nothing can be told from the mark. A live writer's mark means a wait for
 // the end of its commit.
 std::uint64_t TKESDiskPageManager::CheckOthersCommits() {
-    if (FWriterDied) RaiseRepairNeeded();
+    if (IsLeftHalfWritten()) RaiseRepairNeeded();
     if (!MultiUser() || FHoldsHeaderLock) return FOthersCommitCount;
     TKESDBHeaderState state = FFile.ReadHeaderStateUnlocked();
     if (state.WriteChangesState != TKESDBHeaderState::Written && FWasWrittenAtOpen) {
@@ -281,7 +285,7 @@ std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
 }
 
 void TKESDiskPageManager::TruncateDatabase() {
-    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
+    if (FRefusesChanges || IsLeftHalfWritten()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
     FDatabaseFreeSpaceManager.TruncateFile();
 }
@@ -293,7 +297,7 @@ void TKESDiskPageManager::RebuildSpaceMaps() {
 
 // The file would grow, and its maps change, before the commit that refuses.
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
-    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
+    if (FRefusesChanges || IsLeftHalfWritten()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
 }
@@ -458,6 +462,7 @@ TKESDiskPageManager::TRelease TKESDiskPageManager::NoteRelease(TSessionID sessio
 /// since that took pages that the file refers to again.
 bool TKESDiskPageManager::TakeBackRelease(const TRelease& release) noexcept {
     try {
+        if (FDatabaseFreeSpaceManager.IsLeftHalfWritten()) return false;
         if (FFile.StoredPageCount() < release.StoredPageCount) return false;
         for (std::size_t i = 0; i < release.PageNumbers.size(); ++i) {
             if (release.PageNumbers[i] < release.StoredPageCount) {

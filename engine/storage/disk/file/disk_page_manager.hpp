@@ -83,14 +83,14 @@ public:
     /// Raises what keeps the session from changing the file, as far as it is known without a look at the file: 20302
     /// for a file that needs repair, until the repair.
     void CheckChanges(TSessionID sessionID) const {
-        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty() || FRefusesChanges || FWriterDied) {
+        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty() || FRefusesChanges || IsLeftHalfWritten()) {
             RaiseFailure(sessionID);
         }
     }
     /// Raises 20302 once what the session would see may be half written: it has left the file so itself, or another
     /// process has, as CheckOthersCommits found.
     void CheckSound(TSessionID sessionID) const {
-        if (!FSessionsLeftHalfWritten.empty() || FWriterDied) RaiseIfLeftHalfWritten(sessionID);
+        if (!FSessionsLeftHalfWritten.empty() || IsLeftHalfWritten()) RaiseIfLeftHalfWritten(sessionID);
     }
     /// With others at the file, to be asked under a lock that keeps them from changing a table, before the table is
     /// asked whether they have. Reads the file's header, and raises 20302 when one of them has died inside a commit: a
@@ -131,6 +131,9 @@ private:
 
     TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
 
+    /// A writer of another process, or a failed write of the free-space maps of this one, has left the file half
+    /// written, which stops all sessions.
+    bool IsLeftHalfWritten() const { return FWriterDied || FDatabaseFreeSpaceManager.IsLeftHalfWritten(); }
     /// Raise what CheckChanges and CheckSound find, if anything.
     void RaiseFailure(TSessionID sessionID) const;
     void RaiseIfLeftHalfWritten(TSessionID sessionID) const;

@@ -123,6 +123,7 @@ void TKESDatabaseFreeSpaceManager::TruncateFile() {
 void TKESDatabaseFreeSpaceManager::RebuildFromPages() {
     FMaps.Forget();
     FMapsAreCurrent = false;
+    FIsLeftHalfWritten = false;
     FState = LFile.HeaderState();
     FState.TotalPageCount = static_cast<TPageNo>(LFile.StoredPageCount());
     while (FState.TotalPageCount > 0 && FGeometry.IsSystemPage(FState.TotalPageCount - 1)) ++FState.TotalPageCount;
@@ -164,26 +165,63 @@ void TKESDatabaseFreeSpaceManager::Reload() {
 }
 
 void TKESDatabaseFreeSpaceManager::SaveAllocation() {
-    const TPageNo oldPageCount = LFile.HeaderState().TotalPageCount;
-    if (FState.TotalPageCount > oldPageCount) {
-        LFile.SetStoredPageCount(FState.TotalPageCount);
-        FMaps.WriteChanged(TKESPageType::PFS, oldPageCount);
-        FMaps.WriteChanged(TKESPageType::EAM, oldPageCount);
+    FMaps.ReserveWrites();
+    const TKESDBHeaderState before = LFile.HeaderState();
+    const std::int64_t storedPageCount = LFile.StoredPageCount();
+    try {
+        if (FState.TotalPageCount > before.TotalPageCount) {
+            LFile.SetStoredPageCount(FState.TotalPageCount);
+            FMaps.WriteChanged(TKESPageType::PFS, before.TotalPageCount);
+            FMaps.WriteChanged(TKESPageType::EAM, before.TotalPageCount);
+        }
+        if (FState != before) LFile.WriteHeaderState(FState);
+        // An extent that wrongly counts as full costs a few pages; one that wrongly has room would hide all later
+        // extents.
+        FMaps.WriteChanged(TKESPageType::EAM);
+        FMaps.WriteChanged(TKESPageType::PFS);
+    } catch (const std::exception&) {
+        WriteBack(before, storedPageCount, true);
+        throw;
     }
-    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
-    // An extent that wrongly counts as full costs a few pages; one that wrongly has room would hide all later extents.
-    FMaps.WriteChanged(TKESPageType::EAM);
-    FMaps.WriteChanged(TKESPageType::PFS);
+    FMaps.KeepWritten();
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
 void TKESDatabaseFreeSpaceManager::SaveRelease() {
-    const bool shrinks = FState.TotalPageCount < LFile.HeaderState().TotalPageCount;
-    FMaps.WriteChanged(TKESPageType::PFS);
-    FMaps.WriteChanged(TKESPageType::EAM);
-    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
-    if (shrinks) LFile.SetStoredPageCount(FState.TotalPageCount);
+    FMaps.ReserveWrites();
+    const TKESDBHeaderState before = LFile.HeaderState();
+    const std::int64_t storedPageCount = LFile.StoredPageCount();
+    try {
+        FMaps.WriteChanged(TKESPageType::PFS);
+        FMaps.WriteChanged(TKESPageType::EAM);
+        if (FState != before) LFile.WriteHeaderState(FState);
+        if (FState.TotalPageCount < before.TotalPageCount) LFile.SetStoredPageCount(FState.TotalPageCount);
+    } catch (const std::exception&) {
+        WriteBack(before, storedPageCount, false);
+        throw;
+    }
+    FMaps.KeepWritten();
     FMapsAreCurrent = LFile.IsSoleWriter();
+}
+
+// In the reverse order of the writes, so that a kill in the middle still only leaks pages: an allocation wrote the
+// header before the maps, and a release the maps before the header.
+void TKESDatabaseFreeSpaceManager::WriteBack(const TKESDBHeaderState& before, std::int64_t storedPageCount,
+                                             bool mapsFirst) noexcept {
+    FMapsAreCurrent = false;
+    try {
+        if (mapsFirst) FMaps.WriteBack(before.TotalPageCount);
+        if (!mapsFirst && LFile.StoredPageCount() != storedPageCount) LFile.SetStoredPageCount(storedPageCount);
+        LFile.WriteHeaderState(before);
+        if (!mapsFirst) FMaps.WriteBack(before.TotalPageCount);
+        if (mapsFirst && LFile.StoredPageCount() != storedPageCount) LFile.SetStoredPageCount(storedPageCount);
+    } catch (const std::exception&) {
+        FMaps.Forget();
+        FIsLeftHalfWritten = true;
+        TKESDBHeaderState marked = before;
+        marked.WriteChangesState = TKESDBHeaderState::Writing;
+        platform::Quietly([&] { LFile.WriteHeaderState(marked); });
+    }
 }
 
 TPageNo TKESDatabaseFreeSpaceManager::PagesStep() const {
