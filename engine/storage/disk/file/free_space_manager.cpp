@@ -209,6 +209,8 @@ void TKESDatabaseFreeSpaceManager::SaveRelease() {
 void TKESDatabaseFreeSpaceManager::WriteBack(const TKESDBHeaderState& before, std::int64_t storedPageCount,
                                              bool mapsFirst) noexcept {
     FMapsAreCurrent = false;
+    // Whatever failed has changed nothing.
+    if (LFile.DatabaseFile().IsReadOnly()) return FMaps.WriteBack(0);
     try {
         if (mapsFirst) FMaps.WriteBack(before.TotalPageCount);
         if (!mapsFirst && LFile.StoredPageCount() != storedPageCount) LFile.SetStoredPageCount(storedPageCount);
