@@ -9,6 +9,8 @@ namespace test {
 
 /// Makes the `n`-th block asked for from now on (counted from 1) fail with std::bad_alloc, once; the others pass.
 void FailAllocation(std::int64_t n);
+/// Makes every block from the `n`-th on fail, as when memory stays short, until HealAllocations.
+void FailAllocationsFrom(std::int64_t n);
 /// Counts the blocks asked for from now on, and fails none.
 void CountAllocations();
 /// Stops counting and failing.

@@ -1,5 +1,5 @@
 #include <exception>
-#include <functional>
+#include <utility>
 
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
@@ -13,12 +13,14 @@
 namespace kes {
 namespace {
 
-/// Runs the undo of a restructure that has failed. When that fails too, the database is left to the repair, which puts
-/// the old table back under its name.
-void UndoOrLeaveToRepair(TKESBaseSession& session, const std::function<void()>& undo) {
+/// Runs the undo of a restructure that has failed. When that fails too, memory that runs out among the rest, the
+/// database is left to the repair, which puts the old table back under its name, and the session is stopped. Calling
+/// the undo takes no memory of its own, so that it runs, or fails and marks, however short memory is.
+template <class TUndo>
+void UndoOrLeaveToRepair(TKESBaseSession& session, TUndo&& undo) {
     try {
-        undo();
-    } catch (const std::exception&) {
+        std::forward<TUndo>(undo)();
+    } catch (...) {
         session.MarkRepairNeeded();
         throw;
     }

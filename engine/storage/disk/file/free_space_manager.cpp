@@ -67,15 +67,6 @@ void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> page
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
-std::vector<TPageNo> TKESDatabaseFreeSpaceManager::PagesInUse(std::span<const TPageNo> pageNumbers) {
-    Reload();
-    std::vector<TPageNo> used;
-    for (const TPageNo pageNo : pageNumbers) {
-        if (pageNo >= 0 && pageNo < FState.TotalPageCount && GetPageUsageFromPFS(pageNo)) used.push_back(pageNo);
-    }
-    return used;
-}
-
 void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) {
     Reload();
     std::vector<TPageNo> freedHere(pageNumbers.begin(), pageNumbers.end());
@@ -88,8 +79,8 @@ void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) 
         const TPageNo freeTail = FState.TotalPageCount - FState.LastUsedPageNo - 1;
         if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
     }
-    pageNumbers.clear();
     SaveRelease();
+    pageNumbers.clear();
 }
 
 void TKESDatabaseFreeSpaceManager::ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before) {

@@ -38,12 +38,10 @@ public:
     std::vector<TPageNo> GetPages(int count);
     /// Raises 30430 for a page that the file does not have, and 30427 for one that is free already.
     void CheckPagesInUse(std::span<const TPageNo> pageNumbers);
-    /// Those of the pages that the maps in the file call used.
-    std::vector<TPageNo> PagesInUse(std::span<const TPageNo> pageNumbers);
-    /// Raises 30427, and frees nothing, when one of the pages is free already. Empties the list as it begins to write:
-    /// after a failure before that, such as a failed allocation, nothing is freed and the list may be freed again.
-    /// LastUsedPageNo, and with it the file, stays above every page that the maps call free while its own bytes show it
-    /// in use: the allocation that comes to such a page refuses it.
+    /// Raises 30427, and frees nothing, when one of the pages is free already. Empties the list when it is done: after
+    /// a failure nothing is freed and the list may be freed again, unless IsLeftHalfWritten. LastUsedPageNo, and with
+    /// it the file, stays above every page that the maps call free while its own bytes show it in use: the allocation
+    /// that comes to such a page refuses it.
     void FreePages(std::vector<TPageNo>& pageNumbers);
     /// After a FreePages that broke off: marks the pages as used again, and the header's counts as `before` had them.
     void ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before);
