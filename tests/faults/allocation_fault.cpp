@@ -11,10 +11,12 @@ thread_local std::int64_t Counted = 0;
 thread_local std::int64_t FailAt = 0;
 thread_local bool HasFailed = false;
 thread_local bool FailsOnward = false;
+thread_local std::size_t LargestBlock = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
 void* TakeBlock(std::size_t size, std::size_t alignment) noexcept {
+    if (size > LargestBlock) return nullptr;
     if (IsCounting && (++Counted == FailAt || (FailsOnward && FailAt != 0 && Counted > FailAt))) {
         HasFailed = true;
         return nullptr;
@@ -39,7 +41,12 @@ void CountAllocations() {
     FailAllocation(0);
 }
 
+void RefuseBlocksAbove(std::size_t size) {
+    LargestBlock = size;
+}
+
 void HealAllocations() {
+    LargestBlock = std::numeric_limits<std::size_t>::max();
     IsCounting = false;
     FailAt = 0;
     FailsOnward = false;

@@ -6,10 +6,13 @@
 #include <exception>
 #include <new>
 
+#include "engine/codecs/compression/buffer_compression.hpp"
+#include "engine/codecs/streams/compressed_blob_stream.hpp"
 #include "engine/components/query.hpp"
 #include "engine/components/table.hpp"
 #include "engine/foundation/exception.hpp"
 #include "platform/base/scope.hpp"
+#include "platform/base/stream.hpp"
 #include "tests/faults/allocation_fault.hpp"
 #include "tests/faults/sweep.hpp"
 
@@ -315,6 +318,31 @@ TEST_P(Allocation, ThatStaysShortLeavesTheStateBeforeOrAMarkedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Allocation, BothKindsOfFile, NameOfStorage);
+
+// A last block whose data gives far more than its header says, under a block size as large as a column may have.
+TEST(BlobDecoding, TakesNoMoreMemoryThanTheBlockSaysItHolds) {
+    constexpr std::int32_t statedSize = 100;
+    const platform::TByteVector bomb = CompressBuffer(acaBZIP, 9, platform::TByteVector(8 << 20)).value();
+    platform::TByteVector bytes(20);
+    platform::Store<std::int32_t>(bytes, 0, static_cast<std::int32_t>(bomb.size()));
+    platform::Store<std::int32_t>(bytes, 4, statedSize);
+    platform::Store<std::int64_t>(bytes, 12, static_cast<std::int64_t>(bomb.size()) + 20);
+    bytes.insert(bytes.end(), bomb.begin(), bomb.end());
+    platform::TMemoryStream store(bytes);
+    const TKESBLOBDescriptor descriptor{.BlockSize = 2'000'000'000,
+                                        .NumBlocks = 1,
+                                        .UncompressedSize = statedSize,
+                                        .CompressionAlgorithm = acaBZIP,
+                                        .CompressionMode = 9};
+    test::RefuseBlocksAbove(1 << 20);
+    const platform::TScopeExit heal([] { test::HealAllocations(); });
+    try {
+        TKESCompressedBLOBStream(store, descriptor, TKESBLOBStart::Open).ReadAll();
+        ADD_FAILURE() << "the bomb is read";
+    } catch (const EKESException& error) {
+        EXPECT_EQ(error.NativeError(), 10087) << error.what();
+    }
+}
 
 }  // namespace
 }  // namespace kes
