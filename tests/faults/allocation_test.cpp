@@ -124,9 +124,10 @@ TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
     const TStage& stage = Stages.back();
     std::unique_ptr<TKESQuery> select;
     std::unique_ptr<TKESTable> table;
+    std::string selectText;
     Prepare = [&](TKESDatabase& database) {
-        select = std::make_unique<TKESQuery>(database.DatabaseName(),
-                                             "SELECT id, title FROM games WHERE id > 10 ORDER BY title DESC");
+        select = std::make_unique<TKESQuery>(database.DatabaseName());
+        selectText = "SELECT id, title FROM games WHERE id > 10 ORDER BY title DESC";
         table = std::make_unique<TKESTable>(database.DatabaseName(), "games");
     };
     ForEachAllocation(
@@ -136,10 +137,14 @@ TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
                 select.reset();
                 table.reset();
             });
+            select->SetSQL(std::move(selectText));
             select->Open();
             for (select->First(); !select->Eof(); select->Next()) {
             }
             table->Open();
+            // Names short enough to take no memory of the test's own.
+            table->SetIndexName("title");
+            table->SetIndexFieldNames("id");
             for (table->Last(); !table->Bof(); table->Prior()) {
                 (void)table->FieldByName("title").AsString();
                 (void)table->FieldByName("text").AsString();

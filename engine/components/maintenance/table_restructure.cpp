@@ -91,15 +91,18 @@ bool TKESTable::RestructureTable(std::string& log) {
         newTable.AdvIndexDefs() = FRestructureIndexDefs;
 
         const std::string oldName = NameForOldTable(name);
+        // The component's name is put back from copies made beforehand, which a move hands over without memory.
+        std::string nameToPutBack = name;
         // Only this component may drop or rename the old table once it is put aside, until the restructure is over.
         const platform::TScopeExit overWithOldTable([this] { FPutsAsideForRestructure = false; });
         {
+            std::string oldNameToTry = oldName;
             // A rename whose commit breaks off may have happened all the same.
             const platform::TScopeFail putBack([&] {
-                const platform::TScopeExit named([&] { SetTableName(name); });
-                FPutsAsideForRestructure = true;
-                SetTableName(oldName);
                 UndoOrLeaveToRepair(session, [&] {
+                    const platform::TScopeExit named([&] { SetTableName(std::move(nameToPutBack)); });
+                    FPutsAsideForRestructure = true;
+                    SetTableName(std::move(oldNameToTry));
                     if (TableExists()) RenameTable(name);
                 });
             });
@@ -131,7 +134,7 @@ bool TKESTable::RestructureTable(std::string& log) {
             undo();
             return false;
         }
-        const platform::TScopeExit named([&] { SetTableName(name); });
+        const platform::TScopeExit named([&] { SetTableName(std::move(nameToPutBack)); });
         bool dropped = false;
         {
             // What the log does not take, such as memory that runs out, leaves the old table whole too.
