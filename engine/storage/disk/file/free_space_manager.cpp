@@ -145,6 +145,7 @@ void TKESDatabaseFreeSpaceManager::RebuildFromPages() {
     FMaps.WriteChanged(TKESPageType::PFS);
     FMaps.WriteChanged(TKESPageType::EAM);
     LFile.WriteHeaderState(FState);
+    FMaps.KeepWritten();
     FMaps.Forget();
 }
 
