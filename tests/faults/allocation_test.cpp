@@ -11,6 +11,7 @@
 #include "engine/components/query.hpp"
 #include "engine/components/table.hpp"
 #include "engine/foundation/exception.hpp"
+#include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
 #include "platform/base/stream.hpp"
 #include "tests/faults/allocation_fault.hpp"
@@ -237,6 +238,8 @@ TEST_P(Allocation, ThatStaysShortLeavesTheStateBeforeOrAMarkedFile) {
         const char* name;
         std::vector<std::string> statements;
         int stride;
+        /// The table that the statements change, where the row written afterwards goes.
+        const char* table = "games";
     } cases[] = {
         {"insert", {"INSERT INTO games (id, title) VALUES (500, 'new')"}, 8},
         {"update", {"UPDATE games SET title = 'changed' WHERE id > 10"}, 30},
@@ -244,12 +247,13 @@ TEST_P(Allocation, ThatStaysShortLeavesTheStateBeforeOrAMarkedFile) {
         {"transaction",
          {"START TRANSACTION", "INSERT INTO notes (id, title) VALUES (600, 'a')",
           "UPDATE notes SET title = 'b' WHERE id < 3", "COMMIT"},
-         20},
+         20,
+         "notes"},
         {"BLOB write", {"INSERT INTO games (id, title, data) VALUES (501, 'blob', " + blob + ")"}, 20},
         {"create index", {"CREATE INDEX bytitle ON games (title DESC)"}, 30},
         {"alter", {"ALTER TABLE games ADD (w INTEGER)"}, 60},
     };
-    const std::string later = "INSERT INTO still (id, title) VALUES (900, 'later')";
+    std::string later;
     /// The content of the file after the statements, none or all, and then, with `withLater`, the later row.
     const auto contentAfter = [&](const std::vector<std::string>& statements, bool withLater) {
         PutFile(stage.File);
@@ -261,6 +265,7 @@ TEST_P(Allocation, ThatStaysShortLeavesTheStateBeforeOrAMarkedFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        later = platform::Format("INSERT INTO %s (id, title) VALUES (900, 'later')", c.table);
         const TContent before[] = {stage.Content, contentAfter({}, true)};
         const TContent after[] = {contentAfter(c.statements, false), contentAfter(c.statements, true)};
         ASSERT_NE(after[0], before[0]);
