@@ -314,8 +314,12 @@ std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
 void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers) {
     if (FHoldsHeaderLock) return ReleasePages(pageNumbers);
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
-    pageNumbers.insert(pageNumbers.end(), FLeftoverPages.begin(), FLeftoverPages.end());
-    FLeftoverPages.clear();
+    if (pageNumbers.empty()) {
+        pageNumbers.swap(FLeftoverPages);
+    } else {
+        pageNumbers.insert(pageNumbers.end(), FLeftoverPages.begin(), FLeftoverPages.end());
+        FLeftoverPages.clear();
+    }
     try {
         ReleasePages(pageNumbers);
     } catch (const std::exception&) {
