@@ -1,5 +1,5 @@
 #include <exception>
-#include <functional>
+#include <utility>
 
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
@@ -14,13 +14,15 @@
 namespace kes {
 namespace {
 
-/// Runs the undo of a restructure that has failed. When that fails too, the database is left to the repair, which puts
-/// the old table back under its name. The program may have closed the database under the restructure, and with it the
-/// session that the restructure began in.
-void UndoOrLeaveToRepair(TKESTable& table, const TKESDatabaseUse& use, const std::function<void()>& undo) {
+/// Runs the undo of a restructure that has failed. When that fails too, memory that runs out among the rest, the
+/// database is left to the repair, which puts the old table back under its name, and the session is stopped. Calling
+/// the undo takes no memory of its own, so that it runs, or fails and marks, however short memory is. The program may
+/// have closed the database under the restructure, and with it the session that the restructure began in.
+template <class TUndo>
+void UndoOrLeaveToRepair(TKESTable& table, const TKESDatabaseUse& use, TUndo&& undo) {
     try {
-        undo();
-    } catch (const std::exception&) {
+        std::forward<TUndo>(undo)();
+    } catch (...) {
         if (!use.IsVoid()) {
             use.EngineSession().MarkRepairNeeded();
         } else {
@@ -102,15 +104,18 @@ bool TKESTable::RestructureTable(std::string& log) {
         newTable.AdvIndexDefs() = FRestructureIndexDefs;
 
         const std::string oldName = NameForOldTable(name);
+        // The component's name is put back from copies made beforehand, which a move hands over without memory.
+        std::string nameToPutBack = name;
         // Only this component may drop or rename the old table once it is put aside, until the restructure is over.
         const platform::TScopeExit overWithOldTable([this] { FPutsAsideForRestructure = false; });
         {
+            std::string oldNameToTry = oldName;
             // A rename whose commit breaks off may have happened all the same.
             const platform::TScopeFail putBack([&] {
-                const platform::TScopeExit named([&] { SetTableName(name); });
-                FPutsAsideForRestructure = true;
-                SetTableName(oldName);
                 UndoOrLeaveToRepair(*this, *use, [&] {
+                    const platform::TScopeExit named([&] { SetTableName(std::move(nameToPutBack)); });
+                    FPutsAsideForRestructure = true;
+                    SetTableName(std::move(oldNameToTry));
                     if (TableExists()) RenameTable(name);
                 });
             });
@@ -119,7 +124,7 @@ bool TKESTable::RestructureTable(std::string& log) {
             RenameTable(oldName);
         }
         // Also where the undo is left to the repair, which puts the old table back under this name.
-        const platform::TScopeExit named([&] { SetTableName(name); });
+        const platform::TScopeExit named([&] { SetTableName(std::move(nameToPutBack)); });
         // A failure leaves the old table under its name and no other beside it.
         const auto undo = [&] {
             UndoOrLeaveToRepair(*this, *use, [&] {

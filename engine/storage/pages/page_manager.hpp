@@ -169,7 +169,10 @@ protected:
     /// type asked for, as GetPage would; else raises what GetPage would.
     void KeepPageReadAhead(std::unique_ptr<TKESPage> page, TKESPageType type);
     /// For when the store may refer to the pages that the session added: CancelChanges then leaves them be.
-    void ForgetAddedPages(TSessionID sessionID) { Session(sessionID).AddedPageNumbers.clear(); }
+    /// Takes no memory.
+    void ForgetAddedPages(TSessionID sessionID) noexcept {
+        if (TKESSessionPageInfo* session = FindSession(sessionID)) session->AddedPageNumbers.clear();
+    }
 
     /// Allocates that many pages, all or none.
     virtual std::vector<TPageNo> InternalAddPages(int count) = 0;

@@ -83,14 +83,17 @@ public:
     /// Raises what keeps the session from changing the file, as far as it is known without a look at the file: 20302
     /// for a file that needs repair, until the repair.
     void CheckChanges(TSessionID sessionID) const {
-        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty() || FRefusesChanges || FWriterDied) {
+        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty() || FAllLeftHalfWritten || FRefusesChanges ||
+            IsLeftHalfWritten()) {
             RaiseFailure(sessionID);
         }
     }
     /// Raises 20302 once what the session would see may be half written: it has left the file so itself, or another
     /// process has, as CheckOthersCommits found.
     void CheckSound(TSessionID sessionID) const {
-        if (!FSessionsLeftHalfWritten.empty() || FWriterDied) RaiseIfLeftHalfWritten(sessionID);
+        if (!FSessionsLeftHalfWritten.empty() || FAllLeftHalfWritten || IsLeftHalfWritten()) {
+            RaiseIfLeftHalfWritten(sessionID);
+        }
     }
     /// With others at the file, to be asked under a lock that keeps them from changing a table, before the table is
     /// asked whether they have. Reads the file's header, and raises 20302 when one of them has died inside a commit: a
@@ -134,6 +137,9 @@ private:
 
     TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
 
+    /// A writer of another process, or a failed write of the free-space maps of this one, has left the file half
+    /// written, which stops all sessions.
+    bool IsLeftHalfWritten() const { return FWriterDied || FDatabaseFreeSpaceManager.IsLeftHalfWritten(); }
     /// Raise what CheckChanges and CheckSound find, if anything.
     void RaiseFailure(TSessionID sessionID) const;
     void RaiseIfLeftHalfWritten(TSessionID sessionID) const;
@@ -143,11 +149,13 @@ private:
     void ReleasePages(std::vector<TPageNo>& pageNumbers);
     void OpenCommit();
     void CloseCommit(std::uint8_t writeChangesState);
-    void WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept;
+    /// `changed` are the session's ChangedPages, as they were before the commit began to write.
+    void WriteBackOriginals(TSessionID sessionID, std::span<TKESPage* const> changed,
+                            std::uint8_t writeChangesState) noexcept;
     TRelease NoteRelease(TSessionID sessionID);
-    bool TakeBackRelease(const TRelease& release) noexcept;
+    /// `isReleased`: the release of the pages is in the maps, and what failed came after it.
+    bool TakeBackRelease(const TRelease& release, bool isReleased) noexcept;
     void LeaveHalfWritten(TSessionID sessionID) noexcept;
-    void KeepUnreleased(std::span<const TPageNo> pageNumbers) noexcept;
     void ReleaseLeftovers() noexcept;
 
     void ReadRun(TPageNo first, platform::TMutableBytes pages);
@@ -174,6 +182,8 @@ private:
     bool FHoldsHeaderLock = false;
     std::map<TSessionID, std::exception_ptr> FFailures;
     std::set<TSessionID> FSessionsLeftHalfWritten;
+    /// A session was left half written when there was no memory to name it.
+    bool FAllLeftHalfWritten = false;
     /// Pages that a release which broke off has left in use, and that nothing refers to. The next release takes them.
     std::vector<TPageNo> FLeftoverPages;
     platform::TByteVector FRunBuffer;

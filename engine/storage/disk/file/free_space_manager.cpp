@@ -89,15 +89,6 @@ void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> page
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
-std::vector<TPageNo> TKESDatabaseFreeSpaceManager::PagesInUse(std::span<const TPageNo> pageNumbers) {
-    Reload();
-    std::vector<TPageNo> used;
-    for (const TPageNo pageNo : pageNumbers) {
-        if (pageNo >= 0 && pageNo < FState.TotalPageCount && GetPageUsageFromPFS(pageNo)) used.push_back(pageNo);
-    }
-    return used;
-}
-
 void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) {
     Reload();
     std::vector<TPageNo> freedHere(pageNumbers.begin(), pageNumbers.end());
@@ -110,8 +101,8 @@ void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) 
         const TPageNo freeTail = FState.TotalPageCount - FState.LastUsedPageNo - 1;
         if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
     }
-    pageNumbers.clear();
     SaveRelease();
+    pageNumbers.clear();
 }
 
 void TKESDatabaseFreeSpaceManager::ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before) {
@@ -145,6 +136,7 @@ void TKESDatabaseFreeSpaceManager::TruncateFile() {
 void TKESDatabaseFreeSpaceManager::RebuildFromPages() {
     FMaps.Forget();
     FMapsAreCurrent = false;
+    FIsLeftHalfWritten = false;
     FState = LFile.HeaderState();
     FState.TotalPageCount = static_cast<TPageNo>(LFile.StoredPageCount());
     while (FState.TotalPageCount > 0 && FGeometry.IsSystemPage(FState.TotalPageCount - 1)) ++FState.TotalPageCount;
@@ -175,6 +167,7 @@ void TKESDatabaseFreeSpaceManager::RebuildFromPages() {
     FMaps.WriteChanged(TKESPageType::PFS);
     FMaps.WriteChanged(TKESPageType::EAM);
     LFile.WriteHeaderState(FState);
+    FMaps.KeepWritten();
     FMaps.Forget();
 }
 
@@ -186,26 +179,65 @@ void TKESDatabaseFreeSpaceManager::Reload() {
 }
 
 void TKESDatabaseFreeSpaceManager::SaveAllocation() {
-    const TPageNo oldPageCount = LFile.HeaderState().TotalPageCount;
-    if (FState.TotalPageCount > oldPageCount) {
-        LFile.SetStoredPageCount(FState.TotalPageCount);
-        FMaps.WriteChanged(TKESPageType::PFS, oldPageCount);
-        FMaps.WriteChanged(TKESPageType::EAM, oldPageCount);
+    FMaps.ReserveWrites();
+    const TKESDBHeaderState before = LFile.HeaderState();
+    const std::int64_t storedPageCount = LFile.StoredPageCount();
+    try {
+        if (FState.TotalPageCount > before.TotalPageCount) {
+            LFile.SetStoredPageCount(FState.TotalPageCount);
+            FMaps.WriteChanged(TKESPageType::PFS, before.TotalPageCount);
+            FMaps.WriteChanged(TKESPageType::EAM, before.TotalPageCount);
+        }
+        if (FState != before) LFile.WriteHeaderState(FState);
+        // An extent that wrongly counts as full costs a few pages; one that wrongly has room would hide all later
+        // extents.
+        FMaps.WriteChanged(TKESPageType::EAM);
+        FMaps.WriteChanged(TKESPageType::PFS);
+    } catch (const std::exception&) {
+        WriteBack(before, storedPageCount, true);
+        throw;
     }
-    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
-    // An extent that wrongly counts as full costs a few pages; one that wrongly has room would hide all later extents.
-    FMaps.WriteChanged(TKESPageType::EAM);
-    FMaps.WriteChanged(TKESPageType::PFS);
+    FMaps.KeepWritten();
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
 void TKESDatabaseFreeSpaceManager::SaveRelease() {
-    const bool shrinks = FState.TotalPageCount < LFile.HeaderState().TotalPageCount;
-    FMaps.WriteChanged(TKESPageType::PFS);
-    FMaps.WriteChanged(TKESPageType::EAM);
-    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
-    if (shrinks) LFile.SetStoredPageCount(FState.TotalPageCount);
+    FMaps.ReserveWrites();
+    const TKESDBHeaderState before = LFile.HeaderState();
+    const std::int64_t storedPageCount = LFile.StoredPageCount();
+    try {
+        FMaps.WriteChanged(TKESPageType::PFS);
+        FMaps.WriteChanged(TKESPageType::EAM);
+        if (FState != before) LFile.WriteHeaderState(FState);
+        if (FState.TotalPageCount < before.TotalPageCount) LFile.SetStoredPageCount(FState.TotalPageCount);
+    } catch (const std::exception&) {
+        WriteBack(before, storedPageCount, false);
+        throw;
+    }
+    FMaps.KeepWritten();
     FMapsAreCurrent = LFile.IsSoleWriter();
+}
+
+// In the reverse order of the writes, so that a kill in the middle still only leaks pages: an allocation wrote the
+// header before the maps, and a release the maps before the header.
+void TKESDatabaseFreeSpaceManager::WriteBack(const TKESDBHeaderState& before, std::int64_t storedPageCount,
+                                             bool mapsFirst) noexcept {
+    FMapsAreCurrent = false;
+    // Whatever failed has changed nothing.
+    if (LFile.DatabaseFile().IsReadOnly()) return FMaps.WriteBack(0);
+    try {
+        if (mapsFirst) FMaps.WriteBack(before.TotalPageCount);
+        if (!mapsFirst && LFile.StoredPageCount() != storedPageCount) LFile.SetStoredPageCount(storedPageCount);
+        LFile.WriteHeaderState(before);
+        if (!mapsFirst) FMaps.WriteBack(before.TotalPageCount);
+        if (mapsFirst && LFile.StoredPageCount() != storedPageCount) LFile.SetStoredPageCount(storedPageCount);
+    } catch (const std::exception&) {
+        FMaps.Forget();
+        FIsLeftHalfWritten = true;
+        TKESDBHeaderState marked = before;
+        marked.WriteChangesState = TKESDBHeaderState::Writing;
+        platform::Quietly([&] { LFile.WriteHeaderState(marked); });
+    }
 }
 
 TPageNo TKESDatabaseFreeSpaceManager::PagesStep() const {
