@@ -174,7 +174,7 @@ TEST_F(Backup, OfADatabaseThatWouldNotRestoreSaysSoAndMarksItForTheRepair) {
         TTexts{"Záloha nebyla uložena: databáze je poškozená a ze zálohy by ji nešlo obnovit.\n\nSoubor databáze je "
                "poškozený (chyba 20320: Database file is damaged: the page map calls page 2 of the directory "
                "free).\n\nNejprve databázi opravte: zavřete katalog, spusťte ho znovu a na otázku \"Do you want to "
-               "repair it?\" odpovězte \"Yes\"."});
+               "repair it?\" odpovězte \"Ano\"."});
     EXPECT_EQ(test::FileContent(Archive), "earlier");
     // Marked as a commit cut short is.
     EXPECT_EQ(test::FileContent(Database)[42], 1);

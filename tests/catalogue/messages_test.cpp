@@ -1,12 +1,16 @@
 #include <functional>
 
+#include "catalogue/backup_database.hpp"
+#include "catalogue/data_module.hpp"
 #include "catalogue/download_form.hpp"
 #include "catalogue/ftp_settings_form.hpp"
 #include "catalogue/game_table.hpp"
+#include "engine/foundation/exception.hpp"
 #include "generator/html_form.hpp"
 #include "platform/net/curl_session.hpp"
 #include "platform/net/ftp_client.hpp"
 #include "restore/restore_database.hpp"
+#include "suite/hand_off.hpp"
 #include "suite/settings.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
 #include "tests/support/czech_message.hpp"
@@ -67,6 +71,22 @@ TEST_F(Messages, OfEveryRefusalAndFailureAreCzechAndNameTheCause) {
         {"Upload", [] { return std::string(UploadResumed); }, "přerušilo"},
         {"Upload", [] { return std::string(platform::FtpRefusal("553 Could not create file.").what()); },
          "odmítl soubor uložit"},
+        {"Zorvan",
+         [] { return ErrorText(kes::EKESException(20302, "Database file needs repair")); },
+         "Databázi je třeba opravit"},
+        {"Zorvan",
+         [&] {
+             const platform::TTemporaryFolder folder;
+             std::filesystem::create_symlink(junk, folder / "Zorvan_backup.unc");
+             return Raised([&] { BackUpDatabase(Dm.db, folder.Path(), {}); });
+         },
+         "odkaz nebo jiný než obyčejný soubor"},
+        {"Upload, Generator",
+         [] {
+             SaveHandOff({.Name = "Jiná hra", .Publication = "{B}"});
+             return Raised([] { LoadHandOff("{A}"); });
+         },
+         "převzalo publikování jiné hry"},
         {"Generator", [] { return std::string(NoHandOff); }, "konfigurační soubor"},
         {"Restore",
          [&] {
