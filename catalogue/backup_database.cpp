@@ -74,7 +74,7 @@ void CheckRestorable(const std::filesystem::path& copy, kes::TKESDatabase& datab
         MarkForRepair(database);
         throw platform::EException(platform::Format(
             "Záloha nebyla uložena: databáze je poškozená a ze zálohy by ji nešlo obnovit.\n\n%s\n\nNejprve databázi "
-            "opravte: zavřete katalog, spusťte ho znovu a na otázku \"Do you want to repair it?\" odpovězte \"Ano\".",
+            "opravte: zavřete katalog, spusťte ho znovu a na otázku, zda databázi opravit, odpovězte Ano.",
             error.what()));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/base/format.hpp"
 #include "platform/ui/message_box.hpp"
 #include "suite/product_folder.hpp"
 
@@ -36,8 +37,20 @@ std::string ErrorText(const std::exception& error) {
            "zda databázi opravit, odpovězte Ano.";
 }
 
+std::string RepairQuestion(const std::filesystem::path& database) {
+    return platform::Format(
+        "Databáze \"%s\" nebyla naposledy správně zavřena: zápis změn v ní se přerušil. Chcete ji nyní opravit?\n\n"
+        "Oprava zachová všechno, co přečíst lze, a řekne, co se ztratilo. Bez opravy ji lze jen číst.",
+        database);
+}
+
 Tdm::Tdm() {
     platform::SetErrorText(ErrorText);
+    const auto askForRepair = [](kes::TKESDatabase& database) {
+        return platform::Confirm(RepairQuestion(database.DatabaseFileName()));
+    };
+    db.OnNeedRepair = askForRepair;
+    db_ftp.OnNeedRepair = askForRepair;
     db.SetDatabaseName(GamesDatabaseName);
     db.MultiUser = true;
     db.SetKeepConnection(false);

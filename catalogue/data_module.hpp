@@ -10,6 +10,8 @@ namespace zorvan {
 std::string ErrorText(const std::exception& error);
 /// Whether the error says that a database needs the repair, which alone lets it take changes again.
 bool NeedsRepair(const std::exception& error);
+/// What the catalogue asks when it opens a database whose last change was cut short.
+std::string RepairQuestion(const std::filesystem::path& database);
 
 /// The catalogue's two databases and the datasets on them. Each database closes with its last open dataset, and opens
 /// again with the next. It must outlive the forms.

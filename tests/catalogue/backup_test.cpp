@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "catalogue/data_module.hpp"
 #include "engine/storage/disk/disk_database_data.hpp"
 #include "engine/storage/local/database_file_check.hpp"
 #include "engine/storage/local/local_session.hpp"
@@ -173,20 +174,20 @@ TEST_F(Backup, OfADatabaseThatWouldNotRestoreSaysSoAndMarksItForTheRepair) {
         TakeMessages(),
         TTexts{"Záloha nebyla uložena: databáze je poškozená a ze zálohy by ji nešlo obnovit.\n\nSoubor databáze je "
                "poškozený (chyba 20320: Database file is damaged: the page map calls page 2 of the directory "
-               "free).\n\nNejprve databázi opravte: zavřete katalog, spusťte ho znovu a na otázku \"Do you want to "
-               "repair it?\" odpovězte \"Ano\"."});
+               "free).\n\nNejprve databázi opravte: zavřete katalog, spusťte ho znovu a na otázku, zda databázi "
+               "opravit, odpovězte Ano."});
     EXPECT_EQ(test::FileContent(Archive), "earlier");
     // Marked as a commit cut short is.
     EXPECT_EQ(test::FileContent(Database)[42], 1);
     damaged[42] = 1;
     EXPECT_TRUE(test::FileContent(Database) == damaged);
 
-    // The way out that the message gives.
+    // The way out that the message gives: the catalogue asks in Czech, and Ano repairs.
     Dm.db.Close();
-    bool asked = false;
-    Dm.db.OnNeedRepair = [&](kes::TKESDatabase&) { return asked = true; };
     Dm.db.Open();
-    EXPECT_TRUE(asked);
+    const TTexts asked = TakeMessages();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), RepairQuestion(Database));
     Run();
     EXPECT_EQ(TakeMessages(), TTexts{"Hotovo"});
 }

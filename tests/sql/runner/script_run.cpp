@@ -241,6 +241,10 @@ std::optional<std::string> TScriptRun::Run(const TScriptRecord& record) {
         database.MultiUser = FSettings.MultiUser;
         database.SilentMode = true;
         std::vector<std::string> log = platform::Split(database.RepairDatabase(), '\n');
+        // The log ends its lines with CR LF.
+        for (std::string& line : log) {
+            if (line.ends_with('\r')) line.pop_back();
+        }
         std::erase(log, "");
         if (log == record.Expected) return std::nullopt;
         return "expected the log [" + platform::Join(record.Expected, ", ") + "], got [" + platform::Join(log, ", ") +
