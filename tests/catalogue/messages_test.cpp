@@ -72,8 +72,7 @@ TEST_F(Messages, OfEveryRefusalAndFailureAreCzechAndNameTheCause) {
         {"Upload", [] { return std::string(platform::FtpRefusal("553 Could not create file.").what()); },
          "odmítl soubor uložit"},
         {"Zorvan", [] { return RepairQuestion("/data/gmdbs.ner"); }, "nebyla naposledy správně zavřena"},
-        {"Zorvan",
-         [] { return ErrorText(kes::EKESException(20302, "Database file needs repair")); },
+        {"Zorvan", [] { return ErrorText(kes::EKESException(20302, "Database file needs repair")); },
          "Databázi je třeba opravit"},
         {"Zorvan",
          [&] {
