@@ -107,14 +107,16 @@ TEST_F(DatabaseFileCheckRules, EachRuleRefusesAFileThatBreaksItAlone) {
         {"sound", FSound, ""},
         {"the header's last page in use below the map's", patched([](std::string& f) { PutInteger(f, 34, 26); }),
          damaged("the header has 26 as the last page in use, and the page map 27")},
-        {"the header's last page in use above the map's", patched([](std::string& f) { PutInteger(f, 34, 28); }),
-         damaged("the header has 28 as the last page in use, and the page map 27")},
+        // What a kill between the writes of the maps and of the header leaves is no damage.
+        {"the header's last page in use above the map's", patched([](std::string& f) { PutInteger(f, 34, 28); }), ""},
         {"a full extent that the extent map calls not full",
          patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\x7d'; }),
          damaged("the extent map calls the extent of pages 0 to 7 not full")},
         {"an extent with room that the extent map calls full",
-         patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; }),
-         damaged("the extent map calls the extent of pages 24 to 31 full")},
+         patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; }), ""},
+        {"an extent beyond the end of the file that the extent map calls full",
+         patched([](std::string& f) { f[OffsetOf(1, DataOffset + 1)] = '\x03'; }),
+         damaged("the extent map calls the extent of pages 32 to 39 full, beyond the end of the file")},
         {"a commit cut short", patched([](std::string& f) { f[42] = 1; }), damaged("a commit was cut short")},
         {"a torn page at the end", FSound + std::string(100, 'z'),
          damaged("the header counts 30 pages, that is 15740 bytes, and the file has 15840 bytes")},
@@ -142,25 +144,30 @@ TEST_F(DatabaseFileCheckRules, RebuiltMapsAreWholeWhateverTheOldOnesSaid) {
         change(file);
         return file;
     };
+    // The check takes the first for what a kill leaves, and refuses the others.
     const struct {
         const char* What;
         std::string File;
+        bool IsRefused;
     } cases[] = {
-        {"an extent with room called full", patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; })},
+        {"an extent with room called full", patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; }),
+         false},
         {"every extent called full",
-         patched([](std::string& f) { std::fill_n(f.begin() + OffsetOf(1, DataOffset), 8, '\xff'); })},
-        {"a full extent called not full", patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\x7d'; })},
+         patched([](std::string& f) { std::fill_n(f.begin() + OffsetOf(1, DataOffset), 8, '\xff'); }), true},
+        {"a full extent called not full", patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\x7d'; }), true},
         {"the free pages called used", patched([](std::string& f) {
              f[OffsetOf(0, DataOffset + 3)] = static_cast<char>(0x30 | f[OffsetOf(0, DataOffset + 3)]);
-         })},
+         }),
+         true},
         {"a record page called free", patched([](std::string& f) {
              f[OffsetOf(0, DataOffset + 1)] = static_cast<char>(f[OffsetOf(0, DataOffset + 1)] & ~(1 << 4));
-         })},
-        {"the header's last page in use", patched([](std::string& f) { PutInteger(f, 34, 12); })},
+         }),
+         true},
+        {"the header's last page in use", patched([](std::string& f) { PutInteger(f, 34, 12); }), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        ASSERT_NE(CheckOf(c.File), "");
+        ASSERT_EQ(CheckOf(c.File) != "", c.IsRefused);
         FDatabase.Connect()->RebuildSpaceMaps();
         EXPECT_EQ(CheckOf(ReadFile()), "");
         const std::string rebuilt = ReadFile();
