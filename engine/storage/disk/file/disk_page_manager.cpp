@@ -70,19 +70,20 @@ TKESDiskPageManager::TKESDiskPageManager(TKESDatabaseFile file, const TKESPasswo
     if (FFile.DBHeader().Encrypted) FEncryption.emplace(FFile.CryptoHeader(), password.Password);
 
     const TKESByteLock headerLock = FFile.LockDBHeader(20230);
-    FWasWrittenAtOpen = FFile.HeaderState().WriteChangesState == TKESDBHeaderState::Written;
-    FRepairNeeded = !FWasWrittenAtOpen || FFile.DBHeader().Version < OldestUsableFormatVersion;
-    FRefusesChanges = !FWasWrittenAtOpen;
+    FSoundness = TKESFileSoundness(FFile.HeaderState().WriteChangesState == TKESDBHeaderState::Written,
+                                   FFile.DBHeader().Version < OldestUsableFormatVersion);
     if (!multiUser) FFile.SetSoleWriter();
 }
 
 TKESPageHandle TKESDiskPageManager::GetCheckedPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type) {
+    FSoundness.CheckRule();
     TKESPageHandle page = GetPage(sessionID, pageNo, type);
     CheckPageType(TKESDiskPageHeader::PageType.Get(page.Header()), type, 20153);
     return page;
 }
 
 bool TKESDiskPageManager::IsPageOf(TSessionID sessionID, TPageNo pageNo, TKESPageType type, std::int32_t objectID) {
+    FSoundness.CheckRule();
     if (!IsOrdinaryPage(pageNo)) return false;
     std::array<std::byte, TKESDiskPageHeader::Size> stored{};
     const TKESPage* changed = FindChangedPage(sessionID, pageNo);
@@ -94,6 +95,7 @@ bool TKESDiskPageManager::IsPageOf(TSessionID sessionID, TPageNo pageNo, TKESPag
 
 void TKESDiskPageManager::VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,
                                      const std::function<void(TBytes page)>& visit) {
+    FSoundness.CheckRule();
     while (!pageNumbers.empty()) {
         const TPageNo first = pageNumbers.front();
         std::size_t count = 1;
@@ -115,6 +117,7 @@ void TKESDiskPageManager::VisitPages(TSessionID sessionID, std::span<const TPage
 
 void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageNo> pageNumbers, TKESPageType type,
                                     std::int32_t objectID) noexcept {
+    FSoundness.CheckRule();
     FPagesReadAhead.clear();
     try {
         for (const TPageNo pageNo : pageNumbers) {
@@ -152,6 +155,7 @@ void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageN
 }
 
 void TKESDiskPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
+    FSoundness.CheckRule();
     FDatabaseFreeSpaceManager.CheckPageNoForSystemPages(pageNo);
     TKESPageManager::RemovePage(sessionID, pageNo);
 }
@@ -174,8 +178,8 @@ void TKESDiskPageManager::Commit(TSessionID sessionID) {
     // Unless the file was marked when it was opened, and its user chose to go on, the mark is that of a writer who died
     // in the middle, and the pages may be anything.
     const std::uint8_t before = FFile.HeaderState().WriteChangesState;
-    if (before != TKESDBHeaderState::Written && FWasWrittenAtOpen) {
-        FWriterDied = true;
+    if (before != TKESDBHeaderState::Written && FSoundness.WasWrittenAtOpen()) {
+        FSoundness.NoteWriterDied();
         RaiseRepairNeeded();
     }
 
@@ -208,12 +212,14 @@ void TKESDiskPageManager::Commit(TSessionID sessionID) {
 }
 
 void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
+    FSoundness.CheckRule();
     FFailures.erase(sessionID);
     TKESPageManager::CancelChanges(sessionID);
     if (!FLeftoverPages.empty()) ReleaseLeftovers();
 }
 
 void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
+    FSoundness.CheckRule();
     platform::Quietly([&] {
         const TKESByteLock headerLock = FFile.LockDBHeader(20213);
         OpenCommit();
@@ -222,8 +228,8 @@ void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
 }
 
 void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
-    FRepairNeeded = true;
-    FWasWrittenAtOpen = false;
+    FSoundness.CheckRule();
+    FSoundness.TakeAsMarked();
     platform::Quietly([&] {
         const TKESByteLock headerLock = FFile.LockDBHeader(20213);
         OpenCommit();
@@ -231,32 +237,29 @@ void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
 }
 
 void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
-    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
+    if (FSoundness.StopsChanges()) RaiseRepairNeeded();
     RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
         std::rethrow_exception(failure->second);
     }
 }
 
-// The system session works for whichever session needs it, so what it leaves half written stops them all.
 void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
-    if (FWriterDied || FSessionsLeftHalfWritten.contains(sessionID) ||
-        FSessionsLeftHalfWritten.contains(SystemSessionID)) {
-        RaiseRepairNeeded();
-    }
+    if (FSoundness.IsLeftHalfWritten(sessionID)) RaiseRepairNeeded();
 }
 
 // In a file that was marked when it was opened nothing can be told from the mark. A live writer's mark means a wait for
 // the end of its commit.
 std::uint64_t TKESDiskPageManager::CheckOthersCommits() {
-    if (FWriterDied) RaiseRepairNeeded();
+    FSoundness.CheckRule();
+    if (FSoundness.WriterDied()) RaiseRepairNeeded();
     if (!MultiUser() || FHoldsHeaderLock) return FOthersCommitCount;
     TKESDBHeaderState state = FFile.ReadHeaderStateUnlocked();
-    if (state.WriteChangesState != TKESDBHeaderState::Written && FWasWrittenAtOpen) {
+    if (state.WriteChangesState != TKESDBHeaderState::Written && FSoundness.WasWrittenAtOpen()) {
         const TKESByteLock headerLock = FFile.LockDBHeader(20236);
         state = FFile.HeaderState();
         if (state.WriteChangesState != TKESDBHeaderState::Written) {
-            FWriterDied = true;
+            FSoundness.NoteWriterDied();
             RaiseRepairNeeded();
         }
     }
@@ -271,29 +274,34 @@ void TKESDiskPageManager::NoteCommitCount(std::uint32_t state) {
 }
 
 void TKESDiskPageManager::ForgetSession(TSessionID sessionID) {
+    FSoundness.CheckRule();
     FFailures.erase(sessionID);
-    FSessionsLeftHalfWritten.erase(sessionID);
+    FSoundness.ForgetSession(sessionID);
 }
 
 std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
+    FSoundness.CheckRule();
     const TKESByteLock headerLock = FFile.LockDBHeader(20236);
     return FDatabaseFreeSpaceManager.UsedPages();
 }
 
 void TKESDiskPageManager::TruncateDatabase() {
-    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
+    FSoundness.CheckRule();
+    if (FSoundness.StopsChanges()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
     FDatabaseFreeSpaceManager.TruncateFile();
 }
 
 void TKESDiskPageManager::RebuildSpaceMaps() {
+    FSoundness.CheckRule();
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     FDatabaseFreeSpaceManager.RebuildFromPages();
 }
 
 // The file would grow, and its maps change, before the commit that refuses.
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
-    if (FRefusesChanges || FWriterDied) RaiseRepairNeeded();
+    FSoundness.CheckRule();
+    if (FSoundness.StopsChanges()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
 }
@@ -473,7 +481,7 @@ bool TKESDiskPageManager::TakeBackRelease(const TRelease& release) noexcept {
 
 /// The file stays marked. What the session has added may be referred to by now, so it must never be released.
 void TKESDiskPageManager::LeaveHalfWritten(TSessionID sessionID) noexcept {
-    FSessionsLeftHalfWritten.insert(sessionID);
+    FSoundness.LeaveHalfWritten(sessionID);
     ForgetAddedPages(sessionID);
 }
 

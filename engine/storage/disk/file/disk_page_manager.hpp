@@ -8,11 +8,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <vector>
 
 #include "engine/foundation/session.hpp"
+#include "engine/storage/disk/file/file_soundness.hpp"
 #include "engine/storage/disk/file/free_space_manager.hpp"
 #include "engine/storage/disk/file/page_encryption.hpp"
 #include "engine/storage/disk/file/page_file.hpp"
@@ -42,7 +42,7 @@ public:
     const TKESPageFile& PageFile() const { return FFile; }
     TKESDiskTablePagesCacheManager& TablePagesCacheManager() { return FTablePagesCacheManager; }
     /// The file was found with an interrupted commit, or is of an old format.
-    bool RepairNeeded() const { return FRepairNeeded; }
+    bool RepairNeeded() const { return FSoundness.RepairNeeded(); }
     /// For a file that is whole, but holds work that its writer left between two commits: it is marked, as far as it
     /// can be written, and taken as if it had been found marked.
     void MarkLeftUnfinished() noexcept;
@@ -83,14 +83,14 @@ public:
     /// Raises what keeps the session from changing the file, as far as it is known without a look at the file: 20302
     /// for a file that needs repair, until the repair.
     void CheckChanges(TSessionID sessionID) const {
-        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty() || FRefusesChanges || FWriterDied) {
-            RaiseFailure(sessionID);
-        }
+        FSoundness.CheckRule();
+        if (!FFailures.empty() || FSoundness.StopsAnySession() || FSoundness.RefusesChanges()) RaiseFailure(sessionID);
     }
     /// Raises 20302 once what the session would see may be half written: it has left the file so itself, or another
     /// process has, as CheckOthersCommits found.
     void CheckSound(TSessionID sessionID) const {
-        if (!FSessionsLeftHalfWritten.empty() || FWriterDied) RaiseIfLeftHalfWritten(sessionID);
+        FSoundness.CheckRule();
+        if (FSoundness.StopsAnySession()) RaiseIfLeftHalfWritten(sessionID);
     }
     /// With others at the file, to be asked under a lock that keeps them from changing a table, before the table is
     /// asked whether they have. Reads the file's header, and raises 20302 when one of them has died inside a commit: a
@@ -98,7 +98,10 @@ public:
     /// them commits, so that a table that was current when it was last answered still is.
     std::uint64_t CheckOthersCommits();
     /// A file that was found marked takes changes only while it is being repaired.
-    void SetRepairing(bool repairing) { FRefusesChanges = !FWasWrittenAtOpen && !repairing; }
+    void SetRepairing(bool repairing) {
+        FSoundness.CheckRule();
+        FSoundness.SetRepairing(repairing);
+    }
     /// Marks the file as a commit cut short does, as far as it can be written, and stops the session as CheckSound
     /// says.
     void MarkRepairNeeded(TSessionID sessionID) noexcept;
@@ -160,17 +163,12 @@ private:
     TKESDatabaseFreeSpaceManager FDatabaseFreeSpaceManager;
     std::optional<TKESPageEncryption> FEncryption;
     TKESDiskTablePagesCacheManager FTablePagesCacheManager;
-    bool FRepairNeeded = false;
-    bool FWasWrittenAtOpen = true;
-    /// The file was marked when it was opened, and is not being repaired.
-    bool FRefusesChanges = false;
-    /// A writer of another process has left the file half written since it was opened.
-    bool FWriterDied = false;
+    /// Found as the constructor reads the header.
+    TKESFileSoundness FSoundness{true, false};
     std::optional<std::uint32_t> FLastCommitCount;
     std::uint64_t FOthersCommitCount = 0;
     bool FHoldsHeaderLock = false;
     std::map<TSessionID, std::exception_ptr> FFailures;
-    std::set<TSessionID> FSessionsLeftHalfWritten;
     /// Pages that a release which broke off has left in use, and that nothing refers to. The next release takes them.
     std::vector<TPageNo> FLeftoverPages;
     platform::TByteVector FRunBuffer;
