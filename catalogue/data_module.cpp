@@ -1,5 +1,8 @@
 #include "catalogue/data_module.hpp"
 
+#include <string_view>
+
+#include "platform/ui/message_box.hpp"
 #include "suite/product_folder.hpp"
 
 namespace zorvan {
@@ -14,9 +17,27 @@ void Open(kes::TKESDatabase& database, const std::filesystem::path& file) {
     database.Open();
 }
 
+constexpr int RepairNeededError = 20302;
+
 }  // namespace
 
+bool NeedsRepair(const std::exception& error) {
+    const auto* const engineError = dynamic_cast<const kes::EKESException*>(&error);
+    // Some operations pass the engine's error on inside their own.
+    return (engineError && engineError->NativeError() == RepairNeededError) ||
+           std::string_view(error.what()).find("Native error: 20302") != std::string_view::npos;
+}
+
+std::string ErrorText(const std::exception& error) {
+    if (!NeedsRepair(error)) return {};
+    return "Databázi je třeba opravit: změny v ní nebyly úplně zapsány. Dokud nebude opravena, nelze do ní nic "
+           "uložit.\n\n"
+           "Zavřete katalog Zorvan, a je-li spuštěný ještě jinde, zavřete ho i tam. Pak ho spusťte znovu a na otázku, "
+           "zda databázi opravit, odpovězte Ano.";
+}
+
 Tdm::Tdm() {
+    platform::SetErrorText(ErrorText);
     db.SetDatabaseName(GamesDatabaseName);
     db.MultiUser = true;
     db.SetKeepConnection(false);

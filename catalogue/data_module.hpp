@@ -6,6 +6,11 @@
 
 namespace zorvan {
 
+/// What the catalogue says of an error of its databases, or nothing where the error's own message says it.
+std::string ErrorText(const std::exception& error);
+/// Whether the error says that a database needs the repair, which alone lets it take changes again.
+bool NeedsRepair(const std::exception& error);
+
 /// The catalogue's two databases and the datasets on them. Each database closes with its last open dataset, and opens
 /// again with the next. It must outlive the forms.
 struct Tdm {

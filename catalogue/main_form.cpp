@@ -158,6 +158,12 @@ void Tfrm_main::PostPendingEdit() {
         try {
             LDm.tab.CheckBrowseMode();
         } catch (const std::exception& error) {
+            // Saving again cannot succeed before the repair.
+            if (NeedsRepair(error)) {
+                platform::ShowError(ErrorText(error) + "\n\nÚprava se nedá uložit a zahodí se.");
+                LDm.tab.Cancel();
+                continue;
+            }
             const char* question = "\n\nZkusit uložit znovu? Jinak se změny zahodí.";
             if (!platform::Confirm(std::string(error.what()) + question)) LDm.tab.Cancel();
         }

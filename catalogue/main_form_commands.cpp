@@ -135,14 +135,21 @@ void Tfrm_main::btn_save_zipClick() {
         return ShowFtpSettings();
     }
     LDm.tab.CheckBrowseMode();
+    std::optional<TPreparedUpload> upload;
     {
         // As they are now: another catalogue may have saved them since this one started.
         LDm.OpenFtpDatabase();
         const platform::TScopeFail closeFtp([this] { LDm.CloseFtpDatabase(); });
-        PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder);
+        upload.emplace(PrepareUpload(LDm.tab, LDm.ftp_tab, webFolder));
     }
     LDm.CloseFtpDatabase();
-    HandOverTo(TProgram::Upload, "Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
+    ShowMessage("Nyní se ukončí program a po nahrání souboru na FTP se opět spustí.");
+    // Only Upload takes the password out of upload.dat.
+    const platform::TScopeFail keepNoPassword([&] { ForgetHandOver(upload->Publication); });
+    PassOnPublication(upload->Publication);
+    NoteHandOver(upload->Publication);
+    FStartProgram(TProgram::Upload);
+    close();
 }
 
 void Tfrm_main::mm_db_backupClick() {

@@ -14,8 +14,10 @@ using platform::Row;
 using platform::Stretch;
 using platform::ToQString;
 
-Tfrm_html::Tfrm_html(TProgramStarter startProgram)
-    : TForm("Zorvan - generátor HTML tagů", {.Width = 560, .StayOnTop = true}), FStartProgram(std::move(startProgram)) {
+Tfrm_html::Tfrm_html(std::string publication, TProgramStarter startProgram)
+    : TForm("Zorvan - generátor HTML tagů", {.Width = 560, .StayOnTop = true}),
+      FPublication(std::move(publication)),
+      FStartProgram(std::move(startProgram)) {
     SetContent(Column(Group("Název hry", Row(nazev)),
                       Group("Výběr obrázku v příspěvku", Row(small, Gap, medium, Gap, large, Stretch)),
                       Group("URL adresa kde bude příspěvek - odkaz na hru", Row(url_prispevek)),
@@ -40,7 +42,21 @@ void Tfrm_html::FormShow() {
         close();
         return;
     }
-    const TGameFolder game(LoadHandOff().Folder);
+    FLock = TPublicationLock::Take();
+    THandOff handOff;
+    try {
+        if (!FLock) {
+            throw platform::EException(
+                "HTML tagy nyní nelze generovat: publikování jiné hry drží soubor upload.dat a ještě neskončilo.");
+        }
+        handOff = TakeOverHandOff(FPublication);
+    } catch (const platform::EException& error) {
+        // Nothing here is this program's any more.
+        platform::ShowMessage(error.what());
+        close();
+        return;
+    }
+    const TGameFolder game(handOff.Folder);
     url_prispevek.setText(ToQString("http://<vase domena>/hry/" + game.Name()));
     // The one thing that every user has to change.
     ed_domain.setText("http://www.example.com");
@@ -50,15 +66,16 @@ void Tfrm_html::FormShow() {
 }
 
 void Tfrm_html::ed_domainChange() {
-    url_game.setText(ToQString(TSnippetBuilder(LoadHandOff(), LoadUploadedFiles(), Choices()).GameLocation()));
+    url_game.setText(ToQString(
+        TSnippetBuilder(LoadHandOff(FPublication), LoadUploadedFiles(FPublication), Choices()).GameLocation()));
     // The start of an address says more than its end.
     url_game.setCursorPosition(0);
 }
 
 void Tfrm_html::GenerovatClick() {
-    const THandOff game = LoadHandOff();
+    const THandOff game = LoadHandOff(FPublication);
     const TSnippetChoices choices = Choices();
-    const TSnippetBuilder builder(game, LoadUploadedFiles(), choices);
+    const TSnippetBuilder builder(game, LoadUploadedFiles(FPublication), choices);
     frm_generate.SetSnippets(TGameFolder(game.Folder), choices.Layout, builder.PostSnippet(), builder.GameSnippet());
     frm_generate.ShowModalInPlaceOf(*this);
 }
@@ -67,7 +84,8 @@ void Tfrm_html::btn_EndClick() {
     if (!frm_OK.ShowModalInPlaceOf(*this)) return;
     // In this order, so that we can stay open and still generate when the catalogue does not start.
     FStartProgram(TProgram::Catalogue);
-    platform::RunGuarded([] { std::filesystem::remove(HandOffFile()); });
+    platform::RunGuarded([this] { DeleteHandOff(FPublication); });
+    FLock.reset();
     close();
 }
 

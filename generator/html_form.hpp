@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -7,6 +10,7 @@
 #include "generator/snippet_form.hpp"
 #include "generator/text_style_edit.hpp"
 #include "platform/ui/form.hpp"
+#include "suite/hand_off.hpp"
 #include "suite/programs.hpp"
 
 namespace zorvan {
@@ -16,10 +20,11 @@ inline constexpr const char* NoHandOff =
     "Oops, buď je program spuštěn neoprávněně, nebo nebyl vytvořen konfigurační soubor! Generator se spouští sám, "
     "když Upload nahraje hru na FTP: hru zveřejněte z katalogu Zorvan tlačítkem \"Nahrát hru na FTP\".";
 
-/// The main window of Generator: the choices from which the snippets of the game in upload.dat are built.
+/// The main window of Generator: the choices from which the snippets of the game in upload.dat are built. It works only
+/// for its `publication`, and holds the publication's lock from its start.
 class Tfrm_html : public platform::TForm {
 public:
-    explicit Tfrm_html(TProgramStarter startProgram = StartProgram);
+    explicit Tfrm_html(std::string publication, TProgramStarter startProgram = StartProgram);
 
 private:
     using TEffects = platform::TFontDialog::TEffects;
@@ -47,6 +52,8 @@ private:
 
     Tfrm_generate frm_generate;
     Tfrm_OK frm_OK;
+    std::string FPublication;
+    std::optional<TPublicationLock> FLock;
     TProgramStarter FStartProgram;
 };
 

@@ -39,7 +39,8 @@ fs::path TGameFolder::DownloadedArchive() const {
 }
 
 fs::path TGameFolder::ArchiveCopy() const {
-    return UploadFolder() / (FName + ".zip");
+    // A backslash, which no folder name has, keeps it apart from the folder of a game named "x.zip".
+    return UploadFolder() / (FName + "\\.zip");
 }
 
 fs::path TGameFolder::UnpackedFolder() const {

@@ -11,7 +11,8 @@
 //     gmdbs.dat              where the games database is
 //     database/              gmdbs.ner and ftp.ner, as installed
 //     download/GAME/         a game's archive, while it is downloaded
-//     upload/                upload.dat, GAME.zip and GAME/, while a game is published
+//     upload.lock            held by the program that publishes a game
+//     upload/                upload.dat, GAME\.zip and GAME/, while a game is published
 //     HTML/GAME/             the snippets generated for a game
 
 namespace zorvan {
@@ -38,7 +39,8 @@ public:
 
     std::filesystem::path DownloadFolder() const;
     std::filesystem::path DownloadedArchive() const;
-    /// The copy of the stored archive that is unpacked for the upload.
+    /// The copy of the stored archive that is unpacked for the upload, beside the unpacked folder. No folder name can
+    /// give its path.
     std::filesystem::path ArchiveCopy() const;
     std::filesystem::path UnpackedFolder() const;
     std::filesystem::path HtmlFolder() const;

@@ -1,6 +1,7 @@
 #include "uploader/upload_form.hpp"
 
 #include "platform/base/format.hpp"
+#include "platform/base/scope.hpp"
 #include "platform/base/text.hpp"
 #include "platform/net/ftp_client.hpp"
 #include "platform/ui/message_box.hpp"
@@ -43,8 +44,9 @@ std::string CreateRemoteFolder(const platform::TFtpAccount& account, const std::
 
 }  // namespace
 
-Tfrm_Upload::Tfrm_Upload(TProgramStarter startProgram)
+Tfrm_Upload::Tfrm_Upload(std::string publication, TProgramStarter startProgram)
     : TForm("Zorvan - nahrávání hry na FTP", {.Width = 488, .Height = 223, .CloseButton = true}),
+      FPublication(std::move(publication)),
       FStartProgram(std::move(startProgram)) {
     lb.setAlignment(Qt::AlignCenter);
     // A long file name must not widen the window.
@@ -63,8 +65,13 @@ Tfrm_Upload::Tfrm_Upload(TProgramStarter startProgram)
 }
 
 void Tfrm_Upload::FormShow() {
-    const THandOff handOff = LoadHandOff();
-    RemoveHandOffPassword();
+    FLock = TPublicationLock::Take();
+    if (!FLock) {
+        throw platform::EException(
+            "Hru nelze nahrát: publikování jiné hry drží soubor upload.dat a ještě neskončilo. Toto okno zavřete; až "
+            "skončí, spusťte znovu Zorvan a hru nahrajte znovu.");
+    }
+    const THandOff handOff = TakeOverHandOff(FPublication);
     const TGameFolder game(handOff.Folder);
     std::error_code leftBehind;
     std::filesystem::remove(game.ArchiveCopy(), leftBehind);
@@ -134,10 +141,16 @@ void Tfrm_Upload::UploaderProcessCompleted(const platform::TTransferResult& resu
 
 void Tfrm_Upload::Finish() {
     Uploader.CloseConnection();
-    SaveUploadedFiles(IdentifyFiles(FLocalFolder, FFiles));
+    SaveUploadedFiles(FPublication, IdentifyFiles(FLocalFolder, FFiles));
     lb.setText("Hotovo");
     platform::ShowMessage("Nyní se ukončí program a spustí se program pro generování HTML tagu na váš web.");
-    FStartProgram(TProgram::Generator);
+    {
+        const platform::TScopeFail forget([this] { ForgetHandOver(FPublication); });
+        NoteHandOver(FPublication);
+        FStartProgram(TProgram::Generator);
+    }
+    // The generator is waiting for it.
+    FLock.reset();
     close();
 }
 

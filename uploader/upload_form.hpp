@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/ui/form.hpp"
 #include "platform/ui/progress_bar.hpp"
 #include "platform/ui/step_list.hpp"
+#include "suite/hand_off.hpp"
 #include "suite/programs.hpp"
 
 namespace zorvan {
@@ -24,9 +26,10 @@ inline constexpr const char* UploadResumed =
 
 /// The window of Upload. It needs nothing from the user: it creates the folder of the game in upload.dat on the server,
 /// sends the game's files one by one and starts the generator. At the first failure it says so and goes no further.
+/// It works only for its `publication`, and holds the publication's lock from its start.
 class Tfrm_Upload : public platform::TForm {
 public:
-    explicit Tfrm_Upload(TProgramStarter startProgram = StartProgram);
+    explicit Tfrm_Upload(std::string publication, TProgramStarter startProgram = StartProgram);
 
 private:
     void FormShow() override;
@@ -50,6 +53,8 @@ private:
     QTimer T1{this};
     platform::TFtpUploader Uploader{platform::PostToUiThread};
 
+    std::string FPublication;
+    std::optional<TPublicationLock> FLock;
     TProgramStarter FStartProgram;
     platform::TFtpAccount FAccount;
     std::filesystem::path FLocalFolder;

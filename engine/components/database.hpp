@@ -94,12 +94,14 @@ public:
     // Rebuilds copy every table into a new file, and need a closed component. One that fails or is stopped leaves no
     // new file, and the old one in its place. Those without a file name replace the database, and raise 20230 unless
     // they can have it for themselves and write to it. Unless errors are ignored, they raise 30449 when the new file
-    // cannot be created and 20199 when a table cannot be copied.
+    // cannot be created and 20199 when a table cannot be copied. Only a repair takes a file that needs one: the others
+    // raise 20302 and leave it as it is.
 
     /// A stop raises 30456.
     void CompactDatabase();
     void CompactDatabase(const std::filesystem::path& newDatabaseFileName);
-    /// Takes whatever can still be read, and returns the log of what was lost, or of why nothing was replaced.
+    /// Takes whatever can still be read, and returns the log of what was lost. Where nothing was replaced, as on a full
+    /// disk or after a stop, it raises 30456 with the log, and the file still needs the repair.
     std::string RepairDatabase();
     /// False when there is no new file.
     bool RepairDatabase(const std::filesystem::path& newDatabaseFileName, std::string& log);

@@ -129,8 +129,9 @@ void TKESDatabase::ConnectAndRepair() {
     try {
         const platform::TScopedValue repairing(FNoRequestAutoRepair, true);
         log = RepairDatabase();
-    } catch (const platform::EException&) {
-        throw EKESException(20238, "Cannot convert database to the new format.");
+    } catch (const platform::EException& error) {
+        // The file still needs the repair, and what stopped it, such as a full disk, is for the user to know.
+        throw EKESException(20238, "Cannot convert database to the new format. %s", error.what());
     }
     if (!log.empty()) UserInterface().Notify(TKESMessageKind::Warning, log);
     CreateEngineSession();

@@ -50,15 +50,17 @@ TKESQuery::~TKESQuery() {
 }
 
 void TKESQuery::SetSQL(std::string sql) {
-    if (sql == FSQL) return;
-    UnPrepare();
-    FSQL = std::move(sql);
-    if (ParamCheck) {
-        auto params = platform::TParams::Parse(FSQL);
-        params.AssignValues(FParams);
-        FParams = std::move(params);
-    }
-    DataEvent(platform::dePropertyChange);
+    Guarded([&] {
+        if (sql == FSQL) return;
+        UnPrepare();
+        FSQL = std::move(sql);
+        if (ParamCheck) {
+            auto params = platform::TParams::Parse(FSQL);
+            params.AssignValues(FParams);
+            FParams = std::move(params);
+        }
+        DataEvent(platform::dePropertyChange);
+    });
 }
 
 void TKESQuery::Prepare() {

@@ -51,9 +51,13 @@ public:
     /// keeps the active record and drops the range; choosing one that does not exist, or has too few fields to follow
     /// the master, raises and changes nothing.
     std::string IndexName() const { return FFieldsIndex ? std::string() : FIndexName; }
-    void SetIndexName(std::string name) { SelectIndex(std::move(name), false); }
+    void SetIndexName(std::string name) {
+        Guarded([&] { SelectIndex(std::move(name), false); });
+    }
     std::string IndexFieldNames() const { return FFieldsIndex ? FIndexName : std::string(); }
-    void SetIndexFieldNames(const std::string& fieldNames) { SelectIndex(fieldNames, !fieldNames.empty()); }
+    void SetIndexFieldNames(const std::string& fieldNames) {
+        Guarded([&] { SelectIndex(fieldNames, !fieldNames.empty()); });
+    }
     int IndexFieldCount() const { return static_cast<int>(LIndexFields.size()); }
     /// Raises EDatabaseError for a bad position, and for a column that no field shows.
     platform::TField& GetIndexKeyField(int index) const;

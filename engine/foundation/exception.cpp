@@ -1,6 +1,15 @@
 #include "engine/foundation/exception.hpp"
 
 namespace kes {
+namespace {
+
+const EKESException OutOfMemory(30015, "GetMem error: %s", "Out of memory");
+
+}  // namespace
+
+void RaiseOutOfMemory() {
+    throw OutOfMemory;
+}
 
 EKESException::EKESException(std::int32_t nativeError, std::string_view message)
     : EException(platform::Format("%s - Native error: %.5d", message, nativeError)), FNativeError(nativeError) {}

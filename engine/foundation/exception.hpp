@@ -42,10 +42,9 @@ inline bool IsOutOfMemory(const std::exception& error) {
            (engineError != nullptr && engineError->NativeError() == 30015);
 }
 
-/// Raises the engine's own 30015, which says that memory ran out.
-[[noreturn]] inline void RaiseOutOfMemory() {
-    throw EKESException(30015, "GetMem error: %s", "Out of memory");
-}
+/// Raises the engine's own 30015, which says that memory ran out. Takes no memory: the error is made before it is
+/// needed, and a copy shares its message.
+[[noreturn]] void RaiseOutOfMemory();
 
 /// Runs `work`, and raises a failed allocation in it as 30015.
 template <class TWork>

@@ -117,7 +117,7 @@ void TKESMemoryManager::Resize(TKESBuffer& buffer, std::int64_t size) {
     }
     std::byte* const oldBlock = buffer.IsEmpty() ? nullptr : buffer.FBytes.data() - HeaderSize;
     auto* const block = static_cast<std::byte*>(std::realloc(oldBlock, HeaderSize + size + GuardSize));
-    if (block == nullptr) throw EKESException(30015, "GetMem error: %s", "Out of memory");
+    if (block == nullptr) RaiseOutOfMemory();
 
     Store<std::uint32_t>(block + HeaderSize - GuardSize, HeadGuard);
     Store<std::uint32_t>(block + HeaderSize + size, TailGuard);

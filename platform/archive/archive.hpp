@@ -55,8 +55,8 @@ struct TArchiveOptions {
 };
 
 /// Extracts every entry below `folder`, which is created if need be. An archive with a link, an absolute path, a ".."
-/// step or a control character in a name is refused before anything is written. After another failure some of the files
-/// may be there.
+/// step or a control character in a name, or with two entries of one name but for two folders, is refused before
+/// anything is written. After another failure some of the files may be there.
 void ExtractArchive(TArchiveFormat format, const std::filesystem::path& archive, const std::filesystem::path& folder,
                     const TArchiveOptions& options = {});
 

@@ -189,6 +189,16 @@ private:
 void ExtractArchive(TArchiveFormat format, const std::filesystem::path& archive, const std::filesystem::path& folder,
                     const TArchiveOptions& options) {
     seven_zip::TReader reader(format, archive, options);
+    // Of two files of one name only the last would stay, without a word.
+    std::map<std::filesystem::path, bool> isDirectory;
+    for (const seven_zip::TEntry& entry : reader.Entries()) {
+        std::filesystem::path path = entry.Path.lexically_normal();
+        if (!path.has_filename()) path = path.parent_path();
+        const auto [found, isNew] = isDirectory.emplace(path, entry.IsDirectory);
+        if (!isNew && !(found->second && entry.IsDirectory)) {
+            throw EArchiveError(Format("The archive is refused: it holds \"%s\" twice", path));
+        }
+    }
     CreateFolders(folder);
     seven_zip::TTargets targets;
     for (std::uint32_t index = 0; index < reader.Entries().size(); ++index) {

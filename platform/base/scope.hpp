@@ -5,7 +5,8 @@
 
 namespace platform {
 
-/// Runs an action whose failure has nobody to hear of it, as in a destructor.
+/// Runs an action whose failure has nobody to hear of it, as in a destructor. An undo that runs through it must itself
+/// leave a mark of its failure where the next step looks, such as a file marked for repair, since this drops it.
 template <class TAction>
 void Quietly(TAction&& action) noexcept {
     try {

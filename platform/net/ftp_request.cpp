@@ -46,6 +46,9 @@ void NewFtpRequest(TCurlSession& session, const TFtpAccount& account, std::strin
     session.SetOption(CURLOPT_USERNAME, account.UserName.c_str());
     session.SetOption(CURLOPT_PASSWORD, account.Password.c_str());
     session.SetOption(CURLOPT_PROXY, "");
+    // The data connection goes to the server that we logged in to, whatever address a passive reply names: a hostile
+    // server could send our files anywhere, or have us probe the local network.
+    session.SetOption(CURLOPT_FTP_SKIP_PASV_IP, 1L);
     // Paths go to the server whole. Otherwise libcurl would change the folder behind our back.
     session.SetOption(CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
 }

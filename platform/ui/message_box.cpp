@@ -1,6 +1,7 @@
 #include "platform/ui/message_box.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QLabel>
@@ -37,6 +38,11 @@ int RunBox(QMessageBox::Icon icon, std::string_view text, const QString& caption
     return box.exec();
 }
 
+std::function<std::string(const std::exception&)>& ErrorText() {
+    static std::function<std::string(const std::exception&)> text;
+    return text;
+}
+
 }  // namespace
 
 void ShowMessage(std::string_view text) {
@@ -56,7 +62,13 @@ void ShowError(std::string_view text) {
 }
 
 void ShowException(const std::exception& error) {
-    if (!dynamic_cast<const EAbort*>(&error)) ShowError(error.what());
+    if (dynamic_cast<const EAbort*>(&error)) return;
+    const std::string text = ErrorText() ? ErrorText()(error) : std::string();
+    ShowError(text.empty() ? std::string_view(error.what()) : text);
+}
+
+void SetErrorText(std::function<std::string(const std::exception&)> text) {
+    ErrorText() = std::move(text);
 }
 
 bool Confirm(std::string_view text) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,8 +18,10 @@ void ShowMessageBox(std::string_view text, std::string_view caption);
 void ShowWarning(std::string_view text);
 void ShowError(std::string_view text);
 
-/// Shows the message of an error, unless it is an EAbort.
+/// Shows the message of an error, unless it is an EAbort, or the text that SetErrorText makes of it.
 void ShowException(const std::exception& error);
+/// What ShowException shows in the program; an empty text shows the error's own message. An empty function ends it.
+void SetErrorText(std::function<std::string(const std::exception&)> text);
 
 /// Asks a question; true for Yes.
 bool Confirm(std::string_view text);

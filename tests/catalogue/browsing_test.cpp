@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "platform/base/format.hpp"
+#include "platform/ui/message_box.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
 #include "tests/support/desktop/sample_files.hpp"
 #include "tests/support/files.hpp"
@@ -158,6 +159,33 @@ TEST_F(Browsing, ARefusedPostIsTriedAgainOrGivenUp) {
         EXPECT_EQ(Description(), stored);
         EXPECT_EQ(Control<QPlainTextEdit>("mem_popis").toPlainText().toStdString(), stored);
     }
+}
+
+// Before the repair no save can succeed, so none is offered again: the catalogue says in Czech what is wrong and how
+// to get the repair, and gives the edit up.
+TEST_F(Browsing, APostRefusedForARepairIsNotTriedAgain) {
+    const std::string stored = Description();
+    // An offer to save again would be declined, and so not loop for ever.
+    Answer = QMessageBox::No;
+    Dm.tab.BeforePost = [](platform::TDataSet&) {
+        throw kes::EKESException(20302, "Database needs repair. Changes to it were not completely written");
+    };
+    Choose("Upravit popis", "mem_popis");
+    Append("mem_popis", " Znovu.");
+    Grid.setFocus();
+
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].starts_with("Databázi je třeba opravit")) << messages[0];
+    EXPECT_NE(messages[0].find("spusťte znovu a na otázku, zda databázi opravit, odpovězte Ano"), std::string::npos);
+    EXPECT_TRUE(messages[0].ends_with("Úprava se nedá uložit a zahodí se.")) << messages[0];
+    EXPECT_FALSE(Dm.tab.IsEditing());
+    EXPECT_EQ(Description(), stored);
+
+    // Any other action that meets it says the same.
+    platform::ShowException(
+        kes::EKESException(20302, "Database needs repair. Changes to it were not completely written"));
+    EXPECT_TRUE(TakeMessages().at(0).starts_with("Databázi je třeba opravit"));
 }
 
 TEST_F(Browsing, ChangesOfAnotherProgramShowAfterAClickOnTheTableOrARefusedEdit) {

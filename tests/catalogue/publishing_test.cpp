@@ -1,9 +1,12 @@
+#include <csignal>
+
 #include "catalogue/ftp_settings.hpp"
 #include "catalogue/game_table.hpp"
 #include "engine/engine.hpp"
 #include "platform/system/folders.hpp"
 #include "suite/hand_off.hpp"
 #include "suite/product_folder.hpp"
+#include "suite/programs.hpp"
 #include "suite/settings.hpp"
 #include "tests/catalogue/catalogue_test.hpp"
 #include "tests/support/desktop/sample_files.hpp"
@@ -175,6 +178,29 @@ TEST_F(FtpSettings, AreAskedForBeforeTheFirstUploadAndAFailedSaveIsNoSuccess) {
     EXPECT_TRUE(Starter.Started.empty());
 }
 
+/// A program of another catalogue's publication, a process of its own that holds the publication's lock until it is
+/// killed.
+class TOtherPublication {
+public:
+    TOtherPublication()
+        : FProcess([](test::TForkedProcess& parent) {
+              const std::optional<TPublicationLock> lock = TPublicationLock::TryTake();
+              EXPECT_TRUE(lock);
+              parent.Yield();
+              raise(SIGKILL);
+          }) {
+        EXPECT_TRUE(FProcess.Await());
+    }
+
+    void Die() {
+        FProcess.Signal();
+        EXPECT_EQ(FProcess.Finish(), 128 + SIGKILL);
+    }
+
+private:
+    test::TForkedProcess FProcess;
+};
+
 class Publishing : public TCatalogueTest {
 protected:
     Publishing() {
@@ -235,11 +261,72 @@ TEST_F(Publishing, StopsWhenTheHandOffCannotBeWritten) {
     ExpectRefusal();
 }
 
-TEST_F(Publishing, StaysOpenWhenTheUploaderCannotBeStarted) {
+TEST_F(Publishing, StaysOpenWhenTheUploaderCannotBeStartedAndLeavesNoPasswordBehind) {
     Starter.Fails = true;
     Click(Form, "btn_upload");
     EXPECT_EQ(TakeMessages(), (TTexts{Farewell, "cannot start"}));
     EXPECT_TRUE(Form.isVisible());
+    EXPECT_EQ(test::FileContent(HandOffFile()).find("the password"), std::string::npos);
+    EXPECT_EQ(LoadHandOff().Folder, "bludiste");
+    // Nothing runs for it, so it stands in the way of no publication.
+    Starter.Fails = false;
+    Click(Form, "btn_upload");
+    EXPECT_EQ(TakeMessages(), TTexts{Farewell});
+    EXPECT_EQ(LoadHandOff().Password, "the password");
+}
+
+TEST_F(Publishing, StopsAtAnArchiveWithTwoFilesOfOneName) {
+    test::MakeZipArchive(User.Home() / "bludiste.zip", {{"bludiste.swf", "1"}, {"bludiste.swf", "2"}});
+    StoreDownload(Dm.tab, User.Home() / "bludiste.zip");
+    Click(Form, "btn_upload");
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_NE(messages[0].find("it holds \"bludiste.swf\" twice"), std::string::npos) << messages[0];
+    EXPECT_TRUE(Starter.Started.empty());
+    EXPECT_FALSE(exists(Game.UnpackedFolder()) || exists(HandOffFile()));
+}
+
+/// The other catalogue's publication of the game "jina", as its uploader or generator has taken it over.
+void StartAnotherPublication() {
+    SaveHandOff({.Password = "heslo B", .Folder = "jina", .Name = "Jiná hra", .Publication = "{B}"});
+    TakeOverHandOff("{B}");
+    test::PutFile(TGameFolder("jina").UnpackedFolder() / "jina.swf", "");
+}
+
+const std::string AnotherRuns =
+    "Hru teď nelze nahrát na FTP: právě se publikuje hra \"Jiná hra\", z tohoto nebo jiného okna katalogu, a běží k "
+    "ní program Upload nebo Generator. Až skončí, nahrajte hru znovu.";
+
+TEST_F(Publishing, IsRefusedWhileAnotherPublicationRunsAndThenTakesItsPlace) {
+    StartAnotherPublication();
+    const std::string handOff = test::FileContent(HandOffFile());
+    TOtherPublication other;
+    Click(Form, "btn_upload");
+    EXPECT_EQ(TakeMessages(), TTexts{AnotherRuns});
+    EXPECT_TRUE(Starter.Started.empty());
+    EXPECT_TRUE(Form.isVisible());
+    EXPECT_EQ(test::FileContent(HandOffFile()), handOff);
+    EXPECT_EQ(test::FilesBelow(UploadFolder()), (TTexts{"jina/jina.swf", "upload.dat"}));
+
+    // What a publication that died leaves behind stands in nobody's way.
+    other.Die();
+    Click(Form, "btn_upload");
+    EXPECT_EQ(TakeMessages(), TTexts{Farewell});
+    const THandOff sent = LoadHandOff();
+    EXPECT_EQ(sent.Folder, "bludiste");
+    EXPECT_FALSE(sent.Publication.empty() || sent.Publication == "{B}");
+    EXPECT_EQ(PassedOnPublication(), sent.Publication);
+    EXPECT_EQ(Starter.Started, std::vector{TProgram::Upload});
+}
+
+TEST_F(Publishing, IsRefusedWhileAnotherPublicationIsHandedOverToItsNextProgram) {
+    // The other catalogue has just started its uploader and ended.
+    SaveHandOff({.Folder = "jina", .Name = "Jiná hra", .Publication = "{B}"});
+    NoteHandOver("{B}");
+    Click(Form, "btn_upload");
+    EXPECT_EQ(TakeMessages(), TTexts{AnotherRuns});
+    EXPECT_TRUE(Starter.Started.empty());
+    EXPECT_EQ(LoadHandOff().Publication, "{B}");
 }
 
 }  // namespace

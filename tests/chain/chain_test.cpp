@@ -2,6 +2,7 @@
 
 #include "engine/engine.hpp"
 #include "platform/base/format.hpp"
+#include "suite/hand_off.hpp"
 #include "suite/product_folder.hpp"
 #include "suite/settings.hpp"
 #include "tests/catalogue/installation.hpp"
@@ -116,10 +117,29 @@ protected:
         Acknowledge();
     }
 
-    void UploadTheGame() {
+    /// Starts a second catalogue beside the program that runs, which refuses to publish while that program runs, and
+    /// closes it again.
+    void TryToPublishFromAnotherCatalogue() {
+        // The program that runs may still be taking the hand-off over, and change it so.
+        const THandOff handOff = LoadHandOff();
+        const TUploadedFiles files = LoadUploadedFiles();
+        Programs.Start(CATALOGUE);
+        Press(Catalogue, Publish);
+        Acknowledge();
+        Press(Catalogue, Quit);
+        ExpectEndOf("Zorvan");
+        EXPECT_EQ(LoadHandOff().Publication, handOff.Publication);
+        EXPECT_EQ(LoadHandOff().Folder, handOff.Folder);
+        EXPECT_EQ(LoadUploadedFiles(), files);
+    }
+
+    void UploadTheGame(bool withAnotherCatalogue = false) {
         Press(Catalogue, Publish);
         Acknowledge();
         ExpectEndOf("Zorvan");
+        // Upload says that it has finished, and waits.
+        In(MessageBox);
+        if (withAnotherCatalogue) TryToPublishFromAnotherCatalogue();
         Acknowledge();
         ExpectEndOf("Upload");
         EXPECT_EQ(FilesBelow(Ftp.Root()).size(), GameFiles.size());
@@ -128,7 +148,9 @@ protected:
         }
     }
 
-    void GenerateTheSnippets() {
+    void GenerateTheSnippets(bool withAnotherCatalogue = false) {
+        In(Generator);
+        if (withAnotherCatalogue) TryToPublishFromAnotherCatalogue();
         Fill(Generator, {"https://web.cz"});
         Desktop.Press("Return");
         Press("Zorvan - HTML ", "alt+F4");
@@ -207,6 +229,15 @@ TEST_F(Chain, PublishesAGameAndRestoresABackup) {
     SpoilTheDescription();
     RestoreTheBackup();
     QuitWhileTyping();
+}
+
+TEST_F(Chain, PublishesTheGameItStartedForWhileAnotherCatalogueTriesToPublish) {
+    StartForTheFirstTime();
+    DescribeAndDownloadTheGame();
+    TestAndSaveTheFtpSettings();
+    UploadTheGame(true);
+    GenerateTheSnippets(true);
+    In(Catalogue);
 }
 
 }  // namespace

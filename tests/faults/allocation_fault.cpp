@@ -10,11 +10,14 @@ thread_local std::int64_t Counted = 0;
 /// 0 fails nothing.
 thread_local std::int64_t FailAt = 0;
 thread_local bool HasFailed = false;
+thread_local bool FailsOnward = false;
+thread_local std::size_t LargestBlock = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
 
 void* TakeBlock(std::size_t size, std::size_t alignment) noexcept {
-    if (IsCounting && ++Counted == FailAt) {
+    if (size > LargestBlock) return nullptr;
+    if (IsCounting && (++Counted == FailAt || (FailsOnward && FailAt != 0 && Counted > FailAt))) {
         HasFailed = true;
         return nullptr;
     }
@@ -24,17 +27,29 @@ void* TakeBlock(std::size_t size, std::size_t alignment) noexcept {
 void FailAllocation(std::int64_t n) {
     Counted = 0;
     FailAt = n;
+    FailsOnward = false;
     HasFailed = false;
     IsCounting = true;
+}
+
+void FailAllocationsFrom(std::int64_t n) {
+    FailAllocation(n);
+    FailsOnward = true;
 }
 
 void CountAllocations() {
     FailAllocation(0);
 }
 
+void RefuseBlocksAbove(std::size_t size) {
+    LargestBlock = size;
+}
+
 void HealAllocations() {
+    LargestBlock = std::numeric_limits<std::size_t>::max();
     IsCounting = false;
     FailAt = 0;
+    FailsOnward = false;
 }
 
 std::int64_t AllocationsCounted() {

@@ -6,9 +6,14 @@
 #include <exception>
 #include <new>
 
+#include "engine/codecs/compression/buffer_compression.hpp"
+#include "engine/codecs/streams/compressed_blob_stream.hpp"
 #include "engine/components/query.hpp"
 #include "engine/components/table.hpp"
+#include "engine/foundation/exception.hpp"
+#include "platform/base/format.hpp"
 #include "platform/base/scope.hpp"
+#include "platform/base/stream.hpp"
 #include "tests/faults/allocation_fault.hpp"
 #include "tests/faults/sweep.hpp"
 
@@ -31,12 +36,18 @@ protected:
     };
 
     /// Runs the work with the `n`-th allocation failing, or none for 0. With `needsCode`, a failed allocation must
-    /// reach the caller as an engine error: the work must then take no memory of its own.
-    TOutcome Run(TKESDatabase& database, const TWork& work, std::int64_t n, bool needsCode = false) {
+    /// reach the caller as an engine error: the work must then take no memory of its own. With `onward`, every
+    /// allocation from the `n`-th on fails.
+    TOutcome Run(TKESDatabase& database, const TWork& work, std::int64_t n, bool needsCode = false,
+                 bool onward = false) {
         auto& session = dynamic_cast<TKESLocalSession&>(*database.Handle());
         if (Prepare) Prepare(database);
         TOutcome outcome;
-        n == 0 ? test::CountAllocations() : test::FailAllocation(n);
+        if (n == 0) {
+            test::CountAllocations();
+        } else {
+            onward ? test::FailAllocationsFrom(n) : test::FailAllocation(n);
+        }
         try {
             work(database, session);
         } catch (const std::bad_alloc&) {
@@ -114,9 +125,10 @@ TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
     const TStage& stage = Stages.back();
     std::unique_ptr<TKESQuery> select;
     std::unique_ptr<TKESTable> table;
+    std::string selectText;
     Prepare = [&](TKESDatabase& database) {
-        select = std::make_unique<TKESQuery>(database.DatabaseName(),
-                                             "SELECT id, title FROM games WHERE id > 10 ORDER BY title DESC");
+        select = std::make_unique<TKESQuery>(database.DatabaseName());
+        selectText = "SELECT id, title FROM games WHERE id > 10 ORDER BY title DESC";
         table = std::make_unique<TKESTable>(database.DatabaseName(), "games");
     };
     ForEachAllocation(
@@ -126,10 +138,14 @@ TEST_P(Allocation, ThatFailsInAQueryChangesNothingOrAllOfIt) {
                 select.reset();
                 table.reset();
             });
+            select->SetSQL(std::move(selectText));
             select->Open();
             for (select->First(); !select->Eof(); select->Next()) {
             }
             table->Open();
+            // Names short enough to take no memory of the test's own.
+            table->SetIndexName("title");
+            table->SetIndexFieldNames("id");
             for (table->Last(); !table->Bof(); table->Prior()) {
                 (void)table->FieldByName("title").AsString();
                 (void)table->FieldByName("text").AsString();
@@ -211,7 +227,132 @@ TEST_P(Allocation, ThatFailsWhileATableIsOpenedIsNoSignOfDamage) {
     }
 }
 
+// Memory that stays short: every allocation from the n-th on fails until the statement returns. The statements are
+// prepared beforehand, so that all the work is the engine's. Whatever fails, the caller gets a code, the file holds the
+// state before or is marked, no page leaks, and a row that the same session writes afterwards is still there after the
+// next open, which repairs the file when it is marked.
+TEST_P(Allocation, ThatStaysShortLeavesTheStateBeforeOrAMarkedFile) {
+    const TStage& stage = Stages.back();
+    const std::string blob = "MIMETOBIN('" + std::string(4000, 'Q') + "')";
+    const struct {
+        const char* name;
+        std::vector<std::string> statements;
+        int stride;
+        /// The table that the statements change, where the row written afterwards goes.
+        const char* table = "games";
+    } cases[] = {
+        {"insert", {"INSERT INTO games (id, title) VALUES (500, 'new')"}, 8},
+        {"update", {"UPDATE games SET title = 'changed' WHERE id > 10"}, 30},
+        {"delete", {"DELETE FROM games WHERE id < 8"}, 20},
+        {"transaction",
+         {"START TRANSACTION", "INSERT INTO notes (id, title) VALUES (600, 'a')",
+          "UPDATE notes SET title = 'b' WHERE id < 3", "COMMIT"},
+         20,
+         "notes"},
+        {"BLOB write", {"INSERT INTO games (id, title, data) VALUES (501, 'blob', " + blob + ")"}, 20},
+        {"create index", {"CREATE INDEX bytitle ON games (title DESC)"}, 30},
+        {"alter", {"ALTER TABLE games ADD (w INTEGER)"}, 60},
+    };
+    std::string later;
+    /// The content of the file after the statements, none or all, and then, with `withLater`, the later row.
+    const auto contentAfter = [&](const std::vector<std::string>& statements, bool withLater) {
+        PutFile(stage.File);
+        const auto database = Component();
+        database->Open();
+        for (const std::string& sql : statements) Query(*database, sql);
+        if (withLater) Query(*database, later);
+        return ReadContent(dynamic_cast<TKESLocalSession&>(*database->Handle()));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        later = platform::Format("INSERT INTO %s (id, title) VALUES (900, 'later')", c.table);
+        const TContent before[] = {stage.Content, contentAfter({}, true)};
+        const TContent after[] = {contentAfter(c.statements, false), contentAfter(c.statements, true)};
+        ASSERT_NE(after[0], before[0]);
+        std::vector<std::unique_ptr<TKESQuery>> queries;
+        Prepare = [&](TKESDatabase& database) {
+            queries.clear();
+            for (const std::string& sql : c.statements) {
+                queries.push_back(std::make_unique<TKESQuery>(database.DatabaseName(), sql));
+            }
+        };
+        const TWork work = [&](TKESDatabase&, TKESLocalSession&) {
+            for (const auto& query : queries) query->ExecSQL();
+        };
+        PutFile(stage.File);
+        std::int64_t count = 0;
+        {
+            const auto database = Component();
+            database->Open();
+            Run(*database, work, 0);
+            count = test::AllocationsCounted();
+        }
+        for (std::int64_t n = 1; n <= count; ++n) {
+            if (!Visits(c.stride)) continue;
+            SCOPED_TRACE(testing::Message() << "allocations from " << n << " of " << count);
+            PutFile(stage.File);
+            auto database = Component();
+            database->Open();
+            auto& session = dynamic_cast<TKESLocalSession&>(*database->Handle());
+            const TOutcome outcome = Run(*database, work, n, true, true);
+            queries.clear();
+            if (session.InTransaction()) platform::Quietly([&] { session.Rollback(); });
+            // The session goes on, or is stopped as a marked file stops it.
+            bool wroteLater = true;
+            try {
+                Query(*database, later);
+            } catch (const EKESException& error) {
+                EXPECT_EQ(error.NativeError(), 20302) << error.what();
+                wroteLater = false;
+            }
+            const bool isMarked = ReadFile()[42] != 2;
+            database.reset();
+            if (Database.Connect()->RepairNeeded()) {
+                EXPECT_TRUE(isMarked || !wroteLater) << outcome.Message;
+                Component()->RepairDatabase();
+            } else {
+                EXPECT_TRUE(wroteLater) << "the session is stopped, and the file is whole";
+            }
+            const auto reopened = Database.Connect();
+            ASSERT_FALSE(reopened->RepairNeeded());
+            const TContent found = ReadContent(*reopened);
+            const bool isDone = !outcome.Failed || SaysSaved(outcome.Message);
+            if (isMarked) {
+                EXPECT_TRUE(found == before[wroteLater] || found == after[wroteLater]) << outcome.Message;
+            } else {
+                EXPECT_EQ(found, isDone ? after[wroteLater] : before[wroteLater]) << outcome.Message;
+            }
+            EXPECT_EQ(CheckStorage(*reopened), 0) << "pages leak";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(, Allocation, BothKindsOfFile, NameOfStorage);
+
+// A last block whose data gives far more than its header says, under a block size as large as a column may have.
+TEST(BlobDecoding, TakesNoMoreMemoryThanTheBlockSaysItHolds) {
+    constexpr std::int32_t statedSize = 100;
+    const platform::TByteVector bomb = CompressBuffer(acaBZIP, 9, platform::TByteVector(8 << 20)).value();
+    platform::TByteVector bytes(20);
+    platform::Store<std::int32_t>(bytes, 0, static_cast<std::int32_t>(bomb.size()));
+    platform::Store<std::int32_t>(bytes, 4, statedSize);
+    platform::Store<std::int64_t>(bytes, 12, static_cast<std::int64_t>(bomb.size()) + 20);
+    bytes.insert(bytes.end(), bomb.begin(), bomb.end());
+    platform::TMemoryStream store(bytes);
+    const TKESBLOBDescriptor descriptor{.BlockSize = 2'000'000'000,
+                                        .NumBlocks = 1,
+                                        .UncompressedSize = statedSize,
+                                        .CompressionAlgorithm = acaBZIP,
+                                        .CompressionMode = 9};
+    test::RefuseBlocksAbove(1 << 20);
+    const platform::TScopeExit heal([] { test::HealAllocations(); });
+    try {
+        TKESCompressedBLOBStream(store, descriptor, TKESBLOBStart::Open).ReadAll();
+        ADD_FAILURE() << "the bomb is read";
+    } catch (const EKESException& error) {
+        EXPECT_EQ(error.NativeError(), 10087) << error.what();
+    }
+}
 
 }  // namespace
 }  // namespace kes

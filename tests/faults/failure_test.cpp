@@ -108,6 +108,10 @@ protected:
             // Where no write can be made, a change of several commits can be neither undone nor marked. The session
             // that knows it is stopped, and the next open must find the step undone or ask for the repair.
         } else {
+            // The undone step leaves the maps and the header as they were, before anything else heals them. Where no
+            // write can be made, the pages of the failed step leak.
+            const int allowedLeaks = fault.ForGood() ? 1 << 20 : 0;
+            EXPECT_LE(CheckStorage(*session), allowedLeaks) << "pages leaked by the undo";
             // What the session has in memory must be as whole as the file, and all must agree with it.
             EXPECT_EQ(ReadContent(*session), expected);
             if (Database.Settings.MultiUser) {
@@ -115,8 +119,6 @@ protected:
             }
             if (!isSaved) step.Run(*session);
             EXPECT_EQ(ReadContent(*session), Stages[stepNo + 1].Content);
-            // Where no write can be made, the pages of the failed step leak.
-            const int allowedLeaks = fault.ForGood() ? 1 << 20 : 0;
             EXPECT_LE(CheckStorage(*session), allowedLeaks) << "pages leaked";
             session.reset();
             EXPECT_LE(CheckStorage(*Database.Connect()), allowedLeaks) << "pages leaked";

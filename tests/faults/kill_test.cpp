@@ -290,6 +290,44 @@ TEST_P(KillOfAWriter, InsideARestructureIsToldToWhoeverMeetsItsNewTableAndNothin
     EXPECT_GT(refusedCount, 0);
 }
 
+// A table whose name is too long for the name of its copy to hold whole: wherever the restructure is killed, the repair
+// gives the table back under its whole name, or keeps the copy under the copy's name and says so in its log.
+TEST_P(KillOfAWriter, InsideARestructureOfALongNameLosesNeitherTheNameNorARow) {
+    const std::string start = ReadFile();
+    const std::size_t rowCount = RowCount(ReadContent(*Database.Connect()), "games");
+    for (const std::size_t length : {203, 204, 255}) {
+        const std::string name(length, 'n');
+        test::PutFile(Database.Settings.DatabaseFileName, start);
+        Execute("RENAME TABLE games TO [" + name + "]");
+        const std::string named = ReadFile();
+        int keptCount = 0;
+        int pointCount = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << length << " characters, killed at change " << n);
+            const test::TTimeLimit limit;
+            test::PutFile(Database.Settings.DatabaseFileName, named);
+            bool killed = false;
+            ASSERT_NO_THROW(killed = KillWriterAt("ALTER TABLE [" + name + "] ADD (more INTEGER)", n, [] {}));
+            if (!killed) break;
+            ++pointCount;
+            std::string log;
+            if (Database.Connect()->RepairNeeded()) log = Component("db")->RepairDatabase();
+            const auto repaired = Database.Connect();
+            ASSERT_FALSE(repaired->RepairNeeded());
+            const std::vector<std::string> tables = repaired->GetTablesList();
+            ASSERT_EQ(tables.size(), 1U);
+            if (tables[0] != name) {
+                ++keptCount;
+                EXPECT_EQ(NameBeforeRestructure(tables[0]), name.substr(0, 203));
+                EXPECT_NE(log.find("Table '" + tables[0] + "' is kept as it is"), std::string::npos) << log;
+            }
+            EXPECT_EQ(RowCount(ReadContent(*repaired), tables[0]), rowCount);
+        }
+        EXPECT_GT(keptCount, 0);
+        std::printf("%zu characters: %d copies kept of %d kill points\n", length, keptCount, pointCount);
+    }
+}
+
 /// The name under which a restructure of `tableName` has put it aside, if any.
 std::optional<std::string> OldTableOf(TKESLocalSession& session, const std::string& tableName) {
     for (const std::string& name : session.GetTablesList()) {

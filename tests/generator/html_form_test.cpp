@@ -6,6 +6,7 @@
 #include "suite/hand_off.hpp"
 #include "tests/support/desktop/fake_starter.hpp"
 #include "tests/support/desktop/window_test.hpp"
+#include "tests/support/fake_clock.hpp"
 #include "tests/support/files.hpp"
 
 namespace zorvan {
@@ -21,8 +22,8 @@ using TNames = std::vector<std::string>;
 class Generator : public test::TWindowTest {
 protected:
     Generator() {
-        SaveHandOff({.Folder = "had", .Name = "Žlutý had", .WebFolder = "hry"});
-        SaveUploadedFiles({"l.jpg", "m.jpg", "s.jpg", "had.swf"});
+        SaveHandOff({.Folder = "had", .Name = "Žlutý had", .WebFolder = "hry", .Publication = "{A}"});
+        SaveUploadedFiles("{A}", {"l.jpg", "m.jpg", "s.jpg", "had.swf"});
         test::PutFile(UploadFolder() / "had/had.swf", "");
     }
 
@@ -50,7 +51,7 @@ protected:
 
     std::filesystem::path Copies = ProductFolder() / "HTML/had";
     test::TFakeStarter Starter;
-    Tfrm_html Form{std::ref(Starter)};
+    Tfrm_html Form{"{A}", std::ref(Starter)};
 };
 
 TEST_F(Generator, RemovesTheUnpackedGameAndShowsItsAddresses) {
@@ -155,11 +156,56 @@ TEST_F(Generator, DeletesNothingAndEndsWithoutTheHandOffFile) {
 }
 
 TEST_F(Generator, TouchesNothingForAFolderNameThatIsAPath) {
-    SaveHandOff({.Folder = ".."});
+    SaveHandOff({.Folder = "..", .Publication = "{A}"});
     test::Show(Form);
     Click(Form, "Generovat");
     EXPECT_EQ(TakeMessages(), TMessages(2, "Neplatný název složky hry: \"..\""));
-    EXPECT_EQ(FilesBelow(ProductFolder()), (TNames{"upload/had/had.swf", "upload/upload.dat"}));
+    EXPECT_EQ(FilesBelow(ProductFolder()), (TNames{"upload.lock", "upload/had/had.swf", "upload/upload.dat"}));
+}
+
+/// Another catalogue's publication, of the game "jiná", as it took the hand-off over.
+void HandOverAnotherGame() {
+    SaveHandOff(
+        {.Password = "heslo B", .Folder = "jina", .Name = "Jiná hra", .WebFolder = "hry", .Publication = "{B}"});
+    test::PutFile(UploadFolder() / "jina/jina.swf", "");
+}
+
+const std::string TakenOver = "Soubor upload.dat mezitím převzalo publikování jiné hry (\"Jiná hra\").";
+
+TEST_F(Generator, LeavesAloneAPublicationThatTookTheHandOffBeforeItStarted) {
+    HandOverAnotherGame();
+    const std::string handOff = FileContent(HandOffFile());
+    test::Show(Form);
+    const TMessages messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(messages[0].starts_with(TakenOver)) << messages[0];
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(FileContent(HandOffFile()), handOff);
+    EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"had/had.swf", "jina/jina.swf", "upload.dat"}));
+}
+
+TEST_F(Generator, LeavesAloneAPublicationThatTookTheHandOffWhileItRan) {
+    test::Show(Form);
+    HandOverAnotherGame();
+    const std::string handOff = FileContent(HandOffFile());
+    Click(Form, "Generovat");
+    End("btn_ANo");
+    const TMessages messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 2U);
+    for (const std::string& message : messages) EXPECT_TRUE(message.starts_with(TakenOver)) << message;
+    EXPECT_FALSE(exists(Copies.parent_path() / "jina"));
+    EXPECT_EQ(FileContent(HandOffFile()), handOff);
+    EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"jina/jina.swf", "upload.dat"}));
+}
+
+TEST_F(Generator, WaitsForTheLockOfThePublicationAndEndsWithoutIt) {
+    test::TFakeClock clock;
+    std::optional<TPublicationLock> upload = TPublicationLock::TryTake();
+    test::Show(Form);
+    EXPECT_EQ(TakeMessages(), TMessages{"HTML tagy nyní nelze generovat: publikování jiné hry drží soubor upload.dat a "
+                                        "ještě neskončilo."});
+    EXPECT_FALSE(Form.isVisible());
+    EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"had/had.swf", "upload.dat"}));
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ public:
     void WriteAt(std::int64_t offset, std::span<const platform::TBytes> buffers) override {
         for (const platform::TBytes buffer : buffers) {
             LSystem.Announce(TFileOperation::Write, FName);
-            FFile->WriteAt(offset, buffer);
+            const std::size_t length = LSystem.TornLength(FName, offset, buffer.size());
+            FFile->WriteAt(offset, buffer.first(length));
+            if (length < buffer.size()) LSystem.StopAfterTear();
             offset += std::ssize(buffer);
         }
     }
@@ -88,6 +90,24 @@ void TFaultyFileSystem::Rename(const path& from, const path& to) {
 void TFaultyFileSystem::Replace(const path& from, const path& to) {
     Announce(TFileOperation::Replace, to);
     LReal.Replace(from, to);
+}
+
+void TFaultyFileSystem::Tear(const path& name, int n, std::int64_t alignment, std::function<void()> stop) {
+    FTear = TTear{.Path = name, .WritesLeft = n, .Alignment = alignment, .Stop = std::move(stop)};
+}
+
+std::size_t TFaultyFileSystem::TornLength(const path& name, std::int64_t offset, std::size_t size) const {
+    if (!FTear || name != FTear->Path) return size;
+    const std::int64_t cut = (offset / FTear->Alignment + 1) * FTear->Alignment;
+    if (cut >= offset + static_cast<std::int64_t>(size) || --FTear->WritesLeft > 0) return size;
+    return static_cast<std::size_t>(cut - offset);
+}
+
+void TFaultyFileSystem::StopAfterTear() const {
+    const std::function<void()> stop = std::move(FTear->Stop);
+    FTear.reset();
+    stop();
+    throw platform::EOSError(EIO, "write", "a torn write");
 }
 
 void TFaultyFileSystem::Announce(TFileOperation operation, const path& name) const {

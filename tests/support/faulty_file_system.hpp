@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "platform/system/file.hpp"
 
@@ -36,7 +37,15 @@ public:
     }
     /// Makes `count` of `operation` in a row fail, from the `n`-th from now on (counted from 1).
     void FailInARow(TFileOperation operation, int n, int count, int errorCode = ENOSPC);
-    void Heal() { BeforeOperation = nullptr; }
+    /// Makes the `n`-th write from now on (counted from 1) to the file at `path` that spans a multiple of `alignment`
+    /// of the file's offsets put out only its bytes up to the first such multiple, as a kill in the middle of it can
+    /// leave it with blocks of that size, and then calls `stop`, which is to end the process or raise. The writes of
+    /// the buffers of one call count one by one.
+    void Tear(const std::filesystem::path& path, int n, std::int64_t alignment, std::function<void()> stop);
+    void Heal() {
+        BeforeOperation = nullptr;
+        FTear.reset();
+    }
     /// Whether the fault of the last Fail has struck.
     bool HasFailed() const { return FHasFailed; }
 
@@ -54,10 +63,21 @@ public:
 private:
     class TWatchedFile;
 
+    struct TTear {
+        std::filesystem::path Path;
+        int WritesLeft = 0;
+        std::int64_t Alignment = 0;
+        std::function<void()> Stop;
+    };
+
     void Announce(TFileOperation operation, const std::filesystem::path& path) const;
+    /// How much of the buffer is to be written before the process stops.
+    std::size_t TornLength(const std::filesystem::path& path, std::int64_t offset, std::size_t size) const;
+    void StopAfterTear() const;
 
     platform::TFileSystem& LReal = platform::FileSystem();
     bool FHasFailed = false;
+    mutable std::optional<TTear> FTear;
     platform::TScopedFileSystem FInUse{*this};
 };
 

@@ -8,6 +8,7 @@
 #include "tests/support/desktop/sample_files.hpp"
 #include "tests/support/desktop/servers.hpp"
 #include "tests/support/desktop/window_test.hpp"
+#include "tests/support/fake_clock.hpp"
 #include "tests/support/files.hpp"
 
 namespace zorvan {
@@ -61,9 +62,14 @@ protected:
     test::TFtpServer Server;
     TGameFolder Game{"žlutý had"};
     std::filesystem::path Remote = Server.Root() / "www/moje hry/žlutý had";
-    THandOff HandOff{Server.Account().UserName, "127.0.0.1", "/www/moje hry", Server.Account().Password, Game.Name()};
+    THandOff HandOff{.User = Server.Account().UserName,
+                     .Server = "127.0.0.1",
+                     .Directory = "/www/moje hry",
+                     .Password = Server.Account().Password,
+                     .Folder = Game.Name(),
+                     .Publication = "{A}"};
     test::TFakeStarter Starter;
-    Tfrm_Upload Form{std::ref(Starter)};
+    Tfrm_Upload Form{"{A}", std::ref(Starter)};
 };
 
 TEST_F(Upload, SendsTheGameNamesItsFilesAndStartsTheGenerator) {
@@ -97,6 +103,7 @@ TEST_F(Upload, FinishesAnEmptyGameAndStaysOpenWhenTheGeneratorCannotStart) {
     EXPECT_EQ(WaitForMessage(), "cannot start");
     EXPECT_TRUE(is_directory(Remote));
     EXPECT_TRUE(Form.isVisible());
+    EXPECT_FALSE(IsBeingHandedOver());
 }
 
 TEST_F(Upload, GoesOnAfterAConnectionThatBrokeOnce) {
@@ -107,25 +114,24 @@ TEST_F(Upload, GoesOnAfterAConnectionThatBrokeOnce) {
     EXPECT_EQ(FileContent(Remote / "cut-once.swf"), test::Noise(500'000));
 }
 
-TEST_F(Upload, StopsAtAWrongPasswordOrAStoppedServerAndSaysWhatToDo) {
+TEST_F(Upload, StopsAtAWrongPasswordAndSaysWhatToDo) {
     HandOff.Password = "wrong";
     Start();
     const std::string refused = ExpectStoppedBy(
         "Server odmítl přihlášení: uživatelské jméno nebo heslo není správné. Opravte je v katalogu Zorvan v okně "
         "Nastavení FTP (nabídka FTP) a zkuste to znovu.\n\nPodrobnosti: 530 ");
     EXPECT_TRUE(refused.starts_with("Server odmítl")) << refused;
+}
 
+TEST_F(Upload, StopsAtAStoppedServerAndSaysWhatToDo) {
     // Nothing listens on that port.
     const test::TScopedVariable stopped("ZORVAN_FTP_PORT", "1");
-    Tfrm_Upload again{std::ref(Starter)};
-    SaveHandOff(HandOff);
-    test::Show(again);
-    const std::string message = WaitForMessage();
+    Start();
+    const std::string message = ExpectStoppedBy("Podrobnosti: ");
     EXPECT_TRUE(
         message.starts_with("Se serverem se nelze spojit: na své adrese neodpovídá. Zkontrolujte název "
                             "serveru a to, že server běží, a zkuste to znovu.\n\nPodrobnosti: "))
         << message;
-    again.close();
 }
 
 TEST_F(Upload, StopsAtAFolderThatExistsOnTheServerAndSaysWhatToDo) {
@@ -174,6 +180,40 @@ TEST_F(Upload, EndsWithoutTheGeneratorWhenClosedDuringATransfer) {
     EXPECT_TRUE(Starter.Started.empty());
     EXPECT_EQ(FilesBelow(UploadFolder()), (TNames{"upload.dat", "žlutý had/stalled.swf"}));
     ExpectNoPasswordInHandOff();
+}
+
+TEST_F(Upload, LeavesAloneAPublicationThatTookTheHandOffBeforeItStarted) {
+    const TGameFolder other("jiná");
+    PutFile(other.ArchiveCopy(), "");
+    HandOff = {.Password = "heslo B", .Folder = other.Name(), .Name = "Jiná hra", .Publication = "{B}"};
+    SaveHandOff(HandOff);
+    const std::string handOff = FileContent(HandOffFile());
+    test::Show(Form);
+    ExpectStoppedBy("Soubor upload.dat mezitím převzalo publikování jiné hry (\"Jiná hra\").");
+    EXPECT_EQ(FileContent(HandOffFile()), handOff);
+    EXPECT_TRUE(exists(other.ArchiveCopy()) && exists(Game.ArchiveCopy()));
+    EXPECT_FALSE(exists(Server.Root() / "www/moje hry/jiná"));
+}
+
+TEST_F(Upload, WaitsForTheLockOfThePublicationAndStopsWithoutIt) {
+    test::TFakeClock clock;
+    std::optional<TPublicationLock> other = TPublicationLock::TryTake();
+    Start();
+    ExpectStoppedBy("Hru nelze nahrát: publikování jiné hry drží soubor upload.dat a ještě neskončilo.");
+    EXPECT_NE(FileContent(HandOffFile()).find(HandOff.Password), std::string::npos);
+    EXPECT_FALSE(exists(Remote));
+}
+
+TEST_F(Upload, TakesTheLockOnceTheCatalogueHasLetGoOfIt) {
+    test::TFakeClock clock;
+    std::optional<TPublicationLock> catalogue = TPublicationLock::TryTake();
+    clock.OnSleep = [&] { catalogue.reset(); };
+    Start();
+    EXPECT_EQ(WaitForMessage(), Farewell);
+    EXPECT_EQ(Starter.Started, std::vector{TProgram::Generator});
+    EXPECT_TRUE(IsBeingHandedOver());
+    // It has let go of it for the generator.
+    EXPECT_TRUE(TPublicationLock::TryTake());
 }
 
 }  // namespace

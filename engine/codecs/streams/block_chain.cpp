@@ -55,11 +55,9 @@ TBytes TKESBlockChain::ReadBlock(std::int64_t blockNo) {
     TByteVector compressed(header.CompressedSize);
     LStream.SetPosition(header.Position + HeaderSize);
     ReadBufferFromStream(compressed, LStream, 10086);
+    // The size that the header states bounds the work: a last block that holds more is damaged like any other, and
+    // decoding it further could cost the column's whole block size.
     std::optional<TByteVector> plain = DecompressBuffer(FDescriptor.CompressionAlgorithm, compressed, size);
-    // A last block may be sound and only longer than its header says, which has an error of its own.
-    if (!plain && size < FDescriptor.BlockSize) {
-        plain = DecompressBuffer(FDescriptor.CompressionAlgorithm, compressed, FDescriptor.BlockSize);
-    }
     if (!plain) {
         throw EKESException(10087, "Decompress buffer failed. CompAlg = %d, InSize = %d, OutSize = %d",
                             FDescriptor.CompressionAlgorithm, header.CompressedSize, 0);

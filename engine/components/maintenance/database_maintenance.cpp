@@ -42,7 +42,7 @@ bool Repair(TKESDatabase& database, std::optional<fs::path> newFileName, std::st
     TKESLongOperation operation = OperationOf(database, database.BeforeRepair, database.OnRepairProgress,
                                               database.AfterRepair, "Repairing Database...");
     operation.ShowAtOnce = true;
-    return RebuildDatabase(database, {std::move(newFileName), SettingsOf(database), true}, operation, log);
+    return RebuildDatabase(database, {std::move(newFileName), SettingsOf(database), true, true}, operation, log);
 }
 
 }  // namespace
@@ -69,7 +69,10 @@ std::string TKESDatabase::RepairDatabase() {
     const platform::TScopedValue repairing(FNoRequestAutoRepair, true);
     OpenAndClose();
     std::string log;
-    Repair(*this, std::nullopt, log);
+    // The file still needs the repair, and the caller must not take it for repaired.
+    if (!Repair(*this, std::nullopt, log)) {
+        throw EKESException(30456, "Operation %s failed: %s", "RepairDatabase", log.empty() ? "Unknown error" : log);
+    }
     return log;
 }
 

@@ -10,7 +10,9 @@
 #include "engine/components/maintenance/table_copy.hpp"
 #include "engine/foundation/exception.hpp"
 #include "engine/foundation/schema/restructure_names.hpp"
+#include "engine/storage/disk/file/file_format.hpp"
 #include "engine/storage/local/local_cursor.hpp"
+#include "engine/storage/local/local_session.hpp"
 #include "platform/base/format.hpp"
 #include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
@@ -22,6 +24,9 @@ namespace {
 using platform::EException;
 using platform::FileSystem;
 using platform::Format;
+
+/// Raised by the repair-mode open of a table whose records lie on pages that do not read, once it has done the rest.
+constexpr int LostRecordPages = 20305;
 
 /// The file behind any links, which is the one to replace.
 std::filesystem::path RealFileOf(const TKESDatabase& database) {
@@ -56,6 +61,7 @@ public:
         } else {
             FOld.OpenAs(LDatabase);
         }
+        CheckMayRebuild();
         if (!CreateNewFile() || !CopyTables()) return false;
         LReport(100);
         FNew.Truncate();
@@ -67,6 +73,14 @@ public:
     }
 
 private:
+    /// Only the repair may take a file that is marked for one: a copy by any other rebuild would drop the mark with
+    /// nothing put back and no log. A file of an old format is whole, and any rebuild converts it.
+    void CheckMayRebuild() {
+        if (LOptions.Repairs || !FOld.Handle()->RepairNeeded()) return;
+        if (dynamic_cast<TKESLocalSession&>(*FOld.Handle()).FormatVersion() < OldestUsableFormatVersion) return;
+        throw EKESException(20302, "Database needs repair. Changes to it were not completely written");
+    }
+
     bool CreateNewFile() {
         const TKESFileSettings& settings = LOptions.Settings;
         FNew.Password = settings.Password;
@@ -100,11 +114,14 @@ private:
     /// False when the rebuild cannot go on.
     bool CopyTables() {
         TKESBaseSession& session = *FOld.Handle();
+        // A file that needs the repair has reached no other rebuild. In the others this only makes the copy read every
+        // value in full, so that none is copied short.
         session.SetSuppressDBHeaderErrors(true);
         const platform::TScopeExit beStrictAgain([&] { session.SetSuppressDBHeaderErrors(false); });
         // The maps may call pages free that are in use, and a mending would then lose them or write over them.
         if (LOptions.IgnoreErrors && !FOld.ReadOnly) {
             Attempt([&] { FOld.RebuildSpaceMaps(); }, LLog, "Cannot rebuild the free-space maps: '%s'");
+            Attempt([&] { LLog += FOld.RebuildTableList(); }, LLog, "Cannot rebuild the table list: '%s'");
         }
         const std::vector<std::string> names = session.GetTablesList();
         const std::map<std::string, std::string> targets = TargetNames(session, names);
@@ -147,12 +164,24 @@ private:
                                    note.NewTableName);
                     break;
                 case TKESSetAside::Unfinished:
+                    if (note.NewTableName.empty() && IsCutShort(name, *original)) break;
                     PutBack(name, note.NewTableName.empty() ? *original : note.NewTableName, !note.NewTableName.empty(),
                             targets);
                     break;
             }
         }
         return targets;
+    }
+
+    /// Whether the name that a copy was put aside from may have lost its end in the copy's name, where no new table
+    /// tells it whole. Such a copy is kept under its own name, and the log says so.
+    bool IsCutShort(const std::string& name, const std::string& originalName) {
+        if (!MayHaveBeenCut(originalName)) return false;
+        LLog += Format(
+            "Table '%s' is kept as it is: a restructure that did not finish put aside a table whose name begins with "
+            "'%s', and the rest of that name is not known\r\n",
+            name, originalName);
+        return true;
     }
 
     /// The old table takes the place of the new one that its restructure made or, where that made none, the name that
@@ -213,10 +242,19 @@ private:
         };
         std::int64_t expected = 0;
         platform::Quietly([&] { expected = countRecords(); });
-        table.OpenInRepairMode();
-        if (const std::int64_t found = countRecords(); found < expected) {
-            throw EException(Format("Only %d of %d records were found", found, expected));
+        // The pages whose records are lost, which the count cannot tell where the counters do not read.
+        std::string lostPages;
+        try {
+            table.OpenInRepairMode();
+        } catch (const EKESException& error) {
+            if (error.NativeError() != LostRecordPages) throw;
+            lostPages = error.Message();
         }
+        if (const std::int64_t found = countRecords(); found < expected) {
+            throw EException(Format("Only %d of %d records were found", found, expected) +
+                             (lostPages.empty() ? "" : ": " + lostPages));
+        }
+        if (!lostPages.empty()) throw EException(lostPages);
     }
 
     /// Raises too, unless errors are ignored.

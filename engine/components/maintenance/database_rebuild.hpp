@@ -17,6 +17,9 @@ struct TKESRebuildOptions {
     TKESFileSettings Settings;
     /// Mend what can be mended in each table, and leave out, with an entry in the log, what cannot be read.
     bool IgnoreErrors = false;
+    /// The rebuild is the repair, the one rebuild that takes a file that needs a repair. The others refuse it with
+    /// 20302 and leave it as it is, still needing the repair.
+    bool Repairs = false;
 };
 
 /// Copies every table of the closed `database` into a new file, and makes `log` the log of that.

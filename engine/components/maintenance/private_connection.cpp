@@ -55,4 +55,8 @@ void TKESPrivateConnection::RebuildSpaceMaps() {
     dynamic_cast<TKESLocalSession&>(*Handle()).RebuildSpaceMaps();
 }
 
+std::string TKESPrivateConnection::RebuildTableList() {
+    return dynamic_cast<TKESLocalSession&>(*Handle()).RebuildTableList();
+}
+
 }  // namespace kes

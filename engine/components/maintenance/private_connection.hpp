@@ -23,6 +23,8 @@ public:
     void Truncate();
     /// Makes the free-space maps of the open file anew from its pages, which a repair trusts over the maps.
     void RebuildSpaceMaps();
+    /// Mends the table list of the open file from its pages and the tables' files, and answers what it did.
+    std::string RebuildTableList();
 
 private:
     TKESSession FSession;

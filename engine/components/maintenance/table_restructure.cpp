@@ -1,11 +1,12 @@
 #include <exception>
-#include <functional>
+#include <utility>
 
 #include "engine/components/maintenance/record_copy.hpp"
 #include "engine/components/maintenance/table_copy.hpp"
 #include "engine/components/maintenance/table_scopes.hpp"
 #include "engine/components/table.hpp"
 #include "engine/foundation/schema/restructure_names.hpp"
+#include "platform/base/letter_case.hpp"
 #include "platform/base/scope.hpp"
 
 // A restructure puts the old table aside under another name, fills a new one, and only then drops the old.
@@ -13,13 +14,20 @@
 namespace kes {
 namespace {
 
-/// Runs the undo of a restructure that has failed. When that fails too, the database is left to the repair, which puts
-/// the old table back under its name.
-void UndoOrLeaveToRepair(TKESBaseSession& session, const std::function<void()>& undo) {
+/// Runs the undo of a restructure that has failed. When that fails too, memory that runs out among the rest, the
+/// database is left to the repair, which puts the old table back under its name, and the session is stopped. Calling
+/// the undo takes no memory of its own, so that it runs, or fails and marks, however short memory is. The program may
+/// have closed the database under the restructure, and with it the session that the restructure began in.
+template <class TUndo>
+void UndoOrLeaveToRepair(TKESTable& table, const TKESDatabaseUse& use, TUndo&& undo) {
     try {
-        undo();
-    } catch (const std::exception&) {
-        session.MarkRepairNeeded();
+        std::forward<TUndo>(undo)();
+    } catch (...) {
+        if (!use.IsVoid()) {
+            use.EngineSession().MarkRepairNeeded();
+        } else {
+            platform::Quietly([&] { table.AttachDatabase()->EngineSession().MarkRepairNeeded(); });
+        }
         throw;
     }
 }
@@ -37,6 +45,14 @@ bool IsFreeToTake(const TKESTable& table, const std::string& tableName) {
     } catch (const std::exception& error) {
         return IsOutOfMemory(error);
     }
+}
+
+/// Whether the table of the new table's name is the one that this restructure made, and not one that somebody else
+/// made under that name after the old table was put aside: in a file, the note beside the old table says so.
+bool IsOwnNewTable(const std::string& oldName, TKESTable& newTable) {
+    const TKESSetAsideNote note = newTable.AttachDatabase()->EngineSession().SetAside(oldName);
+    if (note.State == TKESSetAside::No) return newTable.TableExists();
+    return !note.NewTableName.empty() && platform::SameAsciiText(note.NewTableName, newTable.TableName());
 }
 
 /// Copies all records, whatever part of them the component shows at other times.
@@ -79,7 +95,6 @@ bool TKESTable::RestructureTable(std::string& log) {
         CheckInactive();
         ValidateTableName();
         const auto use = AttachDatabase();
-        TKESBaseSession& session = use->EngineSession();
         const std::string name = FTableName;
         TKESTable newTable(Owner());
         PlaceBeside(*this, newTable, name);
@@ -89,28 +104,34 @@ bool TKESTable::RestructureTable(std::string& log) {
         newTable.AdvIndexDefs() = FRestructureIndexDefs;
 
         const std::string oldName = NameForOldTable(name);
+        // The component's name is put back from copies made beforehand, which a move hands over without memory.
+        std::string nameToPutBack = name;
         // Only this component may drop or rename the old table once it is put aside, until the restructure is over.
         const platform::TScopeExit overWithOldTable([this] { FPutsAsideForRestructure = false; });
         {
+            std::string oldNameToTry = oldName;
             // A rename whose commit breaks off may have happened all the same.
             const platform::TScopeFail putBack([&] {
-                const platform::TScopeExit named([&] { SetTableName(name); });
-                FPutsAsideForRestructure = true;
-                SetTableName(oldName);
-                UndoOrLeaveToRepair(session, [&] {
+                UndoOrLeaveToRepair(*this, *use, [&] {
+                    const platform::TScopeExit named([&] { SetTableName(std::move(nameToPutBack)); });
+                    FPutsAsideForRestructure = true;
+                    SetTableName(std::move(oldNameToTry));
                     if (TableExists()) RenameTable(name);
                 });
             });
+            // The table list takes the table for one put aside only from the cursor of this step, never by its name.
+            FPutsAsideForRestructure = true;
             RenameTable(oldName);
         }
-        FPutsAsideForRestructure = true;
+        // Also where the undo is left to the repair, which puts the old table back under this name.
+        const platform::TScopeExit named([&] { SetTableName(std::move(nameToPutBack)); });
         // A failure leaves the old table under its name and no other beside it.
         const auto undo = [&] {
-            UndoOrLeaveToRepair(session, [&] {
+            UndoOrLeaveToRepair(*this, *use, [&] {
                 // A drop that breaks off may already have freed the name, and a rename never takes one that is in use.
                 std::exception_ptr dropFailure;
                 try {
-                    if (newTable.TableExists()) newTable.DeleteTable();
+                    if (IsOwnNewTable(oldName, newTable)) newTable.DeleteTable();
                 } catch (const std::exception&) {
                     dropFailure = std::current_exception();
                 }
@@ -129,7 +150,6 @@ bool TKESTable::RestructureTable(std::string& log) {
             undo();
             return false;
         }
-        const platform::TScopeExit named([&] { SetTableName(name); });
         bool dropped = false;
         {
             // What the log does not take, such as memory that runs out, leaves the old table whole too.
@@ -143,7 +163,7 @@ bool TKESTable::RestructureTable(std::string& log) {
         if (IsFreeToTake(*this, oldName)) {
             undo();
         } else {
-            Attempt([&] { session.MarkReplaced(oldName, name); }, log,
+            Attempt([&] { use->EngineSession().MarkReplaced(oldName, name); }, log,
                     "Error restructuring table. Cannot mark the old table as replaced due to error: %s\r\n");
         }
         return false;

@@ -52,7 +52,6 @@ public:
 private:
     void FromText(TBytes source, TKESBaseFieldType sourceType) {
         const std::size_t characterSize = CharacterSize(sourceType);
-        if (sourceType == bftClob && IsAnsiStringFieldType(FDestType)) return LResult.Assign(source, characterSize);
         const TBytes text = TextBytes(sourceType, source);
         if (FDestType == bftBlob || CharacterSize(FDestType) == characterSize) {
             return LResult.Assign(text, characterSize);

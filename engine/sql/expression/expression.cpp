@@ -102,9 +102,10 @@ const TKESVariant& TKESExpression::GetValue() {
 }
 
 const TKESVariant& TKESExpression::GetValueFor(TKESBaseFieldType columnType) {
-    const TKESVariant& value = GetValue();
-    if (FRootExprNode->Operator() != doMIMETOBIN || !IsBLOBFieldType(columnType) || value.IsNull()) return value;
-    FStoredValue.LinkData(value.Content(), bftBlob);
+    const auto* const bytes = FRootExprNode->As<TKESExprNodeBlob>();
+    const bool holdsBytes = IsBLOBFieldType(columnType) || columnType == bftBytes || columnType == bftVarBytes;
+    if (!bytes || !holdsBytes || bytes->Bytes().empty()) return GetValue();
+    FStoredValue.LinkData(bytes->Bytes(), bftBlob);
     return FStoredValue;
 }
 

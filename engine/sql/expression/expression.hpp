@@ -74,8 +74,8 @@ public:
 
     /// The value for the current row, valid until the next evaluation or until the row changes.
     const TKESVariant& GetValue();
-    /// GetValue as it is to be stored in a column of that type: for a large object, the result of MIMETOBIN is no text
-    /// but a bftBlob of its bytes.
+    /// GetValue as it is to be stored in a column of that type: for a large object or a column of bytes, the result of
+    /// MIMETOBIN is no text but a bftBlob of all its bytes.
     const TKESVariant& GetValueFor(TKESBaseFieldType columnType);
     /// Whether the condition holds; NULL does not.
     bool GetResult();

@@ -8,6 +8,7 @@
 #include "engine/foundation/exception.hpp"
 #include "engine/foundation/schema/restructure_names.hpp"
 #include "engine/storage/disk/tables/disk_table_data.hpp"
+#include "engine/storage/disk/tables/table_list_rebuild.hpp"
 #include "platform/base/scope.hpp"
 
 namespace kes {
@@ -72,9 +73,15 @@ TKESDiskDatabaseData::TKESDiskDatabaseData(TKESSessionSettings settings)
     FSettings.PageCountInExtent = file.DBHeader().PageCountInExtent;
     FSettings.MaxSessionCount = FActiveSessionsFile.MaxSessionCount();
 
-    // A database whose table list cannot be read is refused here, and not at its first table.
+    // A table list that does not read, as a write cut short can leave it, is the repair's to mend: the file is taken as
+    // one that needs it, so that the open offers it.
     const TKESByteLock listLock = LockTables();
-    FTableListFile.Load();
+    try {
+        FTableListFile.Load();
+    } catch (const EKESException& error) {
+        if (IsOutOfMemory(error)) throw;
+        if (!FPageManager.RepairNeeded()) FPageManager.MarkLeftUnfinished();
+    }
 }
 
 TKESDiskDatabaseData::~TKESDiskDatabaseData() {
@@ -133,6 +140,11 @@ void TKESDiskDatabaseData::DisconnectSession(const TKESBaseSession& session) {
         CancelChanges(sessionID);
     }
     leaveSlot();
+}
+
+std::string TKESDiskDatabaseData::RebuildTableList() {
+    const TKESByteLock listLock = LockTables();
+    return kes::RebuildTableList(FPageManager, FTableListFile, FSystemDir.TablesListPageNo);
 }
 
 std::vector<std::string> TKESDiskDatabaseData::GetTablesList() {

@@ -65,6 +65,9 @@ public:
     void TruncateDatabase() { FPageManager.TruncateDatabase(); }
     /// For a repair: the free-space maps as the pages themselves have it.
     void RebuildSpaceMaps() { FPageManager.RebuildSpaceMaps(); }
+    /// For a repair: the table list as its pages and the tables' files have it, where it does not read or has lost a
+    /// table (TKESFoundTables). Answers what it has done, for the log.
+    std::string RebuildTableList();
 
     // For the tables.
 

@@ -192,6 +192,13 @@ void TKESLocalSession::RebuildSpaceMaps() {
     disk->RebuildSpaceMaps();
 }
 
+std::string TKESLocalSession::RebuildTableList() {
+    TKESDiskDatabaseData* disk = DiskDatabaseData();
+    if (!disk) return {};
+    const auto lock = disk->Lock();
+    return disk->RebuildTableList();
+}
+
 int TKESLocalSession::GetDBFileConnectionsCount() {
     TKESDiskDatabaseData* disk = DiskDatabaseData();
     if (!disk) return 0;

@@ -47,6 +47,9 @@ public:
     void TruncateDatabase();
     /// For a repair of a database file: makes its free-space maps anew from the pages. Nothing elsewhere.
     void RebuildSpaceMaps();
+    /// For a repair of a database file: mends its table list from its pages and the tables' files, and answers what it
+    /// did, for the log. Nothing elsewhere.
+    std::string RebuildTableList();
     /// The connections to the file from all processes; 0 for any other database.
     int GetDBFileConnectionsCount();
     /// The format version in the file's header; 0 for any other database.

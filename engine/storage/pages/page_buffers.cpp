@@ -28,7 +28,7 @@ void TKESPageBuffers::AddRun() {
     FRuns.reserve(FRuns.size() + 1);
     FFree.reserve(FBufferCount + count);
     platform::TRoomToFill room = platform::TakeRoomToFill(size, SystemPageSize);
-    if (room == nullptr) throw EKESException(30015, "GetMem error: %s", "Out of memory");
+    if (room == nullptr) RaiseOutOfMemory();
     std::byte* const run = FRuns.emplace_back(std::move(room)).get();
     FNextRunBufferCount = std::max(std::min(2 * count, platform::HugePageSize / FBufferSize), count);
     FBufferCount += count;

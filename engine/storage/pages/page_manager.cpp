@@ -50,6 +50,12 @@ TKESPageHandle TKESPageManager::AddPage(TSessionID sessionID, TKESPageType type)
     return std::move(AddPages(sessionID, type, 1).front());
 }
 
+TKESPageHandle TKESPageManager::RenewPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type) {
+    TKESSessionPageInfo& session = Session(sessionID);
+    if (TKESPage* changed = session.DirtyPages.Find(pageNo)) return {*this, *changed, session};
+    return {*this, CreatePage(session, pageNo, type), session};
+}
+
 std::vector<TKESPageHandle> TKESPageManager::AddPages(TSessionID sessionID, TKESPageType type, int count) {
     TKESSessionPageInfo& session = Session(sessionID);
     std::vector<TKESPageHandle> pages;

@@ -105,6 +105,10 @@ public:
     TKESPageHandle GetPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
     /// A new page with zeroed data.
     TKESPageHandle AddPage(TSessionID sessionID, TKESPageType type);
+    /// A page that is in use, as a new one with zeroed data among the session's changes, unread: for one whose content
+    /// cannot be read and is to be written anew. A cancel of the changes leaves the page in the file as it was; a
+    /// commit that fails and is taken back has no copy of it to write back, as for an added page.
+    TKESPageHandle RenewPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
     /// The pages that as many calls of AddPage would give, for one request to the store.
     std::vector<TKESPageHandle> AddPages(TSessionID sessionID, TKESPageType type, int count);
     /// The page goes back to the store when the change takes effect, and can be read until then.
@@ -165,7 +169,10 @@ protected:
     /// type asked for, as GetPage would; else raises what GetPage would.
     void KeepPageReadAhead(std::unique_ptr<TKESPage> page, TKESPageType type);
     /// For when the store may refer to the pages that the session added: CancelChanges then leaves them be.
-    void ForgetAddedPages(TSessionID sessionID) { Session(sessionID).AddedPageNumbers.clear(); }
+    /// Takes no memory.
+    void ForgetAddedPages(TSessionID sessionID) noexcept {
+        if (TKESSessionPageInfo* session = FindSession(sessionID)) session->AddedPageNumbers.clear();
+    }
 
     /// Allocates that many pages, all or none.
     virtual std::vector<TPageNo> InternalAddPages(int count) = 0;

@@ -4,6 +4,8 @@
 #include "platform/system/file_replacement.hpp"
 #include "tests/engine/components/database_fixture.hpp"
 #include "tests/support/bytes.hpp"
+#include "tests/support/faulty_file_system.hpp"
+#include "tests/support/files.hpp"
 
 namespace kes {
 namespace {
@@ -97,6 +99,38 @@ TEST_F(Database, OffersOnceToRepairAFileThatWasLeftInACommit) {
     EXPECT_FALSE(staysDirty());
     EXPECT_TRUE(User.Messages.at(2).starts_with("Database file you are opening is of old format."));
     EXPECT_EQ(questions, 1);
+}
+
+// A repair that the open offers, and that cannot finish, fails the open, says why, and leaves the file needing it.
+TEST_F(Database, SaysWhyTheRepairThatItOffersFailed) {
+    OpenGames();
+    Db.Close();
+    std::string marked = test::FileContent(File);
+    marked[42] = 1;
+    test::PutFile(File, marked);
+    User.Agrees = true;
+    {
+        test::TFaultyFileSystem files;
+        files.BeforeOperation = [](test::TFileOperation operation, const std::filesystem::path& path) {
+            if (operation == test::TFileOperation::Grow && path.extension() == ".tmp") {
+                throw platform::EOSError(ENOSPC, "grow", path);
+            }
+        };
+        std::string message;
+        try {
+            Db.Open();
+        } catch (const EKESException& error) {
+            EXPECT_EQ(error.NativeError(), 20238);
+            message = error.what();
+        }
+        EXPECT_NE(message.find("Operation RepairDatabase failed"), std::string::npos) << message;
+        EXPECT_FALSE(Db.Connected());
+    }
+    EXPECT_TRUE(test::FileContent(File) == marked);
+    Db.Open();
+    EXPECT_FALSE(Db.Handle()->RepairNeeded());
+    Games.Open();
+    EXPECT_EQ(Games.RecordCount(), 5);
 }
 
 TEST_F(Database, ClosesItsDataSetsAndWithoutKeepConnectionClosesAfterThem) {

@@ -36,7 +36,7 @@ constexpr struct {
      "SUBSTRING(:long, 1, n * n * 30), n", 3},
     {"n LARGEINT MINVALUE 0 MAXVALUE 500, a AUTOINC, f EXTENDED DEFAULT 0.5, c CURRENCY NOT NULL, b BOOLEAN, "
      "d DATE DEFAULT NOW, t TIME, ts TIMESTAMP, y VARBYTES(2), INDEX (f, d), INDEX (ts, b)",
-     "NULL, n, n, TRUE, NOW, NOW, NOW, MIMETOBIN('AAE=')", 3},
+     "NULL, n, n, TRUE, NOW, NOW, NOW, MIMETOBIN('AQI=')", 3},
 };
 
 /// Stores the definitions of the tables uncompressed, as the format allows. No change of a compressed file would get
@@ -77,7 +77,9 @@ public:
     TVisit(kes::TKESDatabase& database, TAttempts& attempt) : LDatabase(database), LAttempt(attempt) {}
 
     void Run() {
-        const std::vector<std::string> names = LDatabase.GetTablesList();
+        // A table list that does not read leaves the database open for its repair.
+        std::vector<std::string> names;
+        LAttempt([&] { names = LDatabase.GetTablesList(); });
         for (const std::string& name : names) {
             kes::TKESTable table("db", name);
             if (!LAttempt([&] { table.Open(); })) continue;

@@ -130,7 +130,8 @@ const std::map<std::string_view, std::string_view> Rules = {
     {"column", "id#i#s#d#i8#i16#i64#u8#u16#u32#f32#f#f80#money#b#tm#ts#c#w#wc#y#vy#g#bl#pic#me#wm#x"},
     {"constant",
      "1#{integer}#{integer}#-{integer}#{text}#{text}#0.5#-2.5#1e18#1e308#1e-320#1e4000#(NULL)#TRUE#FALSE#?#:p#"
-     "DATE '2020-01-31'#DATE '9999-12-31'#TIME '13:04:05'#TIMESTAMP '0001-01-01 00:00:01'#MIMETOBIN('AAEC')"},
+     "DATE '2020-01-31'#DATE '9999-12-31'#TIME '13:04:05'#TIMESTAMP '0001-01-01 00:00:01'#"
+     "MIMETOBIN('AAEC')#MIMETOBIN('YWJj')"},
     {"integer",
      "0#1#2#3#12#128#255#256#4000#32768#65536#3652059#86400000#2147483647#2147483648#4294967295#"
      "9223372036854775807"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/format.hpp"
 #include "platform/base/text.hpp"
 #include "platform/system/temporary_folder.hpp"
 #include "tests/support/desktop/child_process.hpp"
@@ -55,6 +56,27 @@ TEST_F(Archive, RefusesAnEntryThatLeadsOutOfTheFolderOrHasAControlCharacterBefor
         EXPECT_RAISES_WITH("is refused", ExtractZip()) << name;
     }
     EXPECT_FALSE(exists(Folder / "out"));
+}
+
+TEST_F(Archive, RefusesTwoEntriesOfOneNameBeforeWritingAny) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* named;
+    } twins[] = {{"a.swf", "a.swf", "a.swf"},
+                 {"d/a.png", "d\\a.png", "d/a.png"},
+                 {"d/./a.png", "d/a.png", "d/a.png"},
+                 {"x", "x/", "x"},
+                 {"x/", "x", "x"}};
+    for (const auto& twin : twins) {
+        test::MakeZipArchive(Path, {{"good", "1"}, {twin.first, "2"}, {twin.second, "3"}});
+        EXPECT_RAISES_WITH(Format("is refused: it holds \"%s\" twice", twin.named), ExtractZip()) << twin.first;
+    }
+    EXPECT_FALSE(exists(Folder / "out"));
+
+    test::MakeZipArchive(Path, {{"e/", ""}, {"e/", ""}, {"A.png", "1"}, {"a.png", "2"}});
+    ExtractZip();
+    EXPECT_EQ(FilesBelow(Target), (TNames{"A.png", "a.png"}));
 }
 
 TEST_F(Archive, RefusesALink) {

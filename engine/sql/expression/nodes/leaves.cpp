@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/codecs/crypto/string_format.hpp"
+#include "engine/foundation/exception.hpp"
 
 namespace kes {
 
@@ -10,8 +11,18 @@ int TKESExprNodeConst::GetDataSize() {
     return std::max(FValue.StrLen(), 0);
 }
 
-TKESExprNodeBlob::TKESExprNodeBlob(std::string_view base64) : TKESExprNode(doMIMETOBIN) {
-    FValue.SetAsAnsiString(platform::AnsiOf(TStringFormat_MIME64().ToStr(base64)));
+TKESExprNodeBlob::TKESExprNodeBlob(std::string_view base64)
+    : TKESExprNode(doMIMETOBIN), FBytes(TStringFormat_MIME64().ToStr(base64)) {
+    // Cut at its first zero, the text would compare, group and sort as another value.
+    if (std::ranges::find(FBytes, std::byte{0}) == FBytes.end()) FValue.SetAsAnsiString(platform::AnsiOf(FBytes));
+}
+
+const TKESVariant& TKESExprNodeBlob::GetDataValue() {
+    if (!FValue.IsNull() || FBytes.empty()) return FValue;
+    throw EKESException(30510,
+                        "MimeToBin() gives %d bytes with a zero among them, which no text can hold: they can be stored "
+                        "only in a BLOB, memo or BYTES column",
+                        FBytes.size());
 }
 
 const TKESVariant& TKESExprNodeRowNum::GetDataValue() {

@@ -19,14 +19,22 @@ public:
     int GetDataSize() override;
 };
 
-/// MIMETOBIN: the bytes of a base-64 text, held as an ANSI text in which zeros may occur.
+/// MIMETOBIN: the bytes of a base-64 text. As a value they are an ANSI text, which holds no zero, so bytes with a zero
+/// among them are no value; they can only be stored whole, through Bytes, in a large object or a column of bytes.
 class TKESExprNodeBlob : public TKESExprNode {
 public:
     explicit TKESExprNodeBlob(std::string_view base64);
 
-    const TKESVariant& GetDataValue() override { return FValue; }
+    /// Raises 30510 when a byte is zero.
+    const TKESVariant& GetDataValue() override;
+    bool IsNull() override { return FBytes.empty(); }
     TKESAdvancedFieldType GetDataType() const override { return aftString; }
-    int GetDataSize() override { return static_cast<int>(FValue.Content().size()); }
+    int GetDataSize() override { return static_cast<int>(FBytes.size()); }
+    /// The decoded bytes, zeros and all.
+    platform::TBytes Bytes() const { return FBytes; }
+
+private:
+    platform::TByteVector FBytes;
 };
 
 /// A column of this query or of the outer one.

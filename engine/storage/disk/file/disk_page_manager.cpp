@@ -186,22 +186,27 @@ void TKESDiskPageManager::Commit(TSessionID sessionID) {
     const bool releases = !RemovedPages(sessionID).empty();
     if (releases) FDatabaseFreeSpaceManager.CheckPagesInUse(RemovedPages(sessionID));
     const TRelease release = releases ? NoteRelease(sessionID) : TRelease();
+    // What a failure needs is taken before the first write: putting the pages back takes no memory.
+    const std::vector<TKESPage*> changed = ChangedPages(sessionID);
+    if (FEncryption) RunBuffer(1);
     OpenCommit();
     std::vector<TKESPage*> written;
     try {
         written = WriteChangedPages(sessionID);
         if (!releases) CloseCommit(before);
     } catch (const std::exception&) {
-        WriteBackOriginals(sessionID, before);
+        WriteBackOriginals(sessionID, changed, before);
         throw;
     }
     if (releases) {
+        bool isReleased = false;
         try {
             ReleaseRemovedPages(sessionID);
+            isReleased = true;
             CloseCommit(before);
         } catch (const std::exception&) {
-            if (TakeBackRelease(release)) {
-                WriteBackOriginals(sessionID, before);
+            if (TakeBackRelease(release, isReleased)) {
+                WriteBackOriginals(sessionID, changed, before);
             } else {
                 LeaveHalfWritten(sessionID);
             }
@@ -211,11 +216,15 @@ void TKESDiskPageManager::Commit(TSessionID sessionID) {
     KeepChanges(sessionID, written);
 }
 
+// A release of the added pages that breaks off leaves them to the next release, which is tried at once: a failure that
+// passes then leaks nothing.
 void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
     FSoundness.CheckRule();
     FFailures.erase(sessionID);
+    const platform::TScopeExit releaseLeftovers([this] {
+        if (!FLeftoverPages.empty()) ReleaseLeftovers();
+    });
     TKESPageManager::CancelChanges(sessionID);
-    if (!FLeftoverPages.empty()) ReleaseLeftovers();
 }
 
 void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
@@ -237,7 +246,7 @@ void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
 }
 
 void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
-    if (FSoundness.StopsChanges()) RaiseRepairNeeded();
+    if (FSoundness.RefusesChanges() || IsLeftHalfWritten()) RaiseRepairNeeded();
     RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
         std::rethrow_exception(failure->second);
@@ -245,14 +254,14 @@ void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
 }
 
 void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
-    if (FSoundness.IsLeftHalfWritten(sessionID)) RaiseRepairNeeded();
+    if (IsLeftHalfWritten() || FSoundness.IsLeftHalfWritten(sessionID)) RaiseRepairNeeded();
 }
 
 // In a file that was marked when it was opened nothing can be told from the mark. A live writer's mark means a wait for
 // the end of its commit.
 std::uint64_t TKESDiskPageManager::CheckOthersCommits() {
     FSoundness.CheckRule();
-    if (FSoundness.WriterDied()) RaiseRepairNeeded();
+    if (IsLeftHalfWritten()) RaiseRepairNeeded();
     if (!MultiUser() || FHoldsHeaderLock) return FOthersCommitCount;
     TKESDBHeaderState state = FFile.ReadHeaderStateUnlocked();
     if (state.WriteChangesState != TKESDBHeaderState::Written && FSoundness.WasWrittenAtOpen()) {
@@ -287,9 +296,18 @@ std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
 
 void TKESDiskPageManager::TruncateDatabase() {
     FSoundness.CheckRule();
-    if (FSoundness.StopsChanges()) RaiseRepairNeeded();
+    if (FSoundness.RefusesChanges() || IsLeftHalfWritten()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
     FDatabaseFreeSpaceManager.TruncateFile();
+}
+
+bool TKESDiskPageManager::ReadStoredPage(TPageNo pageNo, TMutableBytes page) {
+    FSoundness.CheckRule();
+    std::ranges::fill(page, std::byte{0});
+    FFile.ReadPages(pageNo, page);
+    const TKESPageType type = TKESDiskPageHeader::PageType.Get(page);
+    if (!FEncryption || type == TKESPageType::Unknown || !TKESPageEncryption::IsEnciphered(type)) return true;
+    return FEncryption->TryDecrypt(page);
 }
 
 void TKESDiskPageManager::RebuildSpaceMaps() {
@@ -301,24 +319,28 @@ void TKESDiskPageManager::RebuildSpaceMaps() {
 // The file would grow, and its maps change, before the commit that refuses.
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
     FSoundness.CheckRule();
-    if (FSoundness.StopsChanges()) RaiseRepairNeeded();
+    if (FSoundness.RefusesChanges() || IsLeftHalfWritten()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
 }
 
 // Inside a commit a release that breaks off is taken back with the commit. Outside, the pages stay in use for the next
-// release: the header lock, held throughout, keeps anybody else from taking one that the file frees after all.
+// release, which takes no memory: a release that breaks off has freed none of them, unless it has left the maps half
+// written, and then the file is marked and nothing is released any more.
 void TKESDiskPageManager::InternalRemovePages(std::vector<TPageNo>& pageNumbers) {
     if (FHoldsHeaderLock) return ReleasePages(pageNumbers);
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
-    pageNumbers.insert(pageNumbers.end(), FLeftoverPages.begin(), FLeftoverPages.end());
-    FLeftoverPages.clear();
-    const std::vector<TPageNo> releasing = pageNumbers;
+    if (pageNumbers.empty()) {
+        pageNumbers.swap(FLeftoverPages);
+    } else {
+        pageNumbers.insert(pageNumbers.end(), FLeftoverPages.begin(), FLeftoverPages.end());
+        FLeftoverPages.clear();
+    }
     try {
         ReleasePages(pageNumbers);
     } catch (const std::exception&) {
+        if (!FDatabaseFreeSpaceManager.IsLeftHalfWritten()) FLeftoverPages.swap(pageNumbers);
         pageNumbers.clear();
-        KeepUnreleased(releasing);
         throw;
     }
 }
@@ -330,7 +352,7 @@ void TKESDiskPageManager::ReleasePages(std::vector<TPageNo>& pageNumbers) {
     for (const TPageNo pageNo : pageNumbers) {
         if (pageNo < storedCount) FFile.WritePageState(pageNo, RemovedPageState);
     }
-    // Empties the list once it begins to write. The caller decides what becomes of pages whose release breaks off.
+    // The caller decides what becomes of pages whose release breaks off.
     FDatabaseFreeSpaceManager.FreePages(pageNumbers);
 }
 
@@ -423,9 +445,10 @@ void TKESDiskPageManager::CloseCommit(std::uint8_t writeChangesState) {
 
 /// After a failed write of the session's pages: puts back what they held, which is all that the commit has changed, and
 /// then the header's mark as it was.
-void TKESDiskPageManager::WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept {
+void TKESDiskPageManager::WriteBackOriginals(TSessionID sessionID, std::span<TKESPage* const> changed,
+                                             std::uint8_t writeChangesState) noexcept {
     try {
-        for (const TKESPage* page : ChangedPages(sessionID)) {
+        for (const TKESPage* page : changed) {
             TBytes original = page->Original();
             if (original.empty()) continue;
             if (FEncryption && TKESPageEncryption::IsEnciphered(TKESDiskPageHeader::PageType.Get(original))) {
@@ -463,34 +486,29 @@ TKESDiskPageManager::TRelease TKESDiskPageManager::NoteRelease(TSessionID sessio
 }
 
 /// Whether the pages and the maps are as they were before the release. They are not when the file has been cut short,
-/// since that took pages that the file refers to again.
-bool TKESDiskPageManager::TakeBackRelease(const TRelease& release) noexcept {
+/// since that took pages that the file refers to again. A release that broke off has left the maps as they were, and
+/// then this takes no memory.
+bool TKESDiskPageManager::TakeBackRelease(const TRelease& release, bool isReleased) noexcept {
     try {
+        if (FDatabaseFreeSpaceManager.IsLeftHalfWritten()) return false;
         if (FFile.StoredPageCount() < release.StoredPageCount) return false;
         for (std::size_t i = 0; i < release.PageNumbers.size(); ++i) {
             if (release.PageNumbers[i] < release.StoredPageCount) {
                 FFile.WritePageState(release.PageNumbers[i], release.PageStates[i]);
             }
         }
-        FDatabaseFreeSpaceManager.ReclaimPages(release.PageNumbers, release.HeaderState);
+        if (isReleased) FDatabaseFreeSpaceManager.ReclaimPages(release.PageNumbers, release.HeaderState);
         return true;
     } catch (const std::exception&) {
         return false;
     }
 }
 
-/// The file stays marked. What the session has added may be referred to by now, so it must never be released.
+/// The file stays marked. What the session has added may be referred to by now, so it must never be released. Without
+/// the memory to name the session, all of them are stopped, as the mark in the file stops everybody's next commit.
 void TKESDiskPageManager::LeaveHalfWritten(TSessionID sessionID) noexcept {
     FSoundness.LeaveHalfWritten(sessionID);
     ForgetAddedPages(sessionID);
-}
-
-/// Under the header lock of the release that broke off.
-void TKESDiskPageManager::KeepUnreleased(std::span<const TPageNo> pageNumbers) noexcept {
-    // Pages that cannot be looked up leak: to free one again could free what another process has taken since.
-    platform::Quietly([&] {
-        for (const TPageNo pageNo : FDatabaseFreeSpaceManager.PagesInUse(pageNumbers)) FLeftoverPages.push_back(pageNo);
-    });
 }
 
 void TKESDiskPageManager::ReleaseLeftovers() noexcept {

@@ -84,13 +84,15 @@ public:
     /// for a file that needs repair, until the repair.
     void CheckChanges(TSessionID sessionID) const {
         FSoundness.CheckRule();
-        if (!FFailures.empty() || FSoundness.StopsAnySession() || FSoundness.RefusesChanges()) RaiseFailure(sessionID);
+        if (!FFailures.empty() || FSoundness.StopsAnySession() || FSoundness.RefusesChanges() || IsLeftHalfWritten()) {
+            RaiseFailure(sessionID);
+        }
     }
     /// Raises 20302 once what the session would see may be half written: it has left the file so itself, or another
     /// process has, as CheckOthersCommits found.
     void CheckSound(TSessionID sessionID) const {
         FSoundness.CheckRule();
-        if (FSoundness.StopsAnySession()) RaiseIfLeftHalfWritten(sessionID);
+        if (FSoundness.StopsAnySession() || IsLeftHalfWritten()) RaiseIfLeftHalfWritten(sessionID);
     }
     /// With others at the file, to be asked under a lock that keeps them from changing a table, before the table is
     /// asked whether they have. Reads the file's header, and raises 20302 when one of them has died inside a commit: a
@@ -114,6 +116,9 @@ public:
     void TruncateDatabase();
     /// For a repair: makes the free-space maps anew from what the pages say of themselves.
     void RebuildSpaceMaps();
+    /// For a repair: the page as the file holds it, deciphered also where its CRC says that it is not what was written.
+    /// Answers whether it is whole. A page beyond the end of the file reads as zeros.
+    bool ReadStoredPage(TPageNo pageNo, platform::TMutableBytes page);
 
 protected:
     std::vector<TPageNo> InternalAddPages(int count) override;
@@ -134,6 +139,9 @@ private:
 
     TKESDiskPageManager(TKESDatabaseFile file, const TKESPassword& password, bool multiUser);
 
+    /// A writer of another process, or a failed write of the free-space maps of this one, has left the file half
+    /// written, which stops all sessions.
+    bool IsLeftHalfWritten() const { return FSoundness.WriterDied() || FDatabaseFreeSpaceManager.IsLeftHalfWritten(); }
     /// Raise what CheckChanges and CheckSound find, if anything.
     void RaiseFailure(TSessionID sessionID) const;
     void RaiseIfLeftHalfWritten(TSessionID sessionID) const;
@@ -143,11 +151,13 @@ private:
     void ReleasePages(std::vector<TPageNo>& pageNumbers);
     void OpenCommit();
     void CloseCommit(std::uint8_t writeChangesState);
-    void WriteBackOriginals(TSessionID sessionID, std::uint8_t writeChangesState) noexcept;
+    /// `changed` are the session's ChangedPages, as they were before the commit began to write.
+    void WriteBackOriginals(TSessionID sessionID, std::span<TKESPage* const> changed,
+                            std::uint8_t writeChangesState) noexcept;
     TRelease NoteRelease(TSessionID sessionID);
-    bool TakeBackRelease(const TRelease& release) noexcept;
+    /// `isReleased`: the release of the pages is in the maps, and what failed came after it.
+    bool TakeBackRelease(const TRelease& release, bool isReleased) noexcept;
     void LeaveHalfWritten(TSessionID sessionID) noexcept;
-    void KeepUnreleased(std::span<const TPageNo> pageNumbers) noexcept;
     void ReleaseLeftovers() noexcept;
 
     void ReadRun(TPageNo first, platform::TMutableBytes pages);

@@ -13,6 +13,10 @@ constexpr TPageNo FirstPagesStep = 6;
 /// The most that one read moves when pages are checked or surveyed.
 constexpr std::size_t MaxRunSize = 256 * 1024;
 
+/// What an allocation raises for maps or header counts that cannot be true: 20237 for the counts, then a map page that
+/// is none (30423, 30424, 30428, 30432), and a free page that the map calls used (30425).
+constexpr int DamageCodes[] = {20237, 30423, 30424, 30425, 30428, 30432};
+
 /// The first multiple of `step` that is not below `value`.
 std::int64_t RoundUp(std::int64_t value, std::int64_t step) {
     return (value + step - 1) / step * step;
@@ -44,18 +48,36 @@ bool IsFreeInFile(platform::TBytes page) {
            std::ranges::all_of(header, [](std::byte b) { return b == std::byte{0}; });
 }
 
+// What an allocation or a release has changed lives in memory only until it is saved, and is forgotten with the maps.
+void TKESDatabaseFreeSpaceManager::MarkDamaged() noexcept {
+    FMaps.Forget();
+    FMapsAreCurrent = false;
+    MarkFileDamaged(LFile);
+}
+
+// An allocation that damage to the maps or to the header's counts refuses marks the file, so that the next open offers
+// the repair, which makes the maps anew.
 std::vector<TPageNo> TKESDatabaseFreeSpaceManager::GetPages(int count) {
-    Reload();
-    const TPageNo lastUsedPageNo = FState.LastUsedPageNo;
-    std::vector<TPageNo> pageNumbers(count);
-    std::ranges::generate(pageNumbers, [&] { return GetPage(); });
-    // The maps are neither enciphered nor checked, so a damaged one would hand out pages that others hold. The header
-    // knows the last page in use, and the pages behind it are checked by nobody: reading them would cost a large BLOB
-    // twice its writing.
-    const auto firstBeyond = std::ranges::find_if(pageNumbers, [&](TPageNo pageNo) { return pageNo > lastUsedPageNo; });
-    CheckPagesAreFree(std::span(pageNumbers.begin(), firstBeyond));
-    SaveAllocation();
-    return pageNumbers;
+    const auto take = [&] {
+        Reload();
+        const TPageNo lastUsedPageNo = FState.LastUsedPageNo;
+        std::vector<TPageNo> pageNumbers(count);
+        std::ranges::generate(pageNumbers, [&] { return GetPage(); });
+        // The maps are neither enciphered nor checked, so a damaged one would hand out pages that others hold. The
+        // header knows the last page in use, and the pages behind it are checked by nobody: reading them would cost a
+        // large BLOB twice its writing.
+        const auto firstBeyond =
+            std::ranges::find_if(pageNumbers, [&](TPageNo pageNo) { return pageNo > lastUsedPageNo; });
+        CheckPagesAreFree(std::span(pageNumbers.begin(), firstBeyond));
+        SaveAllocation();
+        return pageNumbers;
+    };
+    try {
+        return take();
+    } catch (const EKESException& error) {
+        if (std::ranges::find(DamageCodes, error.NativeError()) != std::end(DamageCodes)) MarkDamaged();
+        throw;
+    }
 }
 
 void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> pageNumbers) {
@@ -65,15 +87,6 @@ void TKESDatabaseFreeSpaceManager::CheckPagesInUse(std::span<const TPageNo> page
         if (!GetPageUsageFromPFS(pageNo)) throw EKESException(30427, "Page: %d already free", pageNo);
     }
     FMapsAreCurrent = LFile.IsSoleWriter();
-}
-
-std::vector<TPageNo> TKESDatabaseFreeSpaceManager::PagesInUse(std::span<const TPageNo> pageNumbers) {
-    Reload();
-    std::vector<TPageNo> used;
-    for (const TPageNo pageNo : pageNumbers) {
-        if (pageNo >= 0 && pageNo < FState.TotalPageCount && GetPageUsageFromPFS(pageNo)) used.push_back(pageNo);
-    }
-    return used;
 }
 
 void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) {
@@ -88,8 +101,8 @@ void TKESDatabaseFreeSpaceManager::FreePages(std::vector<TPageNo>& pageNumbers) 
         const TPageNo freeTail = FState.TotalPageCount - FState.LastUsedPageNo - 1;
         if (freeTail >= PagesStep()) Shrink(FState.TotalPageCount - freeTail / PagesStep() * PagesStep());
     }
-    pageNumbers.clear();
     SaveRelease();
+    pageNumbers.clear();
 }
 
 void TKESDatabaseFreeSpaceManager::ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before) {
@@ -123,6 +136,7 @@ void TKESDatabaseFreeSpaceManager::TruncateFile() {
 void TKESDatabaseFreeSpaceManager::RebuildFromPages() {
     FMaps.Forget();
     FMapsAreCurrent = false;
+    FIsLeftHalfWritten = false;
     FState = LFile.HeaderState();
     FState.TotalPageCount = static_cast<TPageNo>(LFile.StoredPageCount());
     while (FState.TotalPageCount > 0 && FGeometry.IsSystemPage(FState.TotalPageCount - 1)) ++FState.TotalPageCount;
@@ -153,6 +167,7 @@ void TKESDatabaseFreeSpaceManager::RebuildFromPages() {
     FMaps.WriteChanged(TKESPageType::PFS);
     FMaps.WriteChanged(TKESPageType::EAM);
     LFile.WriteHeaderState(FState);
+    FMaps.KeepWritten();
     FMaps.Forget();
 }
 
@@ -164,26 +179,65 @@ void TKESDatabaseFreeSpaceManager::Reload() {
 }
 
 void TKESDatabaseFreeSpaceManager::SaveAllocation() {
-    const TPageNo oldPageCount = LFile.HeaderState().TotalPageCount;
-    if (FState.TotalPageCount > oldPageCount) {
-        LFile.SetStoredPageCount(FState.TotalPageCount);
-        FMaps.WriteChanged(TKESPageType::PFS, oldPageCount);
-        FMaps.WriteChanged(TKESPageType::EAM, oldPageCount);
+    FMaps.ReserveWrites();
+    const TKESDBHeaderState before = LFile.HeaderState();
+    const std::int64_t storedPageCount = LFile.StoredPageCount();
+    try {
+        if (FState.TotalPageCount > before.TotalPageCount) {
+            LFile.SetStoredPageCount(FState.TotalPageCount);
+            FMaps.WriteChanged(TKESPageType::PFS, before.TotalPageCount);
+            FMaps.WriteChanged(TKESPageType::EAM, before.TotalPageCount);
+        }
+        if (FState != before) LFile.WriteHeaderState(FState);
+        // An extent that wrongly counts as full costs a few pages; one that wrongly has room would hide all later
+        // extents.
+        FMaps.WriteChanged(TKESPageType::EAM);
+        FMaps.WriteChanged(TKESPageType::PFS);
+    } catch (const std::exception&) {
+        WriteBack(before, storedPageCount, true);
+        throw;
     }
-    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
-    // An extent that wrongly counts as full costs a few pages; one that wrongly has room would hide all later extents.
-    FMaps.WriteChanged(TKESPageType::EAM);
-    FMaps.WriteChanged(TKESPageType::PFS);
+    FMaps.KeepWritten();
     FMapsAreCurrent = LFile.IsSoleWriter();
 }
 
 void TKESDatabaseFreeSpaceManager::SaveRelease() {
-    const bool shrinks = FState.TotalPageCount < LFile.HeaderState().TotalPageCount;
-    FMaps.WriteChanged(TKESPageType::PFS);
-    FMaps.WriteChanged(TKESPageType::EAM);
-    if (FState != LFile.HeaderState()) LFile.WriteHeaderState(FState);
-    if (shrinks) LFile.SetStoredPageCount(FState.TotalPageCount);
+    FMaps.ReserveWrites();
+    const TKESDBHeaderState before = LFile.HeaderState();
+    const std::int64_t storedPageCount = LFile.StoredPageCount();
+    try {
+        FMaps.WriteChanged(TKESPageType::PFS);
+        FMaps.WriteChanged(TKESPageType::EAM);
+        if (FState != before) LFile.WriteHeaderState(FState);
+        if (FState.TotalPageCount < before.TotalPageCount) LFile.SetStoredPageCount(FState.TotalPageCount);
+    } catch (const std::exception&) {
+        WriteBack(before, storedPageCount, false);
+        throw;
+    }
+    FMaps.KeepWritten();
     FMapsAreCurrent = LFile.IsSoleWriter();
+}
+
+// In the reverse order of the writes, so that a kill in the middle still only leaks pages: an allocation wrote the
+// header before the maps, and a release the maps before the header.
+void TKESDatabaseFreeSpaceManager::WriteBack(const TKESDBHeaderState& before, std::int64_t storedPageCount,
+                                             bool mapsFirst) noexcept {
+    FMapsAreCurrent = false;
+    // Whatever failed has changed nothing.
+    if (LFile.DatabaseFile().IsReadOnly()) return FMaps.WriteBack(0);
+    try {
+        if (mapsFirst) FMaps.WriteBack(before.TotalPageCount);
+        if (!mapsFirst && LFile.StoredPageCount() != storedPageCount) LFile.SetStoredPageCount(storedPageCount);
+        LFile.WriteHeaderState(before);
+        if (!mapsFirst) FMaps.WriteBack(before.TotalPageCount);
+        if (mapsFirst && LFile.StoredPageCount() != storedPageCount) LFile.SetStoredPageCount(storedPageCount);
+    } catch (const std::exception&) {
+        FMaps.Forget();
+        FIsLeftHalfWritten = true;
+        TKESDBHeaderState marked = before;
+        marked.WriteChangesState = TKESDBHeaderState::Writing;
+        platform::Quietly([&] { LFile.WriteHeaderState(marked); });
+    }
 }
 
 TPageNo TKESDatabaseFreeSpaceManager::PagesStep() const {
@@ -288,11 +342,7 @@ void TKESDatabaseFreeSpaceManager::CheckPagesAreFree(std::span<const TPageNo> pa
         return !inUse;
     });
     if (!inUse) return;
-    // What this allocation has changed lives in memory only, and is forgotten with the maps.
-    FMaps.Forget();
-    TKESDBHeaderState marked = LFile.HeaderState();
-    marked.WriteChangesState = TKESDBHeaderState::Writing;
-    platform::Quietly([&] { LFile.WriteHeaderState(marked); });
+    MarkDamaged();
     throw EKESException(30426, "Page: %d is in use, but the free-space map calls it free. Database needs repair",
                         *inUse);
 }

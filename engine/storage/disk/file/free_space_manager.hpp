@@ -16,7 +16,9 @@ namespace kes {
 /// in the file at once, outside any transaction. All operations but the first two need the header lock.
 ///
 /// The writes come in such an order that a kill between any two of them can only leak pages: the header never counts a
-/// page that the file lacks, and no page behind LastUsedPageNo is marked as used.
+/// page that the file lacks, and no page behind LastUsedPageNo is marked as used. When one of them fails, the maps, the
+/// header and the file's size are written back as they were before the operation, with no memory taken; when that
+/// fails too, the file is marked, as far as it can be written, and IsLeftHalfWritten says so.
 class TKESDatabaseFreeSpaceManager {
 public:
     explicit TKESDatabaseFreeSpaceManager(TKESPageFile& file);
@@ -26,6 +28,9 @@ public:
     void CheckPageNoForSystemPages(TPageNo pageNo) const;
     /// Raises 30430 for a page that the file does not have.
     void CheckPageIsAddressable(TPageNo pageNo) const;
+    /// An operation that failed could not write back what it had changed: the maps or the header may disagree with
+    /// the file, and only the repair may change it now.
+    bool IsLeftHalfWritten() const { return FIsLeftHalfWritten; }
 
     /// The pages that as many single requests would get. On failure the caller gets none. Before a page up to the
     /// header's LastUsedPageNo is handed out, its own bytes must show it free: removed, or never written. Otherwise the
@@ -33,12 +38,10 @@ public:
     std::vector<TPageNo> GetPages(int count);
     /// Raises 30430 for a page that the file does not have, and 30427 for one that is free already.
     void CheckPagesInUse(std::span<const TPageNo> pageNumbers);
-    /// Those of the pages that the maps in the file call used.
-    std::vector<TPageNo> PagesInUse(std::span<const TPageNo> pageNumbers);
-    /// Raises 30427, and frees nothing, when one of the pages is free already. Empties the list as it begins to write:
-    /// after a failure before that, such as a failed allocation, nothing is freed and the list may be freed again.
-    /// LastUsedPageNo, and with it the file, stays above every page that the maps call free while its own bytes show it
-    /// in use: the allocation that comes to such a page refuses it.
+    /// Raises 30427, and frees nothing, when one of the pages is free already. Empties the list when it is done: after
+    /// a failure nothing is freed and the list may be freed again, unless IsLeftHalfWritten. LastUsedPageNo, and with
+    /// it the file, stays above every page that the maps call free while its own bytes show it in use: the allocation
+    /// that comes to such a page refuses it.
     void FreePages(std::vector<TPageNo>& pageNumbers);
     /// After a FreePages that broke off: marks the pages as used again, and the header's counts as `before` had them.
     void ReclaimPages(std::span<const TPageNo> pageNumbers, const TKESDBHeaderState& before);
@@ -55,6 +58,8 @@ private:
     void Reload();
     void SaveAllocation();
     void SaveRelease();
+    /// After a failed write of SaveAllocation or SaveRelease.
+    void WriteBack(const TKESDBHeaderState& before, std::int64_t storedPageCount, bool mapsFirst) noexcept;
 
     TPageNo PagesStep() const;
     bool GetPageUsageFromPFS(std::int64_t pageNo);
@@ -68,6 +73,9 @@ private:
 
     /// Raises 30426, after marking the file, for the first of the pages that is not free in the file.
     void CheckPagesAreFree(std::span<const TPageNo> pageNumbers);
+    /// Before a refusal that damage to the maps or the header makes: forgets what the maps hold in memory, and marks
+    /// the file as a commit cut short does, as far as it can be written, so that the next open offers the repair.
+    void MarkDamaged() noexcept;
     /// Calls `visit` with each of the pages, which ascend, and the bytes that the file has for it, read in runs of
     /// adjacent pages, until it answers false.
     void VisitPages(std::span<const TPageNo> pageNumbers, const std::function<bool(TPageNo, platform::TBytes)>& visit);
@@ -90,6 +98,7 @@ private:
     TKESDBHeaderState FState;
     /// False from the start of an operation to its end, and for good when others write to the file too.
     bool FMapsAreCurrent = false;
+    bool FIsLeftHalfWritten = false;
     platform::TByteVector FPagesRead;
 };
 

@@ -52,14 +52,16 @@ void TKESPageEncryption::Encrypt(platform::TBytes page, platform::TMutableBytes 
 }
 
 void TKESPageEncryption::Decrypt(TPageNo pageNo, platform::TMutableBytes page) {
+    if (!TryDecrypt(page)) throw EKESException(30446, "Decrypt page error. Check CRC failed. PageNo: %d", pageNo);
+}
+
+bool TKESPageEncryption::TryDecrypt(platform::TMutableBytes page) {
     const platform::TMutableBytes data = page.subspan(TKESDiskPageHeader::Size);
     const auto algorithm = static_cast<TKESCryptoAlgorithm>(TKESDiskPageHeader::Cipherype.Get(page));
     const bool isOwnCipher = algorithm == FCipher.Algorithm();
     if (isOwnCipher) FCipher.Decrypt(data, data);
     const bool isDeciphered = isOwnCipher || DecryptBuffer(algorithm, data, FPassword);
-    if (!isDeciphered || CalculateCRC32(0, data) != TKESDiskPageHeader::CRC32.Get(page)) {
-        throw EKESException(30446, "Decrypt page error. Check CRC failed. PageNo: %d", pageNo);
-    }
+    return isDeciphered && CalculateCRC32(0, data) == TKESDiskPageHeader::CRC32.Get(page);
 }
 
 }  // namespace kes

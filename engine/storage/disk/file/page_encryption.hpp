@@ -22,6 +22,8 @@ public:
     void Encrypt(platform::TBytes page, platform::TMutableBytes stored);
     /// In place. Raises 30446 when the data is not what was written.
     void Decrypt(TPageNo pageNo, platform::TMutableBytes page);
+    /// The same, but answers false, with the data deciphered as far as it goes, instead of raising.
+    bool TryDecrypt(platform::TMutableBytes page);
 
 private:
     platform::TAnsiString FPassword;

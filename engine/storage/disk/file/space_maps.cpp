@@ -4,10 +4,12 @@
 #include <bit>
 #include <utility>
 
+#include "platform/base/scope.hpp"
+
 namespace kes {
 
 TKESMapPage::TKESMapPage(platform::TByteVector bytes)
-    : FBytes(std::move(bytes)), FEntryBits(Type() == TKESPageType::EAM ? 2 : 1) {}
+    : FBytes(std::move(bytes)), FStored(FBytes), FEntryBits(Type() == TKESPageType::EAM ? 2 : 1) {}
 
 unsigned TKESMapPage::Entry(std::int64_t index) const {
     const std::int64_t bit = index * FEntryBits;
@@ -35,11 +37,32 @@ std::optional<std::int64_t> TKESMapPage::FindOpenEntry() {
     return std::nullopt;
 }
 
+// A write that fails may have changed the page all the same, so it counts as written.
 void TKESMapPage::Write(TKESPageFile& file, TPageNo pageNo) {
     if (!FIsChanged) return;
     const platform::TBytes page = FBytes;
+    FIsWritten = true;
     file.WritePages(pageNo, {&page, 1});
     FIsChanged = false;
+}
+
+void MarkFileDamaged(TKESPageFile& file) noexcept {
+    platform::Quietly([&] {
+        TKESDBHeaderState marked = file.HeaderState();
+        marked.WriteChangesState = TKESDBHeaderState::Writing;
+        file.WriteHeaderState(marked);
+    });
+}
+
+void TKESMapPage::WriteBack(TKESPageFile& file, TPageNo pageNo) const {
+    const platform::TBytes page = FStored;
+    file.WritePages(pageNo, {&page, 1});
+}
+
+void TKESMapPage::KeepWritten() {
+    if (!FIsWritten) return;
+    std::ranges::copy(FBytes, FStored.begin());
+    FIsWritten = false;
 }
 
 TKESMapPage& TKESSpaceMaps::Page(std::int64_t pageNo, TKESPageType type, int errorCode) {
@@ -53,16 +76,42 @@ TKESMapPage& TKESSpaceMaps::Page(std::int64_t pageNo, TKESPageType type, int err
     return found->second;
 }
 
+// The file has no such page yet, or none that counts: what it had goes unread.
 void TKESSpaceMaps::CreatePage(std::int64_t pageNo, TKESPageType type) {
     platform::TByteVector bytes(LFile.PageSize());
     InitPageHeader(bytes, type);
-    FPages.insert_or_assign(pageNo, TKESMapPage(std::move(bytes))).first->second.SetEntry(0, 1);
+    TKESMapPage page(std::move(bytes));
+    page.SetEntry(0, 1);
+    FPages.insert_or_assign(pageNo, std::move(page));
 }
 
 void TKESSpaceMaps::WriteChanged(TKESPageType type, TPageNo firstPageNo) {
     for (auto& [pageNo, page] : FPages) {
-        if (pageNo >= firstPageNo && page.Type() == type) page.Write(LFile, static_cast<TPageNo>(pageNo));
+        if (pageNo < firstPageNo || page.Type() != type) continue;
+        if (!page.IsChanged()) continue;
+        if (!page.IsWritten()) FWritten.push_back(pageNo);
+        page.Write(LFile, static_cast<TPageNo>(pageNo));
     }
+}
+
+void TKESSpaceMaps::ReserveWrites() {
+    FWritten.reserve(FWritten.size() + FPages.size());
+}
+
+void TKESSpaceMaps::WriteBack(TPageNo pageCount) {
+    for (auto pageNo = FWritten.rbegin(); pageNo != FWritten.rend(); ++pageNo) {
+        const auto page = FPages.find(*pageNo);
+        if (*pageNo < pageCount && page != FPages.end()) page->second.WriteBack(LFile, static_cast<TPageNo>(*pageNo));
+    }
+    FWritten.clear();
+    Forget();
+}
+
+void TKESSpaceMaps::KeepWritten() {
+    for (const std::int64_t pageNo : FWritten) {
+        if (const auto page = FPages.find(pageNo); page != FPages.end()) page->second.KeepWritten();
+    }
+    FWritten.clear();
 }
 
 }  // namespace kes

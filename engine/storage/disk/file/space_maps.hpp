@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "engine/storage/disk/file/page_file.hpp"
 
@@ -12,6 +13,10 @@ namespace kes {
 /// The states of an extent in its EAM page. The third, 0, is that of an extent that was never touched.
 constexpr unsigned ExtentHasRoom = 1;
 constexpr unsigned ExtentIsFull = 3;
+
+/// Marks the file as a commit cut short does, as far as it can be written, so that the next open offers the repair: for
+/// a refusal that damage to the maps, the header or a table's list of its pages makes.
+void MarkFileDamaged(TKESPageFile& file) noexcept;
 
 /// Where the pages of the two free-space maps stand.
 ///
@@ -57,13 +62,25 @@ public:
 
     /// Unless the file has the page as it is.
     void Write(TKESPageFile& file, TPageNo pageNo);
+    bool IsChanged() const { return FIsChanged; }
+    /// Whether Write has written the page since the last KeepWritten.
+    bool IsWritten() const { return FIsWritten; }
+    /// Writes the page back as it was before the first Write since the last KeepWritten. The page in memory is then
+    /// no longer what the file has.
+    void WriteBack(TKESPageFile& file, TPageNo pageNo) const;
+    /// What Write has written counts as what the file had before. Takes no memory.
+    void KeepWritten();
 
 private:
     platform::TMutableBytes Data() { return platform::TMutableBytes(FBytes).subspan(TKESDiskPageHeader::Size); }
 
     platform::TByteVector FBytes;
+    /// The page as the file had it before the first Write since the last KeepWritten: of the same size as FBytes, so
+    /// that keeping a write takes no memory. All zero for a page that the file did not have.
+    platform::TByteVector FStored;
     int FEntryBits;
     bool FIsChanged = false;
+    bool FIsWritten = false;
     /// No data byte before this one holds an open entry.
     std::size_t FSearchStart = 0;
 };
@@ -79,14 +96,25 @@ public:
     /// A map page whose first entry is 1: the PFS page's own bit, or the state of a group's first extent.
     void CreatePage(std::int64_t pageNo, TKESPageType type);
 
-    /// Writes the changed pages of that type from `firstPageNo` on.
+    /// Writes the changed pages of that type from `firstPageNo` on. Each one that is written is remembered, in order,
+    /// for WriteBack.
     void WriteChanged(TKESPageType type, TPageNo firstPageNo = 0);
+    /// Makes room for remembering a write of every page that is held, so that neither WriteChanged nor WriteBack
+    /// needs memory.
+    void ReserveWrites();
+    /// After a write that failed: writes the pages that were written since the last KeepWritten back as they were, in
+    /// the reverse order, those below `pageCount` only, and forgets all pages.
+    void WriteBack(TPageNo pageCount);
+    /// The writes are done: the file has the pages as they are now.
+    void KeepWritten();
     /// Forgets the pages from `firstPageNo` on, with their changes.
     void Forget(TPageNo firstPageNo = 0) { FPages.erase(FPages.lower_bound(firstPageNo), FPages.end()); }
 
 private:
     TKESPageFile& LFile;
     std::map<std::int64_t, TKESMapPage> FPages;
+    /// The pages written since the last KeepWritten, in order.
+    std::vector<std::int64_t> FWritten;
 };
 
 }  // namespace kes

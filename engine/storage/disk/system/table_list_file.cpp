@@ -13,7 +13,6 @@ namespace {
 
 using TItems = std::vector<TKESTableListItem>;
 
-constexpr std::size_t ItemSize = 272;
 constexpr std::size_t MaxTableNameLength = 255;
 /// The mark and two TableIDs.
 constexpr std::size_t SetAsideOffset = 1 + MaxOldTableNameLength;
@@ -61,17 +60,30 @@ void StoreItem(const TKESTableListItem& item, platform::TMutableBytes bytes) {
     platform::Store<TObjectID>(bytes, SetAsideOffset + 5, item.NewTableID);
 }
 
-/// A new table that is no longer there is none; a table replaced by none is an ordinary one.
+/// Whether a note may belong to the entry: a note names a new table, and the entry has the name that the restructure of
+/// that table put it aside under. Without a new table, as between the restructure's rename and its create, any such
+/// name will do.
+bool IsCopyOf(const TKESTableListItem& item, const TKESTableListItem* newTable) {
+    return newTable ? IsNameForOldTable(item.TableName, newTable->TableName)
+                    : NameBeforeRestructure(item.TableName).has_value();
+}
+
+/// A new table that is no longer there is none; a table replaced by none is an ordinary one, and so is one whose name
+/// is not that of the note's copy.
 void CheckNewTables(TItems& items) {
     for (TKESTableListItem& item : items) {
         if (item.SetAside == TKESSetAside::No) continue;
-        const auto newTable = std::ranges::find(items, item.NewTableID, &TKESTableListItem::TableID);
-        if (newTable == items.end()) {
+        const auto found = std::ranges::find(items, item.NewTableID, &TKESTableListItem::TableID);
+        TKESTableListItem* const newTable = found == items.end() ? nullptr : &*found;
+        if (!newTable) item.NewTableID = InvalidObjectID;
+        if ((!newTable && item.SetAside == TKESSetAside::Replaced) || !IsCopyOf(item, newTable)) {
+            item.SetAside = TKESSetAside::No;
             item.NewTableID = InvalidObjectID;
-            if (item.SetAside == TKESSetAside::Replaced) item.SetAside = TKESSetAside::No;
-        } else if (item.SetAside == TKESSetAside::Unfinished) {
-            newTable->BeingFilled = true;
         }
+    }
+    for (const TKESTableListItem& item : items) {
+        if (item.SetAside != TKESSetAside::Unfinished || item.NewTableID == InvalidObjectID) continue;
+        std::ranges::find(items, item.NewTableID, &TKESTableListItem::TableID)->BeingFilled = true;
     }
 }
 
@@ -88,6 +100,10 @@ TItems::iterator FindOrRaise(TItems& items, std::string_view tableName, int erro
 }
 
 }  // namespace
+
+TKESTableListItem TKESTableListFile::ParseItem(platform::TBytes bytes) {
+    return LoadItem(bytes);
+}
 
 bool TKESTableListFile::IsSameTableName(std::string_view name1, std::string_view name2) {
     return platform::SameAsciiText(CutName(name1), CutName(name2));
@@ -118,10 +134,10 @@ void TKESTableListFile::CheckNewName(std::string_view tableName) const {
     if (TableExists(tableName)) throw EKESException(30395, "Cannot create table. Table '%s' already exists", tableName);
 }
 
-bool TKESTableListFile::AddTable(TKESTableListItem item) {
+bool TKESTableListFile::AddTable(TKESTableListItem item, bool forRestructure) {
     TItems items = Load();
     const auto putAside = std::ranges::find_if(items | std::views::reverse, [&](const TKESTableListItem& other) {
-        return other.SetAside == TKESSetAside::Unfinished && other.NewTableID == InvalidObjectID &&
+        return forRestructure && other.SetAside == TKESSetAside::Unfinished && other.NewTableID == InvalidObjectID &&
                IsNameForOldTable(other.TableName, item.TableName);
     });
     // Unlike the other changes this one moves no byte that is there, so the old pages can stay, unless it notes the
@@ -143,14 +159,15 @@ void TKESTableListFile::RemoveTable(std::string_view tableName) {
     Save(items);
 }
 
-void TKESTableListFile::RenameTable(std::string_view tableName, std::string newTableName) {
+void TKESTableListFile::RenameTable(std::string_view tableName, std::string newTableName, bool forRestructure) {
     TItems items = Load();
     const auto item = FindOrRaise(items, tableName, 30397);
     if (const auto namesake = Find(items, newTableName); namesake != items.end() && namesake != item) {
         throw EKESException(30451, "Table %s already exists", newTableName);
     }
     CheckFitsCodePage(newTableName);
-    item->SetAside = IsNameForOldTable(newTableName, item->TableName) ? TKESSetAside::Unfinished : TKESSetAside::No;
+    const bool putsAside = forRestructure && IsNameForOldTable(newTableName, item->TableName);
+    item->SetAside = putsAside ? TKESSetAside::Unfinished : TKESSetAside::No;
     item->NewTableID = InvalidObjectID;
     item->TableName = std::move(newTableName);
     FHandle.Clear(SystemSessionID);

@@ -31,7 +31,8 @@ struct TKESTableListItem {
     TPageNo MostUpdatedFilePageNo = InvalidPageNo;
     TPageNo LocksFilePageNo = InvalidPageNo;
     /// Files written elsewhere may hold anything after a name, so a note counts only when the TableID that it holds
-    /// bears it out.
+    /// bears it out, and the name is the one that a restructure puts the noted new table aside under (any such name
+    /// while there is no new table).
     TKESSetAside SetAside = TKESSetAside::No;
     TObjectID NewTableID = InvalidObjectID;
     /// Not stored: a table that a restructure put aside, and has not finished with, names this one as its new table.
@@ -48,6 +49,11 @@ public:
     TKESTableListFile(TKESDiskPageManager& pageManager, TPageNo startPageNo)
         : FHandle(pageManager, TKESPageType::TableList, startPageNo) {}
 
+    /// The bytes of an entry.
+    static constexpr std::size_t ItemSize = 272;
+    /// An entry as Load reads it, the notes of a restructure checked against the entry itself only.
+    static TKESTableListItem ParseItem(platform::TBytes bytes);
+
     std::vector<TKESTableListItem> Load() const;
     bool TableExists(std::string_view tableName) const;
     /// Raises 30396 for an unknown name.
@@ -55,16 +61,21 @@ public:
 
     /// Raises 30395 for a name that is taken, or that the code page cannot spell.
     void CheckNewName(std::string_view tableName) const;
-    /// The name has passed CheckNewName. A table that a restructure makes in the place of the one that it put aside is
-    /// noted beside that one, and the answer is then true.
-    bool AddTable(TKESTableListItem item);
+    /// The name has passed CheckNewName. The new table of a restructure, `forRestructure`, is noted beside the table
+    /// that its restructure put aside, and the answer is then true. No other table is ever noted, whatever its name.
+    bool AddTable(TKESTableListItem item, bool forRestructure);
     /// Raises 30405 for an unknown name.
     void RemoveTable(std::string_view tableName);
     /// Raises 30397 for an unknown name, 30451 for a new one that another table has, and 30395 as CheckNewName does.
-    /// The table counts as put aside when the new name is the one that a restructure puts it aside under.
-    void RenameTable(std::string_view tableName, std::string newTableName);
+    /// The table counts as put aside only when a restructure puts it aside, `forRestructure`, under the name for it;
+    /// a name alone, which anybody may give, says nothing.
+    void RenameTable(std::string_view tableName, std::string newTableName, bool forRestructure);
     /// Notes that the table put aside as `oldTableName` is replaced by `tableName`. Raises 30397 for an unknown name.
     void MarkReplaced(std::string_view oldTableName, std::string_view tableName);
+
+    /// For a repair, which has the file to itself: writes `items` as the whole list.
+    /// REQUIRES: the list's first page is empty and its only one, as a repair makes it when the list does not read.
+    void Replace(const std::vector<TKESTableListItem>& items) { Save(items); }
 
 private:
     void Save(const std::vector<TKESTableListItem>& items);

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/exception.hpp"
 #include "engine/storage/disk/disk_database_data.hpp"
+#include "platform/base/scope.hpp"
 
 namespace kes {
 
@@ -31,8 +32,8 @@ void TKESDiskRecordManager::Empty(TSessionID sessionID) {
 
 TKESPageItemID TKESDiskRecordManager::AddRecord(TSessionID sessionID, TBytes record) {
     const auto pageWithRoom = FRecordPageIndex.FindPageForNewRecord(sessionID);
-    TKESPageHandle page =
-        pageWithRoom ? GetRecordPage(sessionID, *pageWithRoom) : LPageManager.AddPage(sessionID, TKESPageType::Record);
+    TKESPageHandle page = pageWithRoom ? GetPageWithRoom(sessionID, *pageWithRoom)
+                                       : LPageManager.AddPage(sessionID, TKESPageType::Record);
     if (!pageWithRoom) TKESDiskPageHeader::ObjectID.Set(page.HeaderForWriting(), FTableID);
     const auto slot = FLayout.FindFreeSlot(page.Data());
     if (!slot) throw EKESException(20141, "Cannot add record to page. Page is full");
@@ -200,12 +201,19 @@ void TKESDiskRecordManager::ValidateRecordPageIndex(TSessionID sessionID) {
     }
 }
 
-void TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
+std::vector<TPageNo> TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
+    std::vector<TPageNo> unreadable;
     const auto countRecords = [&](TPageNo pageNo) {
         try {
             const TKESPageHandle page = LPageManager.GetPage(sessionID, pageNo, TKESPageType::Any);
             return IsOwnRecordPage(page) ? FLayout.RecordCount(page.Data()) : 0;
-        } catch (const EKESException&) {
+        } catch (const EKESException& error) {
+            if (IsOutOfMemory(error)) throw;
+            // The header of a page is never enciphered, so it tells whose a page is whose data is damaged.
+            bool isOwn = false;
+            platform::Quietly(
+                [&] { isOwn = LPageManager.IsPageOf(sessionID, pageNo, TKESPageType::Record, FTableID); });
+            if (isOwn) unreadable.push_back(pageNo);
             return 0;
         }
     };
@@ -218,6 +226,14 @@ void TKESDiskRecordManager::RebuildRecordPageIndex(TSessionID sessionID) {
     }
     SetCounters(TableState(), total);
     Outdate();
+    return unreadable;
+}
+
+TKESPageHandle TKESDiskRecordManager::GetPageWithRoom(TSessionID sessionID, TPageNo pageNo) {
+    TKESPageHandle page = LPageManager.GetCheckedPage(sessionID, pageNo, TKESPageType::Record);
+    if (TKESDiskPageHeader::ObjectID.Get(page.Header()) == FTableID || TakesAnyPage()) return page;
+    MarkFileDamaged(LPageManager.PageFile());
+    RaiseForeignPage(pageNo);
 }
 
 void TKESDiskRecordManager::RaiseForeignPage(TPageNo pageNo) {

@@ -37,7 +37,8 @@ public:
     /// Raises unless the page index, the pages that it lists and the record count all agree.
     void ValidateRecordPageIndex(TSessionID sessionID);
     /// Makes a new page index, and the record count, from those pages of the file that can be read and are the table's.
-    void RebuildRecordPageIndex(TSessionID sessionID);
+    /// Answers the pages whose header says that they hold the table's records, and whose records cannot be read.
+    std::vector<TPageNo> RebuildRecordPageIndex(TSessionID sessionID);
 
 private:
     /// A run ends with the page of its first record.
@@ -50,6 +51,9 @@ private:
         return page;
     }
     [[noreturn]] static void RaiseForeignPage(TPageNo pageNo);
+    /// The page of the record page index that has room, for a new record. A page of another table there is damage that
+    /// refuses every new record, and marks the file, so that the next open offers the repair.
+    TKESPageHandle GetPageWithRoom(TSessionID sessionID, TPageNo pageNo);
     /// Nothing unless the page is still one of the table's record pages. Any number may be asked for.
     std::optional<TKESPageHandle> FindRecordPage(TSessionID sessionID, TPageNo pageNo);
     bool IsOwnRecordPage(const TKESPageHandle& page) const;

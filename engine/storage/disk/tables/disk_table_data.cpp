@@ -64,11 +64,12 @@ void TKESDiskTableData::CreateTable(const TKESCursor& cursor, TKESTableDefs defs
     if (FBLOBManager) DiskBlobManager().BlobPageIndex().CreateIndex(SystemSessionID);
     IndexManager().CreateIndexesByIndexDefs(SystemSessionID);
     SaveMetadata(SystemSessionID);
-    const bool replacesPutAside = LDatabase.TableListFile().AddTable(FFiles->Item());
+    const bool replacesPutAside =
+        LDatabase.TableListFile().AddTable(FFiles->Item(), cursor.Options().FillsForRestructure);
     ApplyChanges(SystemSessionID);
     // A restructure holds its new table from here, under the lock of the table list, until it has finished with the
     // old one: whoever else can take the table in the meantime knows that the restructure died.
-    if (replacesPutAside && cursor.Options().FillsForRestructure && !LockTable(cursor.Session().SessionID(), ltX, {})) {
+    if (replacesPutAside && !LockTable(cursor.Session().SessionID(), ltX, {})) {
         RaiseOpenByAnotherUser(FTableName);
     }
 }
@@ -148,9 +149,10 @@ std::optional<TKESTableListItem> TKESDiskTableData::NewTableOfPutAside() const {
 /// repair puts back, so only that restructure drops, renames or empties it. Where this session can take the new table,
 /// the restructure died, and the file is marked as on meeting the new table. Where there is no new table to tell by, as
 /// between the rename and the create, the restructure may live, and the change is refused as by its lock.
-void TKESDiskTableData::CheckPutAsideMayGo(const TKESCursor& cursor) {
+void TKESDiskTableData::CheckPutAsideMayGo(const TKESCursor& cursor, bool putsAside) {
     const TKESTableListItem& item = FFiles->Item();
-    if (item.SetAside != TKESSetAside::Unfinished || cursor.Options().PutsAsideForRestructure || !NeedsLocks()) return;
+    const bool isOwnRestructure = cursor.Options().PutsAsideForRestructure && !putsAside;
+    if (item.SetAside != TKESSetAside::Unfinished || isOwnRestructure || !NeedsLocks()) return;
     const std::optional<TKESTableListItem> newTable = NewTableOfPutAside();
     if (!newTable) RaiseOpenByAnotherUser(FTableName);
     // The session that holds the new table is the restructure's own, as in a handler of its progress.
@@ -207,10 +209,13 @@ void TKESDiskTableData::RenameTable(const std::string& newTableName, const TKESC
         UnlockQuietly(cursor.Session().SessionID(), ltX);
         if (CursorList().empty()) Unload();
     });
-    CheckPutAsideMayGo(cursor);
+    // The restructure's cursor either puts the table aside or, once it has, gives it its name back.
+    const bool putsAside =
+        cursor.Options().PutsAsideForRestructure && IsNameForOldTable(newTableName, FFiles->Item().TableName);
+    CheckPutAsideMayGo(cursor, putsAside);
     TKESTableData::RenameTable(newTableName, cursor);
     const TScopeFail cancel([&] { CancelChanges(SystemSessionID); });
-    LDatabase.TableListFile().RenameTable(FFiles->Item().TableName, newTableName);
+    LDatabase.TableListFile().RenameTable(FFiles->Item().TableName, newTableName, putsAside);
     ApplyChanges(SystemSessionID);
 }
 
@@ -416,17 +421,44 @@ void TKESDiskTableData::SaveMostUpdated(TSessionID sessionID) {
     FFiles->MostUpdated().WriteFile(sessionID, values);
 }
 
+// The counters are rebuilt from the pages, so a counters page that does not read, as a write that was cut short leaves
+// it, costs nothing: the copy that follows a repair takes the auto-increment values from the records. Raises 20305,
+// with all of this done, when records of the table are on pages that do not read.
 void TKESDiskTableData::OpenForRepair(TSessionID sessionID) {
     try {
         LoadMostUpdated(sessionID);
         DiskRecordManager().ValidateRecordPageIndex(sessionID);
-    } catch (const EKESException&) {
+        return;
+    } catch (const EKESException& error) {
+        if (IsOutOfMemory(error)) throw;
+    }
+    std::vector<TPageNo> unreadable;
+    {
         const TScopeFail cancel([&] { CancelChanges(sessionID); });
-        DiskRecordManager().RebuildRecordPageIndex(sessionID);
+        unreadable = DiskRecordManager().RebuildRecordPageIndex(sessionID);
         SaveMetadata(sessionID);
-        FFiles->MostUpdated().InitFileHeader(sessionID);
+        RenewMostUpdated(sessionID);
         SaveMostUpdated(sessionID);
         ApplyChanges(sessionID);
+    }
+    if (unreadable.size() == 1) {
+        throw EKESException(20305, "Page %d of table '%s' does not read, and its records are lost", unreadable.front(),
+                            FTableName);
+    }
+    if (unreadable.size() > 1) {
+        throw EKESException(20305, "%d pages of table '%s', the first page %d, do not read, and their records are lost",
+                            std::ssize(unreadable), FTableName, unreadable.front());
+    }
+}
+
+/// Starts the counters' file anew. Its first page is taken as it is when it reads, and written blank when it does not.
+void TKESDiskTableData::RenewMostUpdated(TSessionID sessionID) {
+    try {
+        FFiles->MostUpdated().InitFileHeader(sessionID);
+    } catch (const EKESException& error) {
+        if (IsOutOfMemory(error)) throw;
+        PageManager().RenewPage(sessionID, FFiles->Item().MostUpdatedFilePageNo, TKESPageType::TableMostUpdated);
+        FFiles->MostUpdated().InitFileHeader(sessionID);
     }
 }
 

@@ -80,7 +80,8 @@ private:
     void Attach(const TKESCursor& cursor, TKESLockType lockType);
     /// Raises 20302.
     void RefuseLeftByRestructure(TSessionID sessionID, TKESLockType lockType);
-    void CheckPutAsideMayGo(const TKESCursor& cursor);
+    /// `putsAside`: the change is the step of a restructure that puts the table aside, which is not that table's own.
+    void CheckPutAsideMayGo(const TKESCursor& cursor, bool putsAside = false);
     /// Marks the file as a dead writer's commit leaves it, so that 20302 comes now and at every later read and change.
     void RefuseAfterDeadRestructure(TSessionID sessionID);
     std::optional<TKESTableListItem> NewTableOfPutAside() const;
@@ -91,6 +92,7 @@ private:
     void LoadMostUpdated(TSessionID sessionID);
     void BeginWork(TSessionID sessionID);
     void OpenForRepair(TSessionID sessionID);
+    void RenewMostUpdated(TSessionID sessionID);
 
     TKESDiskDatabaseData& LDatabase;
     std::optional<TKESTableFiles> FFiles;

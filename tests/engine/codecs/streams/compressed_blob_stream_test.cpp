@@ -142,7 +142,7 @@ TEST(CompressedBLOBStream, ReportsADamagedHeaderOrBlock) {
         int error;
     } cases[] = {{1, 0, -5, 10083}, {1, 0, INT32_MAX, 10083}, {1, 12, 0, 10083},        {1, 16, -1, 10083},
                  {1, 4, 99, 10088}, {1, 4, -1, 10088},        {2, 4, INT32_MAX, 10088}, {2, 4, 51, 10088},
-                 {2, 4, 49, 10088}, {1, 8, 0, 10089},         {1, 20, 0, 10087}};
+                 {2, 4, 49, 10087}, {1, 8, 0, 10089},         {1, 20, 0, 10087}};
     for (const auto& c : cases) {
         TStoredValue value;
         platform::Store<std::int32_t>(value.Bytes, value.HeaderOffset(c.blockNo) + c.offset, c.value);

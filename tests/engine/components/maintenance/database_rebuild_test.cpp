@@ -6,6 +6,7 @@
 #include "tests/engine/components/maintenance/maintenance_fixture.hpp"
 #include "tests/support/bytes.hpp"
 #include "tests/support/faulty_file_system.hpp"
+#include "tests/support/files.hpp"
 
 namespace kes {
 namespace {
@@ -50,6 +51,49 @@ TEST_F(Rebuild, KeepsEveryValueIndexAndConstraint) {
     TKESDatabase fresh("fresh", File);
     fresh.Open();
     EXPECT_EQ(std::tuple(fresh.PageSize, fresh.PageCountInExtent, fresh.MaxConnections), std::tuple(8192, 4, 3));
+}
+
+// A file that needs the repair is taken by the repair alone: any other rebuild would drop its mark with nothing put
+// back and no log. A repair that cannot write its new file raises, and the file still needs it.
+TEST_F(Rebuild, OnlyTheRepairTakesAFileThatNeedsIt) {
+    std::string marked = test::FileContent(File);
+    marked[42] = 1;
+    test::PutFile(File, marked);
+    Db.SilentMode = true;
+    const struct {
+        const char* What;
+        std::function<void()> Rebuild;
+    } cases[] = {
+        {"compact", [&] { Db.CompactDatabase(); }},
+        {"compact into another file", [&] { Db.CompactDatabase(Folder / "compacted.ner"); }},
+        {"new password", [&] { Db.ChangePassword("heslo"); }},
+        {"new settings",
+         [&] {
+             std::string log;
+             Db.ChangeDatabaseSettings(log, {"", craSquare, 8192, 4, 3}, true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_KES_ERROR(20302, c.Rebuild());
+        EXPECT_TRUE(test::FileContent(File) == marked);
+        EXPECT_EQ(FileNames(), "test.ner");
+    }
+
+    test::TFaultyFileSystem files;
+    files.BeforeOperation = [](TFileOperation operation, const fs::path& path) {
+        if (operation == TFileOperation::Grow && path.extension() == ".tmp") {
+            throw platform::EOSError(ENOSPC, "grow", path);
+        }
+    };
+    EXPECT_KES_ERROR(30456, Db.RepairDatabase());
+    files.Heal();
+    EXPECT_TRUE(test::FileContent(File) == marked);
+    EXPECT_EQ(FileNames(), "test.ner");
+    EXPECT_EQ(Db.RepairDatabase(), "");
+    EXPECT_EQ(Snapshot("db", "everything"), Expected);
+    Db.Open();
+    EXPECT_FALSE(Db.Handle()->RepairNeeded());
 }
 
 TEST_F(Rebuild, ShrinksTheFileBehindALinkAndKeepsItsPermissions) {
@@ -156,7 +200,7 @@ TEST_F(Rebuild, LeavesTheOldFileWhateverHappensToTheNewOne) {
             files.Heal();
             struck = count >= n;
             ASSERT_EQ(log.empty(), platform::IdentityOf(File) != identity) << log;
-            ASSERT_TRUE(struck || log.empty()) << log;
+            ASSERT_EQ(log, struck ? "raised" : "");
             ASSERT_EQ(FileNames(), "test.ner");
             ASSERT_EQ(Snapshot("db", "games"), games);
             ASSERT_EQ(Snapshot("db", "numbers"), numbers);
@@ -209,7 +253,12 @@ TEST_F(Rebuild, RepairLeavesOutWhatItCannotReadWhereACompactFails) {
 
     EXPECT_KES_ERROR(20199, Db.CompactDatabase());
     EXPECT_TRUE(ReadFile(File) == bytes);
-    EXPECT_EQ(Db.RepairDatabase(), "Problem occured while copying table 'damaged': 'Only 2 of 3 records were found'");
+    const std::string log = Db.RepairDatabase();
+    EXPECT_TRUE(
+        log.starts_with("Problem occured while copying table 'damaged': 'Only 2 of 3 records were found: Page "))
+        << log;
+    EXPECT_TRUE(log.ends_with(" of table 'damaged' does not read, and its records are lost - Native error: 20305'"))
+        << log;
     EXPECT_EQ(Snapshot("db", "everything"), Expected);
     damaged.Open();
     EXPECT_EQ(Column(damaged, "Text"), "first third");
@@ -231,6 +280,58 @@ TEST_F(Rebuild, RepairLogsATableThatCannotBeOpenedAndGoesOn) {
     EXPECT_TRUE(log.starts_with("Problem occured while copying table 'everything': '")) << log;
     EXPECT_EQ(TableNames(), "numbers");
     EXPECT_EQ(Snapshot("db", "numbers"), numbers);
+}
+
+// A table list whose page does not read, as a cut write leaves it, is read again from its pages by the repair, which
+// the open offers; one whose stored size a cut write has shortened is searched behind that size too.
+TEST_F(Rebuild, RepairReadsTheTableListFromItsPagesWhereItDoesNotReadOrHasLostATable) {
+    CreateNumbers("numbers", 3);
+    CreateNumbers("more", 2);
+    const auto numbers = Snapshot("db", "numbers");
+    const auto more = Snapshot("db", "more");
+    const struct {
+        const char* Password;
+        /// Where in the list's page data, and the bits to flip there.
+        std::size_t Offset;
+        std::vector<std::uint8_t> Flips;
+        const char* Log;
+    } cases[] = {
+        // Behind the entries: only the checksum tells.
+        {"heslo", 2000, {0x5A}, ""},
+        // The stored size and the whole size, from three entries (0x330 bytes) to two (0x220).
+        {"", 1, {0x10, 0x01, 0, 0, 0x10, 0x01}, "Table 'more' is back in the table list, which had lost it\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Password);
+        Db.Close();
+        Db.ChangePassword(c.Password);
+        auto bytes = ReadFile(File);
+        const std::size_t firstPage = platform::CharsOf(bytes).find("KESP");
+        for (auto page = std::span(bytes).subspan(firstPage);; page = page.subspan(Db.PageSize)) {
+            if (platform::Load<TKESPageType>(page, 8) != TKESPageType::TableList) continue;
+            for (std::size_t i = 0; i < c.Flips.size(); ++i) {
+                page[TKESDiskPageHeader::Size + c.Offset + i] ^= std::byte{c.Flips[i]};
+            }
+            break;
+        }
+        platform::WriteFile(File, bytes);
+
+        // The open offers the repair where the list does not read; one that is declined leaves the file as it is.
+        bool asked = false;
+        Db.OnNeedRepair = [&](TKESDatabase&) {
+            asked = true;
+            return false;
+        };
+        Db.Open();
+        Db.Close();
+        Db.OnNeedRepair = nullptr;
+        EXPECT_EQ(asked, c.Flips.size() == 1);
+        EXPECT_EQ(Db.RepairDatabase(), c.Log);
+        EXPECT_EQ(TableNames(), "everything more numbers");
+        EXPECT_EQ(Snapshot("db", "everything"), Expected);
+        EXPECT_EQ(Snapshot("db", "numbers"), numbers);
+        EXPECT_EQ(Snapshot("db", "more"), more);
+    }
 }
 
 TEST_F(Rebuild, PutsTheDatabaseBehindAProgram) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/foundation/schema/restructure_names.hpp"
+#include "engine/storage/local/local_cursor.hpp"
 #include "tests/engine/components/maintenance/maintenance_fixture.hpp"
 #include "tests/support/faulty_file_system.hpp"
 #include "tests/support/files.hpp"
@@ -10,11 +11,19 @@ namespace {
 
 class Restructure : public TMaintenanceFixture {};
 
+/// Puts the table aside under `copy` as the step of a restructure does, and leaves it so, as a restructure that dies
+/// then would.
+void PutAside(TKESDatabase& database, const std::string& tableName, const std::string& copy) {
+    database.Open();
+    TKESLocalCursor(*database.Handle(), tableName, {.PutsAsideForRestructure = true}).RenameTable(copy);
+}
+
 /// The new table of a restructure that died as soon as it had made it: nobody else may open it.
-void CreateNewTable(const std::string& tableName) {
-    TKESTable table("db", tableName);
-    table.AdvFieldDefs() = {{"N", aftInteger}};
-    table.CreateTable();
+void CreateNewTable(TKESDatabase& database, const std::string& tableName) {
+    TKESTableDefs defs;
+    defs.FieldDefs.AddField("N", aftInteger);
+    database.Open();
+    TKESLocalCursor(*database.Handle(), tableName, {.FillsForRestructure = true}).CreateTable(defs);
 }
 
 TEST_F(Restructure, KeepsEveryValueIndexAndConstraint) {
@@ -93,8 +102,13 @@ TEST_F(Restructure, LeavesTheOldTableWhenItFailsOrIsStopped) {
         Db.Close();
         return true;
     };
+    // Its own program has closed the database under it. The open that the undo needs then finds what a restructure
+    // whose writer is gone leaves, and refuses the undo as it refuses any change; the repair puts the table back.
     EXPECT_THROW(Games.RestructureTable(), platform::EDatabaseError);
     Games.OnRestructureProgress = {};
+    Db.Close();
+    EXPECT_EQ(test::FileContent(File)[42], 1) << "the file is marked";
+    Db.RepairDatabase();
     expectUnchanged();
 
     TWatchingUser user;
@@ -191,17 +205,14 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         std::string Name;
         bool WithNewTable;
         std::string PutBackAs;
-    } cases[] = {{"games", false, "games"},
-                 {"games", true, "games"},
-                 {longName, true, longName},
-                 // Nothing is left of the end of the name.
-                 {longName, false, *NameBeforeRestructure(NameForOldTable(longName))}};
+    } cases[] = {{"games", false, "games"}, {"games", true, "games"}, {longName, true, longName}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.PutBackAs.size());
         CreateNumbers(c.Name, 3);
         const std::string before = Snapshot("db", c.Name);
-        TKESTable("db", c.Name).RenameTable(NameForOldTable(c.Name));
-        if (c.WithNewTable) CreateNewTable(c.Name);
+        const std::string copy = NameForOldTable(c.Name);
+        PutAside(Db, c.Name, copy);
+        if (c.WithNewTable) CreateNewTable(Db, c.Name);
         {
             // While the writer lives, its restructure is not taken for one that nobody will finish.
             TKESSession session;
@@ -214,13 +225,22 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         }
         Db.Close();
         Db.SilentMode = true;
-        for (int open = 0; open < 2; ++open) {
+        for (const bool alone : {true, false}) {
+            Db.MultiUser = !alone;
             Db.Open();
             EXPECT_TRUE(Db.Handle()->RepairNeeded());
+            // Told so, it changes nothing until the repair, be it the first to find the file so or a later one.
+            std::vector<std::string> tables{copy};
+            if (c.WithNewTable) tables.push_back(c.Name);
+            for (const std::string& table : tables) {
+                EXPECT_KES_ERROR(20302, TKESQuery("db", "INSERT INTO [" + table + "] VALUES (9)").ExecSQL());
+            }
+            EXPECT_KES_ERROR(20302, CreateNumbers("other", 0));
             Db.Close();
             EXPECT_EQ(test::FileContent(File)[42], 1) << "the file is marked";
         }
         Db.SilentMode = false;
+        Db.MultiUser = true;
         User.Agrees = true;
         Db.Open();
         EXPECT_FALSE(Db.Handle()->RepairNeeded());
@@ -231,6 +251,63 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         TKESTable("db", c.PutBackAs).DeleteTable();
         User.Agrees = false;
     }
+}
+
+// A user may give a table the very name that a restructure puts a table aside under. Only the restructure's own step
+// makes a table one put aside, so the table made under the old name is nobody's new table: no program is refused it,
+// no open asks for a repair, and the repair keeps both tables as they are.
+TEST_F(Restructure, TakesNoTableForAnOldOneByItsName) {
+    CreateNumbers("t", 3);
+    const std::string copy = NameForOldTable("t");
+    const std::string before = Snapshot("db", "t");
+    for (const std::string& sql : {"RENAME TABLE t TO [" + copy + "]", std::string("CREATE TABLE t (N INTEGER)"),
+                                   std::string("INSERT INTO t (N) VALUES (7)")}) {
+        TKESQuery("db", sql).ExecSQL();
+    }
+    {
+        TKESSession session;
+        session.SetSessionName("other");
+        TKESDatabase other("other", File);
+        other.SetSessionName("other");
+        other.MultiUser = true;
+        other.Open();
+        TKESQuery insert("other", "INSERT INTO t (N) VALUES (8)");
+        insert.SetSessionName("other");
+        EXPECT_NO_THROW(insert.ExecSQL());
+    }
+    Db.Close();
+    Db.SilentMode = true;
+    Db.Open();
+    EXPECT_FALSE(Db.Handle()->RepairNeeded());
+    Db.Close();
+    Db.SilentMode = false;
+    const std::string log = Db.RepairDatabase();
+    EXPECT_NE(log.find("Table '" + copy + "' has the name of an old table that a restructure puts aside"),
+              std::string::npos)
+        << log;
+    std::vector<std::string> names{copy, "t"};
+    std::ranges::sort(names);
+    EXPECT_EQ(TableNames(), platform::Join(names, " "));
+    EXPECT_EQ(Snapshot("db", copy), before);
+    TKESTable t("db", "t");
+    t.Open();
+    EXPECT_EQ(Column(t, "N"), "7 8");
+    EXPECT_NO_THROW(TKESQuery("db", "INSERT INTO t (N) VALUES (9)").ExecSQL());
+}
+
+// A note that a table was replaced counts only on the entry of that table's copy: the open that has the file to itself
+// drops no other table for it.
+TEST_F(Restructure, DropsNoTableForANoteOnAnotherEntry) {
+    CreateNumbers("t", 3);
+    CreateNumbers("other", 2);
+    const std::string before = Snapshot("db", "other");
+    Db.Open();
+    Db.Handle()->MarkReplaced("other", "t");
+    Db.Close();
+    Db.Open();
+    EXPECT_FALSE(Db.Handle()->RepairNeeded());
+    EXPECT_EQ(TableNames(), "other t");
+    EXPECT_EQ(Snapshot("db", "other"), before);
 }
 
 // What the name of a copy cannot tell for sure the repair leaves as it is, and names in its log: it drops no table and
@@ -249,8 +326,9 @@ TEST_F(Restructure, TheRepairTakesNoTableForAnOldOneOnAGuess) {
     } cases[] = {
         // A table that a user gave such a name.
         {"games", false, false, "games", "", "' has the name of an old table that a restructure puts aside"},
-        {longName, true, false, cut + "h", cut, "' was put back as it was"},
-        {longName, true, false, cut, "", "' is kept as it is: a restructure of '" + cut + "' that did not finish"},
+        // Nothing is left of the end of the name.
+        {longName, true, false, cut + "h", "", "' is kept as it is: a restructure that did not finish put aside"},
+        {longName, true, false, cut, "", "' is kept as it is: a restructure that did not finish put aside"},
         {longName, true, true, cut + "h", longName, "' was put back as it was"},
     };
     for (const auto& c : cases) {
@@ -260,12 +338,12 @@ TEST_F(Restructure, TheRepairTakesNoTableForAnOldOneOnAGuess) {
         const std::string copy = NameForOldTable(c.Name);
         if (c.PutAside) {
             CreateNumbers(c.Name, 3);
-            TKESTable("db", c.Name).RenameTable(copy);
+            PutAside(Db, c.Name, copy);
         } else {
             CreateNumbers(copy, 3);
         }
         const std::string before = Snapshot("db", copy);
-        if (c.WithNewTable) CreateNewTable(c.Name);
+        if (c.WithNewTable) CreateNewTable(Db, c.Name);
         Db.Close();
         Db.SilentMode = true;
         Db.Open();

@@ -1,4 +1,5 @@
 #include "engine/codecs/compression/crc32.hpp"
+#include "engine/storage/local/local_session.hpp"
 #include "tests/engine/storage/disk/database_file_fixture.hpp"
 
 namespace kes {
@@ -69,23 +70,32 @@ TEST_F(FileFormat, RefusesFilesWhoseFiguresCannotBeTrue) {
         std::int64_t Offset;
         const char* Bytes;
         int Code;
-    } cases[] = {{3, "00", 10470},                               // the signature
-                 {16, "0800", 20237},                            // HeaderSize
-                 {26, "2800", 20237},                            // PageSize
-                 {28, "0000", 20237},                            // PageCountInExtent
-                 {76, "1901", 20237},                            // CryptoHeaderSize
-                 {356, "ffff", 20237},                           // LockedByteSize
-                 {43, "01", 30445},                              // any value means encrypted
-                 {OffsetOf(2, 8), "0a00", 20153},                // the directory's page type
-                 {OffsetOf(2, 41), "ffffff7f", 30388},           // its size
-                 {OffsetOf(2, 50), "00", 10471},                 // its entry for the sessions file
-                 {OffsetOf(3, 8), "0700", 20155},                // the sessions file's page type
-                 {OffsetOf(3, 41), "ffffffff", 20237},           // its size
-                 {OffsetOf(4, 41), "0020000000200000", 30388}};  // a table list longer than its chain
+    } cases[] = {{3, "00", 10470},                       // the signature
+                 {16, "0800", 20237},                    // HeaderSize
+                 {26, "2800", 20237},                    // PageSize
+                 {28, "0000", 20237},                    // PageCountInExtent
+                 {76, "1901", 20237},                    // CryptoHeaderSize
+                 {356, "ffff", 20237},                   // LockedByteSize
+                 {43, "01", 30445},                      // any value means encrypted
+                 {OffsetOf(2, 8), "0a00", 20153},        // the directory's page type
+                 {OffsetOf(2, 41), "ffffff7f", 30388},   // its size
+                 {OffsetOf(2, 50), "00", 10471},         // its entry for the sessions file
+                 {OffsetOf(3, 8), "0700", 20155},        // the sessions file's page type
+                 {OffsetOf(3, 41), "ffffffff", 20237}};  // its size
     for (const auto& c : cases) {
         TKESDiskDatabaseData::CreateDatabase(Settings);
         Patch(c.Offset, c.Bytes);
         EXPECT_KES_ERROR(c.Code, TKESDiskDatabaseData{Settings}) << c.Offset;
+    }
+
+    // A table list that does not read, here one longer than its chain, is the repair's to mend, so the open offers it.
+    TKESDiskDatabaseData::CreateDatabase(Settings);
+    Patch(OffsetOf(4, 41), "0020000000200000");
+    {
+        TKESLocalSession session(Settings);
+        session.SetConnected(true);
+        EXPECT_TRUE(session.RepairNeeded());
+        EXPECT_KES_ERROR(30388, session.GetTablesList());
     }
 
     for (const auto& [size, code] : {std::pair(0, 10470), {200, 20237}, {9000, 20153}}) {

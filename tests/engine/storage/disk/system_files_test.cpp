@@ -99,7 +99,7 @@ TEST_F(SystemFiles, TableListKeepsOrderAndFoldsOnlyAsciiLetters) {
     int id = 0;
     for (const std::string& name : {std::string("Žáby"), std::string("b"), std::string("žáby"), longName + "yz"}) {
         list.CheckNewName(name);
-        list.AddTable({name, ++id, 11, 12, 13});
+        list.AddTable({name, ++id, 11, 12, 13}, false);
     }
     store.ApplyChanges(SystemSessionID);
     EXPECT_EQ(HexAt(OffsetOf(start, 50), 6), "048ee1627900");
@@ -110,10 +110,10 @@ TEST_F(SystemFiles, TableListKeepsOrderAndFoldsOnlyAsciiLetters) {
     }
     EXPECT_KES_ERROR(30396, list.OpenTable("žÁby"));
     EXPECT_KES_ERROR(30405, list.RemoveTable("c"));
-    EXPECT_KES_ERROR(30397, list.RenameTable("c", "d"));
-    EXPECT_KES_ERROR(30451, list.RenameTable("b", "ŽáBY"));
+    EXPECT_KES_ERROR(30397, list.RenameTable("c", "d", false));
+    EXPECT_KES_ERROR(30451, list.RenameTable("b", "ŽáBY", false));
 
-    list.RenameTable("žáby", "žáBY");
+    list.RenameTable("žáby", "žáBY", false);
     list.RemoveTable("B");
     std::vector<std::string> names;
     for (const TKESTableListItem& item : list.Load()) names.push_back(item.TableName);
@@ -130,15 +130,29 @@ TEST_F(SystemFiles, TableListNotesWhatARestructureDidWithATable) {
         const TKESTableListItem item = from.OpenTable(copy);
         return std::pair(item.SetAside, item.NewTableID);
     };
-    list.AddTable({"t", 7, 11, 12, 13});
-    list.RenameTable("t", copy);
+    // Only the restructure's own steps make or add to a note; the name alone, which anybody may give, makes none.
+    list.AddTable({"t", 7, 11, 12, 13}, false);
+    list.RenameTable("t", copy, false);
+    EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::No, InvalidObjectID));
+    list.RenameTable(copy, "t", false);
+    list.RenameTable("t", copy, true);
     EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Unfinished, InvalidObjectID));
-    list.AddTable({"other", 8, 11, 12, 13});
+    list.AddTable({"other", 8, 11, 12, 13}, true);
     EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Unfinished, InvalidObjectID));
-    list.AddTable({"t", 9, 11, 12, 13});
+    list.AddTable({"t", 9, 11, 12, 13}, false);
+    EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Unfinished, InvalidObjectID));
+    list.RemoveTable("t");
+    list.AddTable({"t", 9, 11, 12, 13}, true);
     EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Unfinished, 9));
+    EXPECT_TRUE(list.OpenTable("t").BeingFilled);
+    // A note counts only on the entry whose name is the copy's of the table that it names.
+    list.MarkReplaced(copy, "other");
+    EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::No, InvalidObjectID));
+    list.MarkReplaced("other", "t");
+    EXPECT_EQ(list.OpenTable("other").SetAside, TKESSetAside::No);
     list.MarkReplaced(copy, "t");
     EXPECT_EQ(noteOf(list), std::pair(TKESSetAside::Replaced, 9));
+    EXPECT_FALSE(list.OpenTable("t").BeingFilled);
     store.ApplyChanges(SystemSessionID);
 
     // The first entry's bytes 247 to 255, in the chain of pages of 88 data bytes.
@@ -167,13 +181,13 @@ TEST_F(SystemFiles, TableListNotesWhatARestructureDidWithATable) {
     TKESTableListFile laterList(later, start);
     laterList.RemoveTable("t");
     EXPECT_EQ(noteOf(laterList), std::pair(TKESSetAside::No, InvalidObjectID));
-    laterList.AddTable({"t", 10, 11, 12, 13});
+    laterList.AddTable({"t", 10, 11, 12, 13}, true);
     EXPECT_EQ(noteOf(laterList), std::pair(TKESSetAside::No, InvalidObjectID));
     laterList.MarkReplaced(copy, "t");
-    laterList.RenameTable(copy, "u");
+    laterList.RenameTable(copy, "u", true);
     EXPECT_EQ(laterList.OpenTable("u").SetAside, TKESSetAside::No);
     const std::string uCopy = NameForOldTable("u");
-    laterList.RenameTable("u", uCopy);
+    laterList.RenameTable("u", uCopy, true);
     EXPECT_EQ(laterList.OpenTable(uCopy).SetAside, TKESSetAside::Unfinished);
 }
 

@@ -107,11 +107,12 @@ TEST_F(DatabaseFileCheckRules, EachRuleRefusesAFileThatBreaksItAlone) {
         {"sound", FSound, ""},
         {"the header's last page in use below the map's", patched([](std::string& f) { PutInteger(f, 34, 26); }),
          damaged("the header has 26 as the last page in use, and the page map 27")},
-        // What a kill between the writes of the maps and of the header leaves is no damage.
+        // A kill between the writes of the header and of the maps leaves the header a step ahead: no page is lost.
         {"the header's last page in use above the map's", patched([](std::string& f) { PutInteger(f, 34, 28); }), ""},
         {"a full extent that the extent map calls not full",
          patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\x7d'; }),
          damaged("the extent map calls the extent of pages 0 to 7 not full")},
+        // As a kill between the writes of the two maps leaves it: the room is merely not handed out.
         {"an extent with room that the extent map calls full",
          patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; }), ""},
         {"an extent beyond the end of the file that the extent map calls full",
@@ -144,11 +145,12 @@ TEST_F(DatabaseFileCheckRules, RebuiltMapsAreWholeWhateverTheOldOnesSaid) {
         change(file);
         return file;
     };
-    // The check takes the first for what a kill leaves, and refuses the others.
+    // The check takes an extent with room called full, which a kill can leave; the rebuild gives the room back all the
+    // same.
     const struct {
         const char* What;
         std::string File;
-        bool IsRefused;
+        bool Refused;
     } cases[] = {
         {"an extent with room called full", patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; }),
          false},
@@ -167,7 +169,7 @@ TEST_F(DatabaseFileCheckRules, RebuiltMapsAreWholeWhateverTheOldOnesSaid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
-        ASSERT_EQ(CheckOf(c.File) != "", c.IsRefused);
+        ASSERT_EQ(CheckOf(c.File) != "", c.Refused);
         FDatabase.Connect()->RebuildSpaceMaps();
         EXPECT_EQ(CheckOf(ReadFile()), "");
         const std::string rebuilt = ReadFile();
