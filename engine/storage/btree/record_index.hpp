@@ -124,9 +124,10 @@ private:
     TPageNo FRootPageNo;
     /// Where the last search for a free key ended, for the InsertRecord that follows. It holds while the index stays as
     /// it was, for every change of the index forgets it, and while the store's Generation does, and only for the
-    /// session that searched: its leaf is in that session's tree. It is a guess all the same, not a call order: the
-    /// insertion takes it only where the leaf's own entries show that the new one belongs there
-    /// (TKESBTree::InsertLeafEntry), so the insertion of another record than the one checked goes where the tree says.
+    /// session that searched: its leaf is in that session's tree, and may be a page that only that session can read.
+    /// It is a guess all the same, not a call order, and so it needs no key: the insertion takes it only where the
+    /// leaf's own entries show that the new one belongs there (TKESBTree::InsertLeafEntry), so the insertion of another
+    /// record than the one checked goes where the tree says.
     struct TInsertPlace {
         TSessionID SessionID;
         std::uint64_t Generation;

@@ -72,6 +72,11 @@ public:
     /// Takes over stored counters; ChangeCount moves when they differ from those in hand.
     void SetCounters(std::int32_t tableState, std::int64_t recordCount) {
         if (tableState != FTableState || recordCount != FRecordCount) Outdate();
+        LoadCounters(tableState, recordCount);
+    }
+    /// Takes over stored counters as they are, for an owner that learns by other means whether the records have
+    /// changed.
+    void LoadCounters(std::int32_t tableState, std::int64_t recordCount) {
         FTableState = tableState;
         FRecordCount = recordCount;
     }

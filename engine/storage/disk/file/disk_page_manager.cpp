@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <new>
 #include <utility>
 
 #include "engine/foundation/exception.hpp"
@@ -71,19 +70,20 @@ TKESDiskPageManager::TKESDiskPageManager(TKESDatabaseFile file, const TKESPasswo
     if (FFile.DBHeader().Encrypted) FEncryption.emplace(FFile.CryptoHeader(), password.Password);
 
     const TKESByteLock headerLock = FFile.LockDBHeader(20230);
-    FWasWrittenAtOpen = FFile.HeaderState().WriteChangesState == TKESDBHeaderState::Written;
-    FRepairNeeded = !FWasWrittenAtOpen || FFile.DBHeader().Version < OldestUsableFormatVersion;
-    FRefusesChanges = !FWasWrittenAtOpen;
+    FSoundness = TKESFileSoundness(FFile.HeaderState().WriteChangesState == TKESDBHeaderState::Written,
+                                   FFile.DBHeader().Version < OldestUsableFormatVersion);
     if (!multiUser) FFile.SetSoleWriter();
 }
 
 TKESPageHandle TKESDiskPageManager::GetCheckedPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type) {
+    FSoundness.CheckRule();
     TKESPageHandle page = GetPage(sessionID, pageNo, type);
     CheckPageType(TKESDiskPageHeader::PageType.Get(page.Header()), type, 20153);
     return page;
 }
 
 bool TKESDiskPageManager::IsPageOf(TSessionID sessionID, TPageNo pageNo, TKESPageType type, std::int32_t objectID) {
+    FSoundness.CheckRule();
     if (!IsOrdinaryPage(pageNo)) return false;
     std::array<std::byte, TKESDiskPageHeader::Size> stored{};
     const TKESPage* changed = FindChangedPage(sessionID, pageNo);
@@ -95,6 +95,7 @@ bool TKESDiskPageManager::IsPageOf(TSessionID sessionID, TPageNo pageNo, TKESPag
 
 void TKESDiskPageManager::VisitPages(TSessionID sessionID, std::span<const TPageNo> pageNumbers,
                                      const std::function<void(TBytes page)>& visit) {
+    FSoundness.CheckRule();
     while (!pageNumbers.empty()) {
         const TPageNo first = pageNumbers.front();
         std::size_t count = 1;
@@ -116,6 +117,7 @@ void TKESDiskPageManager::VisitPages(TSessionID sessionID, std::span<const TPage
 
 void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageNo> pageNumbers, TKESPageType type,
                                     std::int32_t objectID) noexcept {
+    FSoundness.CheckRule();
     FPagesReadAhead.clear();
     try {
         for (const TPageNo pageNo : pageNumbers) {
@@ -153,6 +155,7 @@ void TKESDiskPageManager::ReadAhead(TSessionID sessionID, std::span<const TPageN
 }
 
 void TKESDiskPageManager::RemovePage(TSessionID sessionID, TPageNo pageNo) {
+    FSoundness.CheckRule();
     FDatabaseFreeSpaceManager.CheckPageNoForSystemPages(pageNo);
     TKESPageManager::RemovePage(sessionID, pageNo);
 }
@@ -175,8 +178,8 @@ void TKESDiskPageManager::Commit(TSessionID sessionID) {
     // Unless the file was marked when it was opened, and its user chose to go on, the mark is that of a writer who died
     // in the middle, and the pages may be anything.
     const std::uint8_t before = FFile.HeaderState().WriteChangesState;
-    if (before != TKESDBHeaderState::Written && FWasWrittenAtOpen) {
-        FWriterDied = true;
+    if (before != TKESDBHeaderState::Written && FSoundness.WasWrittenAtOpen()) {
+        FSoundness.NoteWriterDied();
         RaiseRepairNeeded();
     }
 
@@ -216,6 +219,7 @@ void TKESDiskPageManager::Commit(TSessionID sessionID) {
 // A release of the added pages that breaks off leaves them to the next release, which is tried at once: a failure that
 // passes then leaks nothing.
 void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
+    FSoundness.CheckRule();
     FFailures.erase(sessionID);
     const platform::TScopeExit releaseLeftovers([this] {
         if (!FLeftoverPages.empty()) ReleaseLeftovers();
@@ -224,6 +228,7 @@ void TKESDiskPageManager::CancelChanges(TSessionID sessionID) {
 }
 
 void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
+    FSoundness.CheckRule();
     platform::Quietly([&] {
         const TKESByteLock headerLock = FFile.LockDBHeader(20213);
         OpenCommit();
@@ -232,9 +237,8 @@ void TKESDiskPageManager::MarkRepairNeeded(TSessionID sessionID) noexcept {
 }
 
 void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
-    FRepairNeeded = true;
-    FWasWrittenAtOpen = false;
-    FRefusesChanges = true;
+    FSoundness.CheckRule();
+    FSoundness.TakeAsMarked();
     platform::Quietly([&] {
         const TKESByteLock headerLock = FFile.LockDBHeader(20213);
         OpenCommit();
@@ -242,32 +246,29 @@ void TKESDiskPageManager::MarkLeftUnfinished() noexcept {
 }
 
 void TKESDiskPageManager::RaiseFailure(TSessionID sessionID) const {
-    if (FRefusesChanges || IsLeftHalfWritten()) RaiseRepairNeeded();
+    if (FSoundness.RefusesChanges() || IsLeftHalfWritten()) RaiseRepairNeeded();
     RaiseIfLeftHalfWritten(sessionID);
     if (const auto failure = FFailures.find(sessionID); failure != FFailures.end()) {
         std::rethrow_exception(failure->second);
     }
 }
 
-// The system session works for whichever session needs it, so what it leaves half written stops them all.
 void TKESDiskPageManager::RaiseIfLeftHalfWritten(TSessionID sessionID) const {
-    if (IsLeftHalfWritten() || FAllLeftHalfWritten || FSessionsLeftHalfWritten.contains(sessionID) ||
-        FSessionsLeftHalfWritten.contains(SystemSessionID)) {
-        RaiseRepairNeeded();
-    }
+    if (IsLeftHalfWritten() || FSoundness.IsLeftHalfWritten(sessionID)) RaiseRepairNeeded();
 }
 
 // In a file that was marked when it was opened nothing can be told from the mark. A live writer's mark means a wait for
 // the end of its commit.
 std::uint64_t TKESDiskPageManager::CheckOthersCommits() {
+    FSoundness.CheckRule();
     if (IsLeftHalfWritten()) RaiseRepairNeeded();
     if (!MultiUser() || FHoldsHeaderLock) return FOthersCommitCount;
     TKESDBHeaderState state = FFile.ReadHeaderStateUnlocked();
-    if (state.WriteChangesState != TKESDBHeaderState::Written && FWasWrittenAtOpen) {
+    if (state.WriteChangesState != TKESDBHeaderState::Written && FSoundness.WasWrittenAtOpen()) {
         const TKESByteLock headerLock = FFile.LockDBHeader(20236);
         state = FFile.HeaderState();
         if (state.WriteChangesState != TKESDBHeaderState::Written) {
-            FWriterDied = true;
+            FSoundness.NoteWriterDied();
             RaiseRepairNeeded();
         }
     }
@@ -282,22 +283,26 @@ void TKESDiskPageManager::NoteCommitCount(std::uint32_t state) {
 }
 
 void TKESDiskPageManager::ForgetSession(TSessionID sessionID) {
+    FSoundness.CheckRule();
     FFailures.erase(sessionID);
-    FSessionsLeftHalfWritten.erase(sessionID);
+    FSoundness.ForgetSession(sessionID);
 }
 
 std::vector<TPageNo> TKESDiskPageManager::UsedPages() {
+    FSoundness.CheckRule();
     const TKESByteLock headerLock = FFile.LockDBHeader(20236);
     return FDatabaseFreeSpaceManager.UsedPages();
 }
 
 void TKESDiskPageManager::TruncateDatabase() {
-    if (FRefusesChanges || IsLeftHalfWritten()) RaiseRepairNeeded();
+    FSoundness.CheckRule();
+    if (FSoundness.RefusesChanges() || IsLeftHalfWritten()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20232);
     FDatabaseFreeSpaceManager.TruncateFile();
 }
 
 bool TKESDiskPageManager::ReadStoredPage(TPageNo pageNo, TMutableBytes page) {
+    FSoundness.CheckRule();
     std::ranges::fill(page, std::byte{0});
     FFile.ReadPages(pageNo, page);
     const TKESPageType type = TKESDiskPageHeader::PageType.Get(page);
@@ -306,13 +311,15 @@ bool TKESDiskPageManager::ReadStoredPage(TPageNo pageNo, TMutableBytes page) {
 }
 
 void TKESDiskPageManager::RebuildSpaceMaps() {
+    FSoundness.CheckRule();
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     FDatabaseFreeSpaceManager.RebuildFromPages();
 }
 
 // The file would grow, and its maps change, before the commit that refuses.
 std::vector<TPageNo> TKESDiskPageManager::InternalAddPages(int count) {
-    if (FRefusesChanges || IsLeftHalfWritten()) RaiseRepairNeeded();
+    FSoundness.CheckRule();
+    if (FSoundness.RefusesChanges() || IsLeftHalfWritten()) RaiseRepairNeeded();
     const TKESByteLock headerLock = FFile.LockDBHeader(20231);
     return FDatabaseFreeSpaceManager.GetPages(count);
 }
@@ -500,11 +507,7 @@ bool TKESDiskPageManager::TakeBackRelease(const TRelease& release, bool isReleas
 /// The file stays marked. What the session has added may be referred to by now, so it must never be released. Without
 /// the memory to name the session, all of them are stopped, as the mark in the file stops everybody's next commit.
 void TKESDiskPageManager::LeaveHalfWritten(TSessionID sessionID) noexcept {
-    try {
-        FSessionsLeftHalfWritten.insert(sessionID);
-    } catch (const std::bad_alloc&) {
-        FAllLeftHalfWritten = true;
-    }
+    FSoundness.LeaveHalfWritten(sessionID);
     ForgetAddedPages(sessionID);
 }
 

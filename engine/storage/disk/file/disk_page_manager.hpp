@@ -8,11 +8,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <vector>
 
 #include "engine/foundation/session.hpp"
+#include "engine/storage/disk/file/file_soundness.hpp"
 #include "engine/storage/disk/file/free_space_manager.hpp"
 #include "engine/storage/disk/file/page_encryption.hpp"
 #include "engine/storage/disk/file/page_file.hpp"
@@ -42,7 +42,7 @@ public:
     const TKESPageFile& PageFile() const { return FFile; }
     TKESDiskTablePagesCacheManager& TablePagesCacheManager() { return FTablePagesCacheManager; }
     /// The file was found with an interrupted commit, or is of an old format.
-    bool RepairNeeded() const { return FRepairNeeded; }
+    bool RepairNeeded() const { return FSoundness.RepairNeeded(); }
     /// For a file that is whole, but holds work that its writer left between two commits: it is marked, as far as it
     /// can be written, and taken as if it had been found marked.
     void MarkLeftUnfinished() noexcept;
@@ -83,17 +83,16 @@ public:
     /// Raises what keeps the session from changing the file, as far as it is known without a look at the file: 20302
     /// for a file that needs repair, until the repair.
     void CheckChanges(TSessionID sessionID) const {
-        if (!FFailures.empty() || !FSessionsLeftHalfWritten.empty() || FAllLeftHalfWritten || FRefusesChanges ||
-            IsLeftHalfWritten()) {
+        FSoundness.CheckRule();
+        if (!FFailures.empty() || FSoundness.StopsAnySession() || FSoundness.RefusesChanges() || IsLeftHalfWritten()) {
             RaiseFailure(sessionID);
         }
     }
     /// Raises 20302 once what the session would see may be half written: it has left the file so itself, or another
     /// process has, as CheckOthersCommits found.
     void CheckSound(TSessionID sessionID) const {
-        if (!FSessionsLeftHalfWritten.empty() || FAllLeftHalfWritten || IsLeftHalfWritten()) {
-            RaiseIfLeftHalfWritten(sessionID);
-        }
+        FSoundness.CheckRule();
+        if (FSoundness.StopsAnySession() || IsLeftHalfWritten()) RaiseIfLeftHalfWritten(sessionID);
     }
     /// With others at the file, to be asked under a lock that keeps them from changing a table, before the table is
     /// asked whether they have. Reads the file's header, and raises 20302 when one of them has died inside a commit: a
@@ -101,7 +100,10 @@ public:
     /// them commits, so that a table that was current when it was last answered still is.
     std::uint64_t CheckOthersCommits();
     /// A file that was found marked takes changes only while it is being repaired.
-    void SetRepairing(bool repairing) { FRefusesChanges = !FWasWrittenAtOpen && !repairing; }
+    void SetRepairing(bool repairing) {
+        FSoundness.CheckRule();
+        FSoundness.SetRepairing(repairing);
+    }
     /// Marks the file as a commit cut short does, as far as it can be written, and stops the session as CheckSound
     /// says.
     void MarkRepairNeeded(TSessionID sessionID) noexcept;
@@ -139,7 +141,7 @@ private:
 
     /// A writer of another process, or a failed write of the free-space maps of this one, has left the file half
     /// written, which stops all sessions.
-    bool IsLeftHalfWritten() const { return FWriterDied || FDatabaseFreeSpaceManager.IsLeftHalfWritten(); }
+    bool IsLeftHalfWritten() const { return FSoundness.WriterDied() || FDatabaseFreeSpaceManager.IsLeftHalfWritten(); }
     /// Raise what CheckChanges and CheckSound find, if anything.
     void RaiseFailure(TSessionID sessionID) const;
     void RaiseIfLeftHalfWritten(TSessionID sessionID) const;
@@ -171,19 +173,12 @@ private:
     TKESDatabaseFreeSpaceManager FDatabaseFreeSpaceManager;
     std::optional<TKESPageEncryption> FEncryption;
     TKESDiskTablePagesCacheManager FTablePagesCacheManager;
-    bool FRepairNeeded = false;
-    bool FWasWrittenAtOpen = true;
-    /// The file was marked when it was opened, and is not being repaired.
-    bool FRefusesChanges = false;
-    /// A writer of another process has left the file half written since it was opened.
-    bool FWriterDied = false;
+    /// Found as the constructor reads the header.
+    TKESFileSoundness FSoundness{true, false};
     std::optional<std::uint32_t> FLastCommitCount;
     std::uint64_t FOthersCommitCount = 0;
     bool FHoldsHeaderLock = false;
     std::map<TSessionID, std::exception_ptr> FFailures;
-    std::set<TSessionID> FSessionsLeftHalfWritten;
-    /// A session was left half written when there was no memory to name it.
-    bool FAllLeftHalfWritten = false;
     /// Pages that a release which broke off has left in use, and that nothing refers to. The next release takes them.
     std::vector<TPageNo> FLeftoverPages;
     platform::TByteVector FRunBuffer;

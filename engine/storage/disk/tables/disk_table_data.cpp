@@ -378,10 +378,12 @@ void TKESDiskTableData::SaveMetadata(TSessionID sessionID) {
 
 // While nobody else has committed since the table's stamp was last found valid, it still is, and the counters' page
 // that carries it is taken on trust. The look at the file's header that tells this also finds a writer who has died.
-// The stamp is the rule by which the table learns that another process has changed it: that process has written the
-// counters' page, which is read anew without the stamp. The counters that SetCounters then compares say the same for
-// every change but one that empties the table and brings both counters back to where they stood, so neither check is
-// seen without the other.
+// The stamp is the one rule by which the table learns that the records may differ from those in hand. Every change of
+// the records writes the counters' page, and so does every change of another process, after which that page is read
+// anew without the stamp; a session of this process that changes the page takes it out of the cache, and its cancel
+// drops it. A change that breaks off before it writes the counters has outdated the table itself. So a comparison of
+// the counters would tell nothing more, and would miss a table that another process has emptied and filled again up to
+// the same counters.
 void TKESDiskTableData::LoadMostUpdated(TSessionID sessionID) {
     ForgetMostUpdated();
     TKESDiskTablePagesCacheManager& cache = PageManager().TablePagesCacheManager();
@@ -405,8 +407,8 @@ void TKESDiskTableData::LoadMostUpdated(TSessionID sessionID) {
         throw EKESException(20164, "Invalid table header data");
     }
     FieldManager().LoadMostUpdated(values);
-    FRecordManager->SetCounters(platform::Load<std::int32_t>(values, offset),
-                                platform::Load<std::int32_t>(values, offset + 4));
+    FRecordManager->LoadCounters(platform::Load<std::int32_t>(values, offset),
+                                 platform::Load<std::int32_t>(values, offset + 4));
 }
 
 void TKESDiskTableData::SaveMostUpdated(TSessionID sessionID) {

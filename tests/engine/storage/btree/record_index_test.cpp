@@ -351,6 +351,24 @@ TEST(RecordIndex, InsertsWhereTheInsertingSessionsOwnTreeSays) {
     EXPECT_FALSE(table.Index.GetIndexPosition(Session, id, record, position));
 }
 
+// Nor is a leaf that only the checking session has added: the other session cannot even read it.
+TEST(RecordIndex, InsertsWhereItsOwnTreeSaysWhileAnotherHasAddedLeaves) {
+    constexpr TSessionID Other = 1;
+    TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
+    table.Index.CreateIndex(Session);
+    table.Pages.ApplyChanges(Session);
+    for (int number = 10; number <= 120; number += 10) table.Insert(MakeRecord(number));
+
+    const TByteVector record = MakeRecord(65);
+    ASSERT_TRUE(table.Index.CanInsertRecord(Session, record));
+    const TKESPageItemID id{99, 0};
+    table.Index.InsertRecord(Other, id, record);
+    TKESKeyPath position;
+    EXPECT_TRUE(table.Index.GetIndexPosition(Other, id, record, position));
+    EXPECT_NO_THROW(table.Index.CheckIntegrity(Other));
+    EXPECT_FALSE(table.Index.GetIndexPosition(Session, id, record, position));
+}
+
 TEST(RecordIndex, InsertsAfterACancelWhereTheIndexThenSays) {
     TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
     table.Index.CreateIndex(Session);

@@ -181,6 +181,42 @@ TEST_F(Sharing, CachedPagesAndDefinitionsDoNotOutliveChangesOfOthers) {
     EXPECT_EQ(test::CheckPageOwnership(*session), 0);
 }
 
+// Another process that empties a table and fills it again can leave its counters as they were, and then only the stamp
+// of the counters' page tells that the records are others: the first process must not find a record number where its
+// index was before.
+TEST_F(Sharing, RecordNumbersFollowATableThatAnotherProcessRefilledToTheSameCounters) {
+    const auto session = Database.Connect("first");
+    const auto other = Database.Connect("second");
+    constexpr int Count = 600;
+    const auto name = [](int number) { return std::to_string(10000 + number); };
+    const auto openByName = [](TKESLocalSession& s) {
+        auto cursor = OpenCursor(s);
+        cursor->SetIndexName("name");
+        return cursor;
+    };
+    TKESLocalCursor(*session, "t").EmptyTable();
+    OpenCursor(*session)->AddIndex(IndexOn("name", {{.FieldName = "name"}}));
+    {
+        const auto cursor = OpenCursor(*session);
+        for (int number = 0; number < Count; ++number) ASSERT_EQ(Insert(*cursor, {{}, Text(name(number))}), Posted);
+    }
+    {
+        const auto cursor = openByName(*session);
+        Goto(*cursor, Count - 10);
+        EXPECT_EQ(ValueOf(*cursor, 1).AsString(), name(Count - 11));
+    }
+
+    TKESLocalCursor(*other, "t").EmptyTable();
+    {
+        // From the other end, so that the leaves of the index split elsewhere.
+        const auto cursor = OpenCursor(*other);
+        for (int number = Count; number-- > 0;) ASSERT_EQ(Insert(*cursor, {{}, Text(name(2 * number))}), Posted);
+    }
+    const auto cursor = openByName(*session);
+    Goto(*cursor, Count - 10);
+    EXPECT_EQ(ValueOf(*cursor, 1).AsString(), name(2 * (Count - 11)));
+}
+
 TEST_F(Sharing, StructureIsNotChangedUnderAnotherUser) {
     const auto session = Database.Connect("first");
     const auto other = Database.Connect("second");

@@ -115,6 +115,9 @@ TEST_F(DatabaseFileCheckRules, EachRuleRefusesAFileThatBreaksItAlone) {
         // As a kill between the writes of the two maps leaves it: the room is merely not handed out.
         {"an extent with room that the extent map calls full",
          patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\xff'; }), ""},
+        {"an extent beyond the end of the file that the extent map calls full",
+         patched([](std::string& f) { f[OffsetOf(1, DataOffset + 1)] = '\x03'; }),
+         damaged("the extent map calls the extent of pages 32 to 39 full, beyond the end of the file")},
         {"a commit cut short", patched([](std::string& f) { f[42] = 1; }), damaged("a commit was cut short")},
         {"a torn page at the end", FSound + std::string(100, 'z'),
          damaged("the header counts 30 pages, that is 15740 bytes, and the file has 15840 bytes")},
