@@ -30,7 +30,8 @@ struct TKESFoundTables {
 TKESFoundTables FindTables(TKESDiskPageManager& pageManager, TPageNo listPageNo);
 
 /// For a repair, which has the file to itself: puts the tables that FindTables finds in the place of the list among the
-/// changes of the system session, when they are not what the list says already. Answers the lines for the log.
+/// changes of the system session, when they are not what the list says already. Answers the lines for the log. Raises
+/// 20306, and writes nothing, where the list would have to be written outside the file's own pages.
 std::string RebuildTableList(TKESDiskPageManager& pageManager, TKESTableListFile& tableList, TPageNo listPageNo);
 
 }  // namespace kes

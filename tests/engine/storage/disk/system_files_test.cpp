@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "engine/foundation/schema/restructure_names.hpp"
+#include "engine/storage/disk/tables/table_list_rebuild.hpp"
 #include "tests/engine/storage/disk/database_file_fixture.hpp"
 
 namespace kes {
@@ -189,6 +190,19 @@ TEST_F(SystemFiles, TableListNotesWhatARestructureDidWithATable) {
     const std::string uCopy = NameForOldTable("u");
     laterList.RenameTable("u", uCopy, true);
     EXPECT_EQ(laterList.OpenTable(uCopy).SetAside, TKESSetAside::Unfinished);
+}
+
+// The list is written back where the directory says that it begins. A directory that a damaged file has pointed at a
+// map page, or far beyond the file, is no place to write it.
+TEST_F(SystemFiles, TableListIsRebuiltOnlyInThePagesOfTheFile) {
+    const std::int64_t size = FileSize();
+    for (const TPageNo start : {TPageNo{0}, TPageNo{1}, TPageNo{301'989'892}}) {
+        auto store = Open();
+        TKESTableListFile list(store, start);
+        EXPECT_KES_ERROR(20306, RebuildTableList(store, list, start)) << start;
+        store.CancelChanges(SystemSessionID);
+    }
+    EXPECT_EQ(FileSize(), size);
 }
 
 }  // namespace
