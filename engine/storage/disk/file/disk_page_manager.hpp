@@ -51,6 +51,9 @@ public:
     bool IsOrdinaryPage(TPageNo pageNo) const {
         return pageNo >= 0 && !FDatabaseFreeSpaceManager.Geometry().IsSystemPage(pageNo);
     }
+    /// An ordinary page inside the file. A repair writes a page anew without reading it only when its number, which
+    /// comes from a file that may be damaged, passes this: never over a map page, nor far beyond the end.
+    bool IsPageOfFile(TPageNo pageNo) { return IsOrdinaryPage(pageNo) && pageNo < FFile.StoredPageCount(); }
     /// GetPage, but raises 20153 for a cached page of another type too. For numbers that come from the file.
     TKESPageHandle GetCheckedPage(TSessionID sessionID, TPageNo pageNo, TKESPageType type);
     /// Whether the page's header, which is all that is read, has that type and ObjectID. To be asked before a number

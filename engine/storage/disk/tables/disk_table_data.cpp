@@ -456,7 +456,8 @@ void TKESDiskTableData::RenewMostUpdated(TSessionID sessionID) {
     try {
         FFiles->MostUpdated().InitFileHeader(sessionID);
     } catch (const EKESException& error) {
-        if (IsOutOfMemory(error)) throw;
+        // Where the table list puts the page outside the file, the table's entry is damaged, not its counters.
+        if (IsOutOfMemory(error) || !PageManager().IsPageOfFile(FFiles->Item().MostUpdatedFilePageNo)) throw;
         PageManager().RenewPage(sessionID, FFiles->Item().MostUpdatedFilePageNo, TKESPageType::TableMostUpdated);
         FFiles->MostUpdated().InitFileHeader(sessionID);
     }

@@ -243,9 +243,8 @@ TKESFoundTables FindTables(TKESDiskPageManager& pageManager, TPageNo listPageNo)
 std::string RebuildTableList(TKESDiskPageManager& pageManager, TKESTableListFile& tableList, TPageNo listPageNo) {
     TKESFoundTables found = FindTables(pageManager, listPageNo);
     if (!found.ListNeedsRewrite) return {};
-    // The list is written where the directory says that it begins, so that place must be one of the file's own pages:
-    // a damaged directory must not make the repair write a map page, or far beyond the end of the file.
-    if (!pageManager.IsOrdinaryPage(listPageNo) || listPageNo >= pageManager.PageFile().StoredPageCount()) {
+    // The list is written where the directory says that it begins.
+    if (!pageManager.IsPageOfFile(listPageNo)) {
         throw EKESException(20306, "The table list cannot be rebuilt: its first page %d is not a page of the file",
                             listPageNo);
     }

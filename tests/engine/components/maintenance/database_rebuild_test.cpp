@@ -334,6 +334,29 @@ TEST_F(Rebuild, RepairReadsTheTableListFromItsPagesWhereItDoesNotReadOrHasLostAT
     }
 }
 
+// A table list that puts a table's counters far beyond the file, as a damaged file may have it, loses that table and
+// no other, and the repair writes nothing out there.
+TEST_F(Rebuild, RepairWritesNoCountersOutsideTheFile) {
+    CreateNumbers("numbers", 3);
+    const auto numbers = Snapshot("db", "numbers");
+    Db.Close();
+    auto bytes = ReadFile(File);
+    const std::size_t firstPage = platform::CharsOf(bytes).find("KESP");
+    auto page = std::span(bytes).subspan(firstPage);
+    while (platform::Load<TKESPageType>(page, 8) != TKESPageType::TableList) page = page.subspan(Db.PageSize);
+    // The first entry, "everything": its most-updated file, behind the list's file header, the name and two numbers.
+    platform::Store<std::int32_t>(page, TKESDiskPageHeader::Size + 10 + 264, 100'000);
+    platform::WriteFile(File, bytes);
+
+    std::string log;
+    Db.RepairDatabase(Folder / "repaired", log);
+    EXPECT_NE(log.find("everything"), std::string::npos) << log;
+    EXPECT_EQ(fs::file_size(File), bytes.size());
+    TKESDatabase repaired("repaired", Folder / "repaired");
+    repaired.Open();
+    EXPECT_EQ(Snapshot("repaired", "numbers"), numbers);
+}
+
 TEST_F(Rebuild, PutsTheDatabaseBehindAProgram) {
     const auto stub = test::SeededBytes(25000);
     platform::WriteFile(Folder / "stub", stub);
