@@ -165,7 +165,8 @@ void Tfrm_main::PostPendingEdit() {
                 continue;
             }
             const char* question = "\n\nZkusit uložit znovu? Jinak se změny zahodí.";
-            if (!platform::Confirm(std::string(error.what()) + question)) LDm.tab.Cancel();
+            const std::string text = ErrorText(error);
+            if (!platform::Confirm((text.empty() ? error.what() : text) + question)) LDm.tab.Cancel();
         }
     }
 }

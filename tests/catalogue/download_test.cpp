@@ -102,7 +102,8 @@ TEST_F(Download, AFullDiskIsReportedInPlaceOfSuccess) {
 
     const TTexts messages = TakeMessages();
     ASSERT_EQ(messages.size(), 1U);
-    EXPECT_NE(messages[0].find("the disk is full"), std::string::npos) << messages[0];
+    EXPECT_TRUE(test::IsCzechWithCause(messages[0], "došlo místo"));
+    EXPECT_NE(messages[0].find("Podrobnosti: Cannot Truncate File"), std::string::npos) << messages[0];
     EXPECT_EQ(StoredArchive(), before);
 }
 
@@ -111,7 +112,9 @@ TEST_F(Download, ATableWithoutAddressesOpensNoWindow) {
     Sql("UPDATE [E-H] SET zip_name = NULL");
     SelectTable("E-H");
     test::Click(Form, "btn_download");
-    EXPECT_EQ(TakeMessages(), TTexts{"Field 'File' not found"});
+    const TTexts messages = TakeMessages();
+    ASSERT_EQ(messages.size(), 1U);
+    EXPECT_TRUE(test::IsCzechWithCause(messages[0], "chybí sloupec \"File\""));
     EXPECT_FALSE(Dm.tab.IsEditing());
 }
 

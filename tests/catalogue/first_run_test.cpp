@@ -55,7 +55,8 @@ TEST_F(FirstRun, ADatabaseThatDoesNotOpenIsReportedAndTheWindowStays) {
     const fs::path missing = User.Home() / "missing.ner";
     SaveDatabaseSettings({missing, GamesDatabaseName});
     test::Show(Form);
-    EXPECT_EQ(TakeMessages(), TTexts{"Database file '" + missing.string() + "' does not exist"});
+    EXPECT_EQ(TakeMessages(),
+              TTexts{MissingDatabase(missing, "Database file '" + missing.string() + "' does not exist")});
     EXPECT_EQ(test::Find<QListWidget>(Form, "db_list").count(), 0);
     EXPECT_TRUE(Form.isVisible());
 }

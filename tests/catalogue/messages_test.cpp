@@ -76,6 +76,36 @@ TEST_F(Messages, OfEveryRefusalAndFailureAreCzechAndNameTheCause) {
          "Databázi je třeba opravit"},
         {"Zorvan",
          [&] {
+             const std::filesystem::path missing = User.Home() / "smazaná.ner";
+             const TDatabaseSettings settings = LoadDatabaseSettings().value();
+             Dm.db.Close();
+             const std::string message = Raised([&] { Dm.OpenGamesDatabase({missing, settings.DatabaseName}); });
+             Dm.OpenGamesDatabase(settings);
+             return message;
+         },
+         "nebyla nalezena"},
+        {"Zorvan",
+         [] {
+             return ErrorText(kes::EKESException(30370, "Cannot Truncate File '%s' to %d bytes: the disk is full",
+                                                 "/d/x.ner", 8192));
+         },
+         "došlo místo"},
+        {"Zorvan",
+         [&] {
+             // As a table made by hand may lack it.
+             Sql("ALTER TABLE [E-H] DROP COLUMN File");
+             SelectTable("E-H");
+             try {
+                 (void)Dm.tab.FieldByName("File");
+             } catch (const std::exception& error) {
+                 return ErrorText(error);
+             }
+             return std::string("(nothing raised)");
+         },
+         "chybí sloupec \"File\""},
+        {"Zorvan", [] { return RepairReport("Table 'A-D': record 3 lost"); }, "byla opravena"},
+        {"Zorvan",
+         [&] {
              const platform::TTemporaryFolder folder;
              std::filesystem::create_symlink(junk, folder / "Zorvan_backup.unc");
              return Raised([&] { BackUpDatabase(Dm.db, folder.Path(), {}); });
@@ -108,6 +138,15 @@ TEST_F(Messages, OfEveryRefusalAndFailureAreCzechAndNameTheCause) {
     Dm.db.Open();
     Choose("Nápověda");
     EXPECT_TRUE(test::IsCzechWithCause(WaitForMessage(), "chybí"));
+}
+
+TEST_F(Messages, OfTheEngineAfterARepairFollowTheCataloguesSentence) {
+    const TCatalogueDialogs dialogs;
+    kes::UserInterface().Notify(kes::TKESMessageKind::Warning, "Table 'A-D': record 3 lost");
+    EXPECT_EQ(TakeMessages(), TTexts{"Databáze byla opravena. Co se při opravě ztratilo nebo změnilo, uvádí tento "
+                                     "záznam:\n\nTable 'A-D': record 3 lost"});
+    kes::UserInterface().Notify(kes::TKESMessageKind::Information, "Converted");
+    EXPECT_EQ(TakeMessages(), TTexts{"Converted"});
 }
 
 }  // namespace
