@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -330,43 +331,43 @@ TEST(RecordIndex, JudgesUniquenessByWholeValues) {
 }
 
 // Where one session's check ended is no place for another's insertion: in the other's view of the tree that leaf may
-// be gone.
+// be gone, or never have been there, so that it cannot even read it.
 TEST(RecordIndex, InsertsWhereTheInsertingSessionsOwnTreeSays) {
     constexpr TSessionID Other = 1;
-    TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
-    table.Index.CreateIndex(Session);
-    std::map<int, TKESPageItemID> ids;
-    for (int number = 10; number <= 120; number += 10) ids[number] = table.Insert(MakeRecord(number));
-    table.Pages.ApplyChanges(Session);
-    // The other session empties the leaves in the middle, and so drops them from its tree.
-    for (int number = 20; number <= 110; number += 10) table.Index.DeleteRecord(Other, ids[number], MakeRecord(number));
+    const struct {
+        const char* What;
+        std::function<void(TIndexedTable&)> Diverge;
+    } cases[] = {
+        {"the other session has emptied the middle leaves",
+         [](TIndexedTable& table) {
+             std::map<int, TKESPageItemID> ids;
+             for (int number = 10; number <= 120; number += 10) ids[number] = table.Insert(MakeRecord(number));
+             table.Pages.ApplyChanges(Session);
+             for (int number = 20; number <= 110; number += 10) {
+                 table.Index.DeleteRecord(Other, ids[number], MakeRecord(number));
+             }
+         }},
+        {"only the checking session has added leaves",
+         [](TIndexedTable& table) {
+             table.Pages.ApplyChanges(Session);
+             for (int number = 10; number <= 120; number += 10) table.Insert(MakeRecord(number));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
+        table.Index.CreateIndex(Session);
+        c.Diverge(table);
 
-    const TByteVector record = MakeRecord(65);
-    ASSERT_TRUE(table.Index.CanInsertRecord(Session, record));
-    const TKESPageItemID id{99, 0};
-    table.Index.InsertRecord(Other, id, record);
-    TKESKeyPath position;
-    EXPECT_TRUE(table.Index.GetIndexPosition(Other, id, record, position));
-    EXPECT_NO_THROW(table.Index.CheckIntegrity(Other));
-    EXPECT_FALSE(table.Index.GetIndexPosition(Session, id, record, position));
-}
-
-// Nor is a leaf that only the checking session has added: the other session cannot even read it.
-TEST(RecordIndex, InsertsWhereItsOwnTreeSaysWhileAnotherHasAddedLeaves) {
-    constexpr TSessionID Other = 1;
-    TIndexedTable table({.Columns = {{"number"}}, .Unique = true}, 18 + 3 * 11);
-    table.Index.CreateIndex(Session);
-    table.Pages.ApplyChanges(Session);
-    for (int number = 10; number <= 120; number += 10) table.Insert(MakeRecord(number));
-
-    const TByteVector record = MakeRecord(65);
-    ASSERT_TRUE(table.Index.CanInsertRecord(Session, record));
-    const TKESPageItemID id{99, 0};
-    table.Index.InsertRecord(Other, id, record);
-    TKESKeyPath position;
-    EXPECT_TRUE(table.Index.GetIndexPosition(Other, id, record, position));
-    EXPECT_NO_THROW(table.Index.CheckIntegrity(Other));
-    EXPECT_FALSE(table.Index.GetIndexPosition(Session, id, record, position));
+        const TByteVector record = MakeRecord(65);
+        ASSERT_TRUE(table.Index.CanInsertRecord(Session, record));
+        const TKESPageItemID id{99, 0};
+        table.Index.InsertRecord(Other, id, record);
+        TKESKeyPath position;
+        EXPECT_TRUE(table.Index.GetIndexPosition(Other, id, record, position));
+        EXPECT_NO_THROW(table.Index.CheckIntegrity(Other));
+        EXPECT_FALSE(table.Index.GetIndexPosition(Session, id, record, position));
+    }
 }
 
 TEST(RecordIndex, InsertsAfterACancelWhereTheIndexThenSays) {
