@@ -13,12 +13,13 @@
 #include "platform/dataset/database_error.hpp"
 #include "tests/faults/sweep.hpp"
 #include "tests/support/bytes.hpp"
+#include "tests/support/file_layout.hpp"
 #include "tests/support/storage_checker.hpp"
 
 namespace kes {
 namespace {
 
-constexpr int FirstPageOffset = 380;
+using namespace test::file_layout;
 constexpr int PageSize = 512;
 
 #if defined(__SANITIZE_ADDRESS__)

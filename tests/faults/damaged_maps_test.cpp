@@ -10,17 +10,14 @@
 #include "platform/base/format.hpp"
 #include "tests/faults/sweep.hpp"
 #include "tests/support/bytes.hpp"
+#include "tests/support/file_layout.hpp"
 #include "tests/support/files.hpp"
 
 namespace kes {
 namespace {
 
-constexpr std::size_t TotalPageCountOffset = 30;
-constexpr std::size_t LastUsedPageNoOffset = 34;
-constexpr std::size_t WriteChangesStateOffset = 42;
-constexpr std::size_t FirstPageOffset = 380;
+using namespace test::file_layout;
 constexpr std::size_t PageSize = 4096;
-constexpr std::size_t PageHeaderSize = 40;
 
 class DamagedMaps : public testing::TestWithParam<TTestStorage> {
 protected:

@@ -18,10 +18,13 @@
 #include "tests/support/desktop/window_test.hpp"
 #include "tests/support/fake_clock.hpp"
 #include "tests/support/faulty_file_system.hpp"
+#include "tests/support/file_layout.hpp"
 #include "tests/support/files.hpp"
 
 namespace zorvan {
 namespace {
+
+using namespace test::file_layout;
 
 using test::Click;
 using test::FileContent;
@@ -60,9 +63,6 @@ std::string GamesDatabase(const std::string& password, const std::function<void(
 }
 
 /// Where the preamble puts the header's count of pages, and the first page; the data of a page follow its header.
-constexpr std::size_t TotalPageCountOffset = 30;
-constexpr std::size_t FirstPageOffset = 380;
-constexpr std::size_t PageHeaderSize = 40;
 constexpr std::size_t PageSize = 4096;
 
 /// `file` with the maps calling page `pageNo` free: its bit in the PFS page, page 0, is cleared, and its extent of 8
@@ -344,7 +344,6 @@ TEST_F(Restore, TakesOnlyAWholeGamesDatabaseEncryptedUnderOurPassword) {
         games.Post();
     });
     withDamagedGame[withDamagedGame.size() - 100'000] ^= 1;
-    constexpr std::size_t VersionOffset = 18;
     // The EAM page, page 1, has two bits for each extent of 8 pages: those of extent 100 lie far beyond the end.
     const std::string fullBeyond =
         WithBytes(Saved, FirstPageOffset + PageSize + PageHeaderSize + 25,

@@ -5,11 +5,12 @@
 #include "engine/storage/local/database_file_check.hpp"
 #include "tests/engine/storage/test_database.hpp"
 #include "tests/support/bytes.hpp"
+#include "tests/support/file_layout.hpp"
 
 namespace kes {
 namespace {
 
-constexpr int FirstPageOffset = 380;
+using namespace test::file_layout;
 constexpr int PageSize = 512;
 constexpr int DataOffset = TKESDiskPageHeader::Size;
 
@@ -87,7 +88,7 @@ protected:
 //     28 29 free, behind the last page in use
 TEST_F(DatabaseFileCheckRules, EachRuleRefusesAFileThatBreaksItAlone) {
     ASSERT_EQ(PageCount(), 30);
-    ASSERT_EQ(IntegerAt(FSound, 34), 27) << "the last page in use";
+    ASSERT_EQ(IntegerAt(FSound, LastUsedPageNoOffset), 27) << "the last page in use";
     ASSERT_EQ(FSound[OffsetOf(1, DataOffset)], '\x7f') << "the extent map";
     ASSERT_EQ(TypeOf(20), TKESPageType::Blob);
 
@@ -105,10 +106,12 @@ TEST_F(DatabaseFileCheckRules, EachRuleRefusesAFileThatBreaksItAlone) {
         std::string Error;
     } cases[] = {
         {"sound", FSound, ""},
-        {"the header's last page in use below the map's", patched([](std::string& f) { PutInteger(f, 34, 26); }),
+        {"the header's last page in use below the map's",
+         patched([](std::string& f) { PutInteger(f, LastUsedPageNoOffset, 26); }),
          damaged("the header has 26 as the last page in use, and the page map 27")},
         // A kill between the writes of the header and of the maps leaves the header a step ahead: no page is lost.
-        {"the header's last page in use above the map's", patched([](std::string& f) { PutInteger(f, 34, 28); }), ""},
+        {"the header's last page in use above the map's",
+         patched([](std::string& f) { PutInteger(f, LastUsedPageNoOffset, 28); }), ""},
         {"a full extent that the extent map calls not full",
          patched([](std::string& f) { f[OffsetOf(1, DataOffset)] = '\x7d'; }),
          damaged("the extent map calls the extent of pages 0 to 7 not full")},
@@ -118,7 +121,8 @@ TEST_F(DatabaseFileCheckRules, EachRuleRefusesAFileThatBreaksItAlone) {
         {"an extent beyond the end of the file that the extent map calls full",
          patched([](std::string& f) { f[OffsetOf(1, DataOffset + 1)] = '\x03'; }),
          damaged("the extent map calls the extent of pages 32 to 39 full, beyond the end of the file")},
-        {"a commit cut short", patched([](std::string& f) { f[42] = 1; }), damaged("a commit was cut short")},
+        {"a commit cut short", patched([](std::string& f) { f[WriteChangesStateOffset] = 1; }),
+         damaged("a commit was cut short")},
         {"a torn page at the end", FSound + std::string(100, 'z'),
          damaged("the header counts 30 pages, that is 15740 bytes, and the file has 15840 bytes")},
         {"a shared BLOB page whose count disagrees with its index",
@@ -165,7 +169,8 @@ TEST_F(DatabaseFileCheckRules, RebuiltMapsAreWholeWhateverTheOldOnesSaid) {
              f[OffsetOf(0, DataOffset + 1)] = static_cast<char>(f[OffsetOf(0, DataOffset + 1)] & ~(1 << 4));
          }),
          true},
-        {"the header's last page in use", patched([](std::string& f) { PutInteger(f, 34, 12); }), true},
+        {"the header's last page in use", patched([](std::string& f) { PutInteger(f, LastUsedPageNoOffset, 12); }),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -177,7 +182,7 @@ TEST_F(DatabaseFileCheckRules, RebuiltMapsAreWholeWhateverTheOldOnesSaid) {
             EXPECT_EQ(rebuilt.substr(OffsetOf(map, DataOffset), 8), FSound.substr(OffsetOf(map, DataOffset), 8))
                 << "map page " << map;
         }
-        EXPECT_EQ(IntegerAt(rebuilt, 34), 27) << "the last page in use";
+        EXPECT_EQ(IntegerAt(rebuilt, LastUsedPageNoOffset), 27) << "the last page in use";
     }
 }
 

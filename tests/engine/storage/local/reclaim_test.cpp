@@ -7,16 +7,14 @@
 #include "tests/engine/storage/test_database.hpp"
 #include "tests/support/errors.hpp"
 #include "tests/support/failure_text.hpp"
+#include "tests/support/file_layout.hpp"
 #include "tests/support/files.hpp"
 
 namespace kes {
 namespace {
 
-constexpr std::size_t FirstPageOffset = 380;
+using namespace test::file_layout;
 constexpr std::size_t PageSize = 4096;
-constexpr std::size_t PageHeaderSize = 40;
-constexpr std::size_t VersionOffset = 18;
-constexpr std::size_t TotalPageCountOffset = 30;
 
 /// A file with a table of a few rows, each with a BLOB of three pages, closed.
 class ReclaimUnowned : public testing::Test {

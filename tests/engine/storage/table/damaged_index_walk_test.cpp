@@ -8,11 +8,12 @@
 #include "engine/storage/pages/page_header.hpp"
 #include "tests/engine/storage/test_database.hpp"
 #include "tests/support/errors.hpp"
+#include "tests/support/file_layout.hpp"
 
 namespace kes {
 namespace {
 
-constexpr int FirstPageOffset = 380;
+using namespace test::file_layout;
 constexpr int PageSize = 512;
 constexpr int RowCount = 400;
 /// The key of the index on one integer: its NULL byte and its value.
@@ -51,7 +52,7 @@ protected:
         const std::string file = ReadBytes(FDatabase.Settings.DatabaseFileName);
         std::map<int, int> rightOf;
         int first = -1;
-        for (int pageNo = 0; FirstPageOffset + (pageNo + 1) * PageSize <= std::ssize(file); ++pageNo) {
+        for (int pageNo = 0; FirstPageOffset + (pageNo + 1) * PageSize <= file.size(); ++pageNo) {
             const std::size_t page = FirstPageOffset + static_cast<std::size_t>(pageNo) * PageSize;
             const auto header = std::as_bytes(std::span(file).subspan(page, TKESDiskPageHeader::Size));
             const std::size_t data = page + TKESDiskPageHeader::Size;
