@@ -11,6 +11,19 @@ namespace {
 
 class Restructure : public TMaintenanceFixture {};
 
+/// The file as another program has it open, through a session of its own.
+struct TOtherProgram {
+    explicit TOtherProgram(const std::filesystem::path& file) : Db("other", file) {
+        Session.SetSessionName("other");
+        Db.SetSessionName("other");
+        Db.MultiUser = true;
+        Db.Open();
+    }
+
+    TKESSession Session;
+    TKESDatabase Db;
+};
+
 /// Puts the table aside under `copy` as the step of a restructure does, and leaves it so, as a restructure that dies
 /// then would.
 void PutAside(TKESDatabase& database, const std::string& tableName, const std::string& copy) {
@@ -213,16 +226,8 @@ TEST_F(Restructure, LeftUnfinishedIsOfferedToTheRepairWhichPutsTheTableBack) {
         const std::string copy = NameForOldTable(c.Name);
         PutAside(Db, c.Name, copy);
         if (c.WithNewTable) CreateNewTable(Db, c.Name);
-        {
-            // While the writer lives, its restructure is not taken for one that nobody will finish.
-            TKESSession session;
-            session.SetSessionName("other");
-            TKESDatabase other("other", File);
-            other.SetSessionName("other");
-            other.MultiUser = true;
-            other.Open();
-            EXPECT_FALSE(other.Handle()->RepairNeeded());
-        }
+        // While the writer lives, its restructure is not taken for one that nobody will finish.
+        EXPECT_FALSE(TOtherProgram(File).Db.Handle()->RepairNeeded());
         Db.Close();
         Db.SilentMode = true;
         for (const bool alone : {true, false}) {
@@ -265,12 +270,7 @@ TEST_F(Restructure, TakesNoTableForAnOldOneByItsName) {
         TKESQuery("db", sql).ExecSQL();
     }
     {
-        TKESSession session;
-        session.SetSessionName("other");
-        TKESDatabase other("other", File);
-        other.SetSessionName("other");
-        other.MultiUser = true;
-        other.Open();
+        const TOtherProgram other(File);
         TKESQuery insert("other", "INSERT INTO t (N) VALUES (8)");
         insert.SetSessionName("other");
         EXPECT_NO_THROW(insert.ExecSQL());
