@@ -67,6 +67,20 @@ constexpr std::size_t PageSize = 4096;
 
 /// `file` with the maps calling page `pageNo` free: its bit in the PFS page, page 0, is cleared, and its extent of 8
 /// pages has the state 1 in the EAM page, page 1, that says that it has room.
+/// A games database whose game archive, `noise`, fills the last pages of the file, with a bit of it flipped: only
+/// reading the archive finds the damage.
+std::string WithDamagedGame(const std::string& noise) {
+    std::string file = GamesDatabase("heslo", [&] {
+        kes::TKESTable games("made", "A-D");
+        games.Open();
+        games.Edit();
+        games.FieldByName("swf").SetAsBytes(platform::BytesOf(noise));
+        games.Post();
+    });
+    file[file.size() - 100'000] ^= 1;
+    return file;
+}
+
 std::string WithPageCalledFree(std::string file, std::size_t pageNo) {
     file[FirstPageOffset + PageHeaderSize + pageNo / 8] &= static_cast<char>(~(1 << pageNo % 8));
     const std::size_t extent = pageNo / 8;
@@ -293,15 +307,7 @@ TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
     Live = GamesDatabase("heslo", [] { kes::TKESQuery("made", "DELETE FROM [A-D]").ExecSQL(); });
     PutFile(Database, Live);
     const std::string noise = test::Noise(300'000);
-    // The archive of a game fills the last pages of the file, and only reading it finds the damage.
-    std::string damaged = GamesDatabase("heslo", [&] {
-        kes::TKESTable games("made", "A-D");
-        games.Open();
-        games.Edit();
-        games.FieldByName("swf").SetAsBytes(platform::BytesOf(noise));
-        games.Post();
-    });
-    damaged[damaged.size() - 100'000] ^= 1;
+    const std::string damaged = WithDamagedGame(noise);
     const std::string notADatabase = "Soubor není databází (Invalid file format. Found signature: 0x";
     const struct {
         const char* what;
@@ -335,15 +341,7 @@ TEST_F(Restore, TakesOnlyASoundGamesDatabaseUnderOurPassword) {
 
 TEST_F(Restore, TakesOnlyAWholeGamesDatabaseEncryptedUnderOurPassword) {
     const std::string noise = test::Noise(300'000);
-    // The archive of a game fills the last pages of the file, and only reading it finds the damage.
-    std::string withDamagedGame = GamesDatabase("heslo", [&] {
-        kes::TKESTable games("made", "A-D");
-        games.Open();
-        games.Edit();
-        games.FieldByName("swf").SetAsBytes(platform::BytesOf(noise));
-        games.Post();
-    });
-    withDamagedGame[withDamagedGame.size() - 100'000] ^= 1;
+    const std::string withDamagedGame = WithDamagedGame(noise);
     // The EAM page, page 1, has two bits for each extent of 8 pages: those of extent 100 lie far beyond the end.
     const std::string fullBeyond =
         WithBytes(Saved, FirstPageOffset + PageSize + PageHeaderSize + 25,
