@@ -1,4 +1,5 @@
 #include "catalogue/data_module.hpp"
+#include "catalogue/database_messages.hpp"
 #include "catalogue/main_form.hpp"
 #include "engine/engine.hpp"
 #include "platform/ui/application.hpp"

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "catalogue/database_messages.hpp"
 #include "catalogue/game_table.hpp"
 #include "platform/base/letter_case.hpp"
 #include "platform/system/file.hpp"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "catalogue/data_module.hpp"
+#include "catalogue/database_messages.hpp"
 #include "engine/storage/disk/disk_database_data.hpp"
 #include "engine/storage/local/database_file_check.hpp"
 #include "engine/storage/local/local_session.hpp"

@@ -1,3 +1,4 @@
+#include "catalogue/database_messages.hpp"
 #include "platform/system/folders.hpp"
 #include "suite/product_folder.hpp"
 #include "tests/catalogue/catalogue_test.hpp"

@@ -2,6 +2,7 @@
 
 #include "catalogue/backup_database.hpp"
 #include "catalogue/data_module.hpp"
+#include "catalogue/database_messages.hpp"
 #include "catalogue/download_form.hpp"
 #include "catalogue/ftp_settings_form.hpp"
 #include "catalogue/game_table.hpp"
